@@ -1,0 +1,85 @@
+#pragma once
+// Components and behaviours, and the lifecycle the engine runs them through.
+//
+// Lifecycle of a component, enforced by the engine (see engine.h for the frame order):
+//  - onCreate: once, when its object is first active in a live scene. Components made by a scene
+//    builder or a prefab get it after the builder has set their fields.
+//  - onEnable / onDisable: when the component becomes active-and-enabled and stops being so
+//    (its enabled flag, its object's or an ancestor's active flag, destruction).
+//  - onStart: once, before the first onPhysicsStep or onFrame, at the start of a frame.
+//  - onPhysicsStep: every physics step (0.02 s of game time); onFrame then onLateFrame: every frame.
+//    Only started components that are active and enabled receive them.
+//  - Event hooks (triggers, contacts, pointer) go to active and enabled components of the object.
+//  - onDestroy: when the component or its object is destroyed, if onCreate ran.
+#include "engine/core/object.h"
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string_view>
+
+namespace hw {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+struct PointerEvent {
+    int pointerId = 0;
+    glm::vec2 position{0.f};  // screen pixels, origin bottom-left
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    // Copies configuration only; the copy belongs to no object and has not run any hook.
+    Component(const Component& other) : Object(other), enabled_(other.enabled_), cloner_(other.cloner_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and created.
+    bool isActiveAndEnabled() const { return enableCalled_; }
+
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onStart() {}
+    virtual void onPhysicsStep() {}
+    virtual void onFrame() {}
+    virtual void onLateFrame() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onContact(Collision&) {}
+    virtual void onContactExit(Collision&) {}
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onAppPause(bool) {}
+    virtual void onDestroy() {}
+
+    // Runs the operation registered under `name` (see HW_OPERATIONS); false when there is none.
+    virtual bool callOperation(std::string_view name) {
+        (void)name;
+        return false;
+    }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    // Copies the concrete component; set by addComponent, empty for types that cannot be copied.
+    std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
+    bool registered_ = false;   // handed to the engine's lifecycle
+    bool created_ = false;      // onCreate ran
+    bool enableCalled_ = false; // between onEnable and onDisable
+    bool started_ = false;      // onStart ran
+    bool destroying_ = false;
+};
+
+} // namespace hw

@@ -1,0 +1,54 @@
+#include "engine/core/object.h"
+
+#include <vector>
+
+namespace hw {
+
+namespace {
+struct Slot {
+    uint32_t generation = 1;
+    bool used = false;
+};
+// Slot 0 is never handed out, so a default ObjectId never reads alive.
+std::vector<Slot>& slots() {
+    static std::vector<Slot> s(1);
+    return s;
+}
+std::vector<uint32_t>& freeSlots() {
+    static std::vector<uint32_t> f;
+    return f;
+}
+
+ObjectId allocate() {
+    auto& s = slots();
+    auto& f = freeSlots();
+    uint32_t index;
+    if (!f.empty()) {
+        index = f.back();
+        f.pop_back();
+    } else {
+        index = static_cast<uint32_t>(s.size());
+        s.emplace_back();
+    }
+    s[index].used = true;
+    return {index, s[index].generation};
+}
+} // namespace
+
+Object::Object() : id_(allocate()) {}
+Object::Object(const Object&) : id_(allocate()) {}
+
+Object::~Object() {
+    auto& s = slots()[id_.index];
+    s.used = false;
+    ++s.generation;
+    freeSlots().push_back(id_.index);
+}
+
+bool Object::alive(ObjectId id) {
+    const auto& s = slots();
+    return id.index != 0 && id.index < s.size() && s[id.index].used &&
+           s[id.index].generation == id.generation;
+}
+
+} // namespace hw
