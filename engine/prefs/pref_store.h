@@ -1,0 +1,60 @@
+#pragma once
+// The game's persistent key/value store: ints, floats and strings in one SQLite table.
+// Each key holds one value of one type; writing a key with another type replaces it. Every write
+// is its own transaction, so a killed process loses nothing that a setter already returned from.
+// Nothing here throws or crashes: a damaged file is moved aside and replaced, and when no file
+// can be used at all the store keeps its values in memory for the run. Main thread only.
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hw {
+
+class PrefStore {
+public:
+    // Opens or creates the store at `path`, creating missing parent folders. Never returns null.
+    static std::unique_ptr<PrefStore> openFile(const std::string& path);
+    // A store that lives only as long as the object. Never returns null.
+    static std::unique_ptr<PrefStore> openMemory();
+
+    ~PrefStore();
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    bool hasKey(std::string_view key) const;
+
+    // Each getter returns `def` when the key is absent or holds another type.
+    int getInt(std::string_view key, int def = 0) const;
+    float getFloat(std::string_view key, float def = 0.f) const;
+    std::string getString(std::string_view key, std::string_view def = {}) const;
+
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+
+    // True when the values go to no file (openMemory, or openFile had to fall back).
+    bool inMemory() const { return path_.empty(); }
+    // The file behind the store; empty when in memory.
+    const std::string& path() const { return path_; }
+
+private:
+    // Takes ownership of the connection and its two statements; all three are null when not even
+    // an in-memory database could be made, and the store then reads defaults and drops writes.
+    PrefStore(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert, std::string path);
+
+    enum class Kind : int { Int = 1, Float = 2, String = 3 };
+    class Lookup;
+
+    // Binds key and kind to the upsert statement, whose value is already bound, and runs it.
+    void commit(std::string_view key, Kind kind);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::string path_;
+};
+
+} // namespace hw
