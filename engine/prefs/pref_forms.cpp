@@ -79,7 +79,8 @@ std::vector<int> getIntArray(const PrefStore& store, std::string_view key, int d
 
     const auto bytes = decodeBase64(store.getString(key));
     if (!bytes || bytes->empty()) {
-        logLine("Preference " + std::string(key) + " does not hold a Base64 array; using the default");
+        logLine("Preference " + std::string(key) +
+                " does not hold a Base64 array; using the default");
         return defaults;
     }
     if ((bytes->size() - 1) % 4 != 0) {
@@ -93,9 +94,9 @@ std::vector<int> getIntArray(const PrefStore& store, std::string_view key, int d
     std::vector<int> values;
     values.reserve((bytes->size() - 1) / 4);
     for (std::size_t i = 1; i < bytes->size(); i += 4) {
-        const std::uint32_t word = std::uint32_t((*bytes)[i]) | std::uint32_t((*bytes)[i + 1]) << 8 |
-                                   std::uint32_t((*bytes)[i + 2]) << 16 |
-                                   std::uint32_t((*bytes)[i + 3]) << 24;
+        const std::uint32_t word =
+            std::uint32_t((*bytes)[i]) | std::uint32_t((*bytes)[i + 1]) << 8 |
+            std::uint32_t((*bytes)[i + 2]) << 16 | std::uint32_t((*bytes)[i + 3]) << 24;
         values.push_back(static_cast<std::int32_t>(word));
     }
     return values;

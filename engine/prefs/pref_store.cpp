@@ -76,6 +76,9 @@ std::optional<Failure> connect(const std::string& name, bool isFile, Connection&
     if (isFile) {
         // A second copy of the game may hold the file for a moment.
         sqlite3_busy_timeout(conn.db, 2000);
+        // Closing would otherwise fold the write-ahead log into a file that fails the checks
+        // below; that file and its log are to be moved aside as they were found.
+        sqlite3_db_config(conn.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (auto failure = checkPages(conn.db)) {
             conn.close();
             return failure;
@@ -91,14 +94,15 @@ std::optional<Failure> connect(const std::string& name, bool isFile, Connection&
         rc = sqlite3_prepare_v2(conn.db, "SELECT kind, value FROM prefs WHERE key = ?1", -1,
                                 &conn.select, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(conn.db,
-                                "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)",
-                                -1, &conn.upsert, nullptr);
+        rc = sqlite3_prepare_v2(
+            conn.db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1,
+            &conn.upsert, nullptr);
     // Switched only once the file proved to be ours, so a foreign file is moved aside unchanged.
     if (rc == SQLITE_OK && isFile)
         rc = sqlite3_exec(conn.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr,
                           nullptr, nullptr);
     if (rc != SQLITE_OK) return fail();
+    if (isFile) sqlite3_db_config(conn.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return std::nullopt;
 }
 
@@ -143,7 +147,8 @@ void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 }
 
 void logKeepingInMemory(const std::string& path, const std::string& what) {
-    logLine("Preference store " + path + " " + what + "; keeping preferences in memory for this run");
+    logLine("Preference store " + path + " " + what +
+            "; keeping preferences in memory for this run");
 }
 
 } // namespace
@@ -262,7 +267,7 @@ void PrefStore::setInt(std::string_view key, int value) {
 
 void PrefStore::setFloat(std::string_view key, float value) {
     if (!upsert_) return;
-    // Stored as its bit pattern: SQLite turns NaN into NULL and need not keep the sign of zero.
+    // Stored as its bit pattern, which keeps every float exact; SQLite would turn NaN into NULL.
     sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(value));
     commit(key, Kind::Float);
 }
