@@ -27,6 +27,8 @@ struct Engine::ScheduleEntry {
 
 namespace {
 constexpr int kMaxPhysicsStepsPerFrame = 50;
+// Delays are floats and the clock a sum of float frame times: a wait is due within this margin.
+constexpr double kDueSlack = 1e-5;
 constexpr float kLoadedProgress = 0.9f;
 } // namespace
 
@@ -486,8 +488,8 @@ void Engine::resumeRoutines(Phase phase) {
         bool ready = false;
         switch (w.kind) {
         case WaitKind::None: ready = phase == Phase::Frame; break;
-        case WaitKind::GameTime: ready = phase == Phase::Frame && clock_.time >= w.until - 1e-9; break;
-        case WaitKind::RealTime: ready = phase == Phase::Frame && clock_.realtime >= w.until - 1e-9; break;
+        case WaitKind::GameTime: ready = phase == Phase::Frame && clock_.time >= w.until - kDueSlack; break;
+        case WaitKind::RealTime: ready = phase == Phase::Frame && clock_.realtime >= w.until - kDueSlack; break;
         case WaitKind::Frame: ready = phase == Phase::Frame && clock_.frameCount > w.after; break;
         case WaitKind::PhysicsStep: ready = phase == Phase::Physics && clock_.physicsSteps > w.after; break;
         case WaitKind::Until: ready = phase == Phase::Frame && (!w.condition || w.condition()); break;
@@ -533,7 +535,7 @@ bool Engine::isScheduled(const Component& owner, const std::string& key) const {
 void Engine::runSchedules() {
     std::vector<ScheduleEntry*> due;
     for (auto& e : schedules_)
-        if (!e->cancelled && e->due <= clock_.time + 1e-9) due.push_back(e.get());
+        if (!e->cancelled && e->due <= clock_.time + kDueSlack) due.push_back(e.get());
     std::stable_sort(due.begin(), due.end(), [](auto* a, auto* b) { return a->due < b->due; });
     for (ScheduleEntry* e : due) {
         if (e->cancelled) continue;
