@@ -1,0 +1,280 @@
+#include "engine/input/input.h"
+
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace hw {
+namespace {
+
+constexpr int kKeyCount = static_cast<int>(Key::Num5) + 1;
+constexpr int kMouseButtons = 3;
+constexpr int kPadAxes = static_cast<int>(GamepadAxis::TriggerRight) + 1;
+constexpr int kPadButtons = static_cast<int>(GamepadButton::DpadRight) + 1;
+constexpr int kMousePointer = 0;
+
+// Held state plus the changes of the current frame.
+struct Switch {
+    bool held = false;
+    bool wentDown = false;
+    bool wentUp = false;
+
+    void set(bool down) {
+        if (down == held) return;  // auto-repeat and duplicate releases change nothing
+        held = down;
+        (down ? wentDown : wentUp) = true;
+    }
+    void newFrame() { wentDown = wentUp = false; }
+};
+
+struct Fed {
+    enum class Kind { Key, MouseButton, MouseMove, Touch, PadAxis, PadButton } kind;
+    int code = 0;
+    bool down = false;
+    PointerPhase phase = PointerPhase::Began;
+    glm::vec2 position{0.f};
+    float value = 0.f;
+};
+
+struct State {
+    std::array<Switch, kKeyCount> keys{};
+    std::array<Switch, kMouseButtons> mouse{};
+    std::array<Switch, kPadButtons> padButtons{};
+    std::array<float, kPadAxes> padAxes{};
+    bool padConnected = false;
+    glm::vec2 mousePos{0.f};
+    bool mouseMoved = false;
+    // Pointer 0 is live from a left press (made while no real touch was down) to its release.
+    bool mousePointer = false;
+    std::vector<Touch> touches;  // real touches, in the order they began
+    std::vector<Touch> events;   // this frame's pointer changes
+    std::vector<Fed> pending;
+    std::map<std::string, float, std::less<>> axes;
+    glm::vec3 accel{0.f};
+
+    bool realTouchDown() const {
+        return std::any_of(touches.begin(), touches.end(),
+                           [](const Touch& t) { return t.phase != PointerPhase::Ended; });
+    }
+    Touch* findTouch(int id) {
+        for (Touch& t : touches)
+            if (t.fingerId == id) return &t;
+        return nullptr;
+    }
+};
+
+State& raw() {
+    static State s;
+    return s;
+}
+
+class InputSystem final : public EngineSystem {
+public:
+    void beforeFrame() override { Input::beginFrame(); }
+    void reset() override { Input::clear(); }
+};
+
+State& state() {
+    static InputSystem system;
+    static const bool registered = (Engine::get().addSystem(&system), true);
+    (void)registered;
+    return raw();
+}
+
+template <class E>
+int indexOf(E e) {
+    return static_cast<int>(e);
+}
+
+void endMousePointer(State& s, glm::vec2 at) {
+    s.mousePointer = false;
+    s.events.push_back({kMousePointer, at, PointerPhase::Ended});
+}
+
+void apply(State& s, const Fed& f) {
+    switch (f.kind) {
+    case Fed::Kind::Key:
+        s.keys[f.code].set(f.down);
+        break;
+    case Fed::Kind::MouseButton:
+        s.mousePos = f.position;
+        s.mouse[f.code].set(f.down);
+        if (f.code != 0) break;
+        if (f.down && !s.mousePointer && !s.realTouchDown()) {
+            s.mousePointer = true;
+            s.events.push_back({kMousePointer, f.position, PointerPhase::Began});
+        } else if (!f.down && s.mousePointer) {
+            endMousePointer(s, f.position);
+        }
+        break;
+    case Fed::Kind::MouseMove:
+        if (f.position != s.mousePos) s.mouseMoved = true;
+        s.mousePos = f.position;
+        if (s.mousePointer) s.events.push_back({kMousePointer, f.position, PointerPhase::Moved});
+        break;
+    case Fed::Kind::Touch: {
+        Touch* t = s.findTouch(f.code);
+        if (f.phase == PointerPhase::Began) {
+            // A real finger takes over from the mouse, so two pointers never share an id.
+            if (s.mousePointer) endMousePointer(s, s.mousePos);
+            if (t)
+                *t = {f.code, f.position, PointerPhase::Began};
+            else
+                s.touches.push_back({f.code, f.position, PointerPhase::Began});
+        } else {
+            if (!t || t->phase == PointerPhase::Ended) break;  // a finger we never saw begin
+            t->position = f.position;
+            if (f.phase == PointerPhase::Ended)
+                t->phase = PointerPhase::Ended;
+            else if (t->phase != PointerPhase::Began)
+                t->phase = PointerPhase::Moved;
+        }
+        s.events.push_back({f.code, f.position, f.phase});
+        break;
+    }
+    case Fed::Kind::PadAxis:
+        s.padAxes[f.code] = f.value;
+        break;
+    case Fed::Kind::PadButton:
+        s.padButtons[f.code].set(f.down);
+        break;
+    }
+}
+
+} // namespace
+
+namespace Input {
+
+bool getKey(Key key) { return state().keys[indexOf(key)].held; }
+bool getKeyDown(Key key) { return state().keys[indexOf(key)].wentDown; }
+bool getKeyUp(Key key) { return state().keys[indexOf(key)].wentUp; }
+
+bool getMouseButton(int button) {
+    return button >= 0 && button < kMouseButtons && state().mouse[button].held;
+}
+bool getMouseButtonDown(int button) {
+    return button >= 0 && button < kMouseButtons && state().mouse[button].wentDown;
+}
+bool getMouseButtonUp(int button) {
+    return button >= 0 && button < kMouseButtons && state().mouse[button].wentUp;
+}
+glm::vec2 mousePosition() { return state().mousePos; }
+
+namespace {
+bool mouseIsTouch(const State& s) {
+    const Switch& left = s.mouse[0];
+    return s.touches.empty() && (left.held || left.wentDown || left.wentUp);
+}
+} // namespace
+
+int touchCount() {
+    State& s = state();
+    if (!s.touches.empty()) return static_cast<int>(s.touches.size());
+    return mouseIsTouch(s) ? 1 : 0;
+}
+
+Touch getTouch(int index) {
+    State& s = state();
+    if (!s.touches.empty()) {
+        if (index >= 0 && index < static_cast<int>(s.touches.size())) return s.touches[index];
+    } else if (index == 0 && mouseIsTouch(s)) {
+        const Switch& left = s.mouse[0];
+        PointerPhase phase = left.wentDown  ? PointerPhase::Began
+                             : left.wentUp  ? PointerPhase::Ended
+                             : s.mouseMoved ? PointerPhase::Moved
+                                            : PointerPhase::Stationary;
+        return {kMousePointer, s.mousePos, phase};
+    }
+    return {index, glm::vec2(0.f), PointerPhase::Ended};
+}
+
+float getAxis(std::string_view name) {
+    State& s = state();
+    auto it = s.axes.find(name);
+    return it == s.axes.end() ? 0.f : it->second;
+}
+
+void setAxis(std::string_view name, float value) {
+    State& s = state();
+    float v = std::clamp(value, -1.f, 1.f);
+    auto it = s.axes.find(name);
+    if (it == s.axes.end())
+        s.axes.emplace(std::string(name), v);
+    else
+        it->second = v;
+}
+
+glm::vec3 acceleration() { return state().accel; }
+void setAcceleration(glm::vec3 g) { state().accel = g; }
+
+float gamepadAxis(GamepadAxis axis) { return state().padAxes[indexOf(axis)]; }
+bool gamepadButton(GamepadButton button) { return state().padButtons[indexOf(button)].held; }
+bool gamepadButtonDown(GamepadButton button) { return state().padButtons[indexOf(button)].wentDown; }
+bool gamepadConnected() { return state().padConnected; }
+
+const std::vector<Touch>& pointerEvents() { return state().events; }
+
+void feedKey(Key key, bool down) {
+    state().pending.push_back({Fed::Kind::Key, indexOf(key), down});
+}
+
+void feedMouseButton(int button, bool down, glm::vec2 position) {
+    if (button < 0 || button >= kMouseButtons) return;
+    state().pending.push_back({Fed::Kind::MouseButton, button, down, PointerPhase::Began, position});
+}
+
+void feedMouseMove(glm::vec2 position) {
+    state().pending.push_back({Fed::Kind::MouseMove, 0, false, PointerPhase::Moved, position});
+}
+
+void feedTouch(int fingerId, PointerPhase phase, glm::vec2 position) {
+    if (phase == PointerPhase::Stationary) return;
+    state().pending.push_back({Fed::Kind::Touch, fingerId, false, phase, position});
+}
+
+void feedGamepadAxis(GamepadAxis axis, float value) {
+    float lo = axis == GamepadAxis::TriggerLeft || axis == GamepadAxis::TriggerRight ? 0.f : -1.f;
+    state().pending.push_back(
+        {Fed::Kind::PadAxis, indexOf(axis), false, PointerPhase::Began, {}, std::clamp(value, lo, 1.f)});
+}
+
+void feedGamepadButton(GamepadButton button, bool down) {
+    state().pending.push_back({Fed::Kind::PadButton, indexOf(button), down});
+}
+
+void setGamepadConnected(bool connected) {
+    State& s = state();
+    s.padConnected = connected;
+    if (connected) return;
+    for (Switch& b : s.padButtons) b.set(false);
+    s.padAxes.fill(0.f);
+}
+
+void install() { state(); }
+
+void clear() {
+    State& s = state();
+    s = State{};
+}
+
+void beginFrame() {
+    State& s = state();
+    for (Switch& k : s.keys) k.newFrame();
+    for (Switch& m : s.mouse) m.newFrame();
+    for (Switch& b : s.padButtons) b.newFrame();
+    s.mouseMoved = false;
+    s.events.clear();
+    std::erase_if(s.touches, [](const Touch& t) { return t.phase == PointerPhase::Ended; });
+    for (Touch& t : s.touches) t.phase = PointerPhase::Stationary;
+    // Swap out first: a handler run from here must not feed into the list being applied.
+    std::vector<Fed> fed;
+    fed.swap(s.pending);
+    for (const Fed& f : fed) apply(s, f);
+}
+
+} // namespace Input
+} // namespace hw

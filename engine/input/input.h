@@ -1,0 +1,90 @@
+#pragma once
+// Player input: keys, mouse, touch, gamepad, virtual axes and device tilt.
+//
+// The platform (or a script, or a test) feeds events; game code queries state. Events fed
+// between two frames are applied together at the start of the next frame (the input system's
+// beforeFrame), in the order they were fed, so "Down"/"Up" queries are true for exactly one
+// frame. The input system registers itself with the engine on first use of any function here;
+// Engine::reset clears all state. Main thread only.
+//
+// Positions are window pixels with the origin at the bottom-left corner.
+// The mouse's left button acts as touch 0 while no real touch is down, so game code written for
+// touch works with the mouse. Escape is the back key. Without a tilt sensor acceleration() is 0.
+#include <glm/glm.hpp>
+
+#include <string_view>
+#include <vector>
+
+namespace hw {
+
+enum class Key { Unknown, Up, Down, Left, Right, W, A, S, D, Q, E, R, F, C, P, Space, Escape, Enter, Tab, F10, F11, F12, Num1, Num2, Num3, Num4, Num5 };
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
+enum class GamepadButton { A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight };
+enum class PointerPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId;
+    glm::vec2 position;  // window pixels, origin bottom-left
+    PointerPhase phase;
+};
+
+namespace Input {
+
+// --- Queries (game code). "Down"/"Up" are true only in the frame the change was fed. ---
+bool getKey(Key key);
+bool getKeyDown(Key key);
+bool getKeyUp(Key key);
+// Mouse buttons: 0 left, 1 right, 2 middle; other numbers read as never pressed.
+bool getMouseButton(int button);
+bool getMouseButtonDown(int button);
+bool getMouseButtonUp(int button);
+// Last fed mouse position (window pixels).
+glm::vec2 mousePosition();
+// Touches of this frame, including ones that ended this frame (phase Ended). While no real touch
+// is down, the mouse's left button is touch 0 when it is held or changed this frame.
+int touchCount();
+// Touch `index` (0..touchCount()-1); an out-of-range index gives an Ended touch at the origin.
+Touch getTouch(int index);
+// Virtual axes by name ("Horizontal", "Vertical"), -1..1; an axis never set reads 0.
+float getAxis(std::string_view name);
+// Sets a virtual axis (clamped to -1..1); seen at once. Written by the on-screen joystick.
+void setAxis(std::string_view name, float value);
+// Device tilt in g; (0, 0, 0) without a sensor.
+glm::vec3 acceleration();
+// Sticks -1..1 (y up is positive), triggers 0..1; 0 with no pad.
+float gamepadAxis(GamepadAxis axis);
+bool gamepadButton(GamepadButton button);
+bool gamepadButtonDown(GamepadButton button);
+bool gamepadConnected();
+
+// Pointer changes of this frame in the order they happened (the UI dispatches these): mouse
+// left-button presses, moves while held and releases as pointer 0 (while no real touch is down),
+// and every real touch change. Stationary never appears here.
+const std::vector<Touch>& pointerEvents();
+
+// --- Feeding (platform, scripts, tests). Seen in the next frame. ---
+void feedKey(Key key, bool down);
+void feedMouseButton(int button, bool down, glm::vec2 position);
+void feedMouseMove(glm::vec2 position);
+// A real touch: Began, then any Moved, then Ended. Stationary is ignored.
+void feedTouch(int fingerId, PointerPhase phase, glm::vec2 position);
+void feedGamepadAxis(GamepadAxis axis, float value);
+void feedGamepadButton(GamepadButton button, bool down);
+// Seen at once; a disconnect also releases the pad's buttons and centres its axes.
+void setGamepadConnected(bool connected);
+// Sets the device tilt in g (a sensor, or a test); seen at once.
+void setAcceleration(glm::vec3 g);
+
+// All state back to nothing pressed, no touches, axes 0, pending events dropped.
+void clear();
+
+// Registers the input system with the engine now (any other call here does too). A system that
+// reads input from its own beforeFrame calls this before registering itself, so it runs after.
+void install();
+
+// Applies the fed events and starts a new input frame. The input system calls this at the start
+// of every engine frame; call it directly only to drive input without the engine.
+void beginFrame();
+
+} // namespace Input
+} // namespace hw
