@@ -67,7 +67,7 @@ void Engine::reset() {
     clock_ = Clock{};
     appPaused_ = false;
     quit_ = false;
-    for (EngineSystem* s : systems_) s->reset();
+    forEachSystem([](EngineSystem& s) { s.reset(); });
     active_ = std::make_unique<Scene>("", -1);
     active_->live_ = true;
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
@@ -85,7 +85,7 @@ void Engine::frame(float unscaledDt) {
     c.time += c.deltaTime;
     ++c.frameCount;
 
-    for (EngineSystem* s : systems_) s->beforeFrame();
+    forEachSystem([&](EngineSystem& s) { s.beforeFrame(); });
     flushCreation();
     runStarts();
 
@@ -101,9 +101,9 @@ void Engine::frame(float unscaledDt) {
     dispatch(&Component::onFrame);
     resumeRoutines(Phase::Frame);
     runSchedules();
-    for (EngineSystem* s : systems_) s->update(c.deltaTime, c.unscaledDeltaTime);
+    forEachSystem([&](EngineSystem& s) { s.update(c.deltaTime, c.unscaledDeltaTime); });
     dispatch(&Component::onLateFrame);
-    for (EngineSystem* s : systems_) s->render();
+    forEachSystem([&](EngineSystem& s) { s.render(); });
     flushDestroy();
     applySceneChange();
 }
@@ -114,7 +114,7 @@ void Engine::physicsStep() {
     c.inPhysicsStep = true;
     c.deltaTime = Time::fixedDeltaTime;
     dispatch(&Component::onPhysicsStep);
-    for (EngineSystem* s : systems_) s->physicsStep(Time::fixedDeltaTime);
+    forEachSystem([&](EngineSystem& s) { s.physicsStep(Time::fixedDeltaTime); });
     ++c.physicsSteps;
     resumeRoutines(Phase::Physics);
     c.deltaTime = frameDt;
@@ -138,6 +138,11 @@ void Engine::runStarts() {
             c->onStart();
         }
     }
+}
+
+// By index: a system may register another one (on its first use) from inside its own hook.
+void Engine::forEachSystem(const std::function<void(EngineSystem&)>& fn) {
+    for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
 }
 
 void Engine::addSystem(EngineSystem* system) {

@@ -156,6 +156,7 @@ private:
     };
     enum class Phase { Frame, Physics };
 
+    void forEachSystem(const std::function<void(EngineSystem&)>& fn);
     void createAndEnable(Component& c);
     void runStarts();
     void dispatch(void (Component::*hook)());
