@@ -1,0 +1,74 @@
+#pragma once
+// A small anti-aliased rasteriser for sprites made in code, and the UI's own painted sprites.
+//
+// Shapes are signed distance functions in pixels (negative inside) over a canvas whose origin is
+// the bottom-left corner with y up; a pixel's centre is at (x + 0.5, y + 0.5). Filling a shape
+// blends a paint over the pixels with one pixel of soft edge (or more, for shadows and glows).
+#include "engine/render/sprite.h"
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hw::paint {
+
+using Shape = std::function<float(glm::vec2)>;
+
+Shape circle(glm::vec2 centre, float radius);
+Shape roundRect(glm::vec2 centre, glm::vec2 halfSize, float cornerRadius);
+// A line from a to b with round ends, `halfWidth` either side.
+Shape capsule(glm::vec2 a, glm::vec2 b, float halfWidth);
+// A closed polygon (either winding).
+Shape polygon(std::vector<glm::vec2> points);
+// The band of `halfWidth` either side of the outline of `shape`.
+Shape outline(Shape shape, float halfWidth);
+Shape unite(Shape a, Shape b);
+Shape subtract(Shape from, Shape cut);
+Shape intersect(Shape a, Shape b);
+// Grows (positive) or shrinks the shape by `amount` pixels.
+Shape grow(Shape shape, float amount);
+Shape translate(Shape shape, glm::vec2 offset);
+// Turns a shape about a point, degrees counter-clockwise.
+Shape rotate(Shape shape, glm::vec2 about, float degrees);
+
+// Colour at a point, straight (not premultiplied) rgba 0..1.
+using Paint = std::function<glm::vec4(glm::vec2)>;
+Paint solid(glm::vec4 rgba);
+// From `bottom` at y0 to `top` at y1, clamped outside.
+Paint vertical(glm::vec4 bottom, glm::vec4 top, float y0, float y1);
+// From `inner` at the centre to `outer` at `radius`.
+Paint radial(glm::vec4 inner, glm::vec4 outer, glm::vec2 centre, float radius);
+
+class Painter {
+public:
+    Painter(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Blends `paint` over the pixels covered by `shape`; `softness` widens the edge (pixels).
+    void fill(const Shape& shape, const Paint& paint, float softness = 1.f);
+    // Straight-alpha colour of a pixel (x right, y up from the bottom row).
+    glm::vec4 pixel(int x, int y) const;
+    // The picture as a sprite (rows from the top, RGBA8).
+    std::shared_ptr<Sprite> toSprite(std::string name) const;
+
+private:
+    int width_, height_;
+    std::vector<glm::vec4> premultiplied_;
+};
+
+} // namespace hw::paint
+
+namespace hw::ui {
+
+// Paints and registers every "ui/..." sprite once; later calls do nothing.
+void registerUiSprites();
+// Names of the painted UI sprites, for tools and tests.
+const std::vector<std::string>& uiSpriteNames();
+// The nine-slice border (sprite pixels) a painted sprite is made for, 0 for unsliced ones.
+float sliceBorderOf(std::string_view spriteName);
+
+} // namespace hw::ui

@@ -1,0 +1,63 @@
+#pragma once
+// The UI system: pointer dispatch, hit testing and the draw list.
+//
+// Pointer dispatch runs in the engine's beforeFrame, right after the input system has applied
+// the fed events (Input::pointerEvents(), in the order they happened):
+//  - Down goes to the topmost receiving element under the pointer: the topmost active, enabled
+//    graphic with raycastTarget (canvases by sorting order, then hierarchy order, later drawn is
+//    on top), through canvas scaling, anchors, pivots, scale, rotation and rect masks; from that
+//    graphic's object up through its parents, the first object with a component that is not
+//    PointerPassive receives (so a label on a button gives the button its press). Every active,
+//    enabled component of that object gets onPointerDown.
+//  - Moves of a pressed pointer go to the PointerDragHandler components of the element that got
+//    its down.
+//  - Up goes to the element that got the down, wherever the pointer is then, so a held control
+//    always hears its release; a press that began on nothing sends no up. A button clicks only
+//    when the pointer is released over itself.
+// The system registers itself on first use of anything here or of a canvas; Engine::reset drops
+// every pointer press.
+#include "engine/core/component.h"
+#include "engine/render/ui_draw_list.h"
+#include "engine/ui/ui_types.h"
+
+#include <glm/glm.hpp>
+#include <optional>
+
+namespace hw {
+
+class GameObject;
+class Canvas;
+
+// Components that follow a pointer while it is held after going down on their element.
+class PointerDragHandler {
+public:
+    virtual ~PointerDragHandler() = default;
+    // Every move of the pressing pointer, in window pixels.
+    virtual void onPointerDrag(const PointerEvent& event) = 0;
+};
+
+namespace ui {
+
+// Registers the UI system (after the input system) and the painted UI sprites; idempotent.
+void install();
+
+// Every active root canvas drawn back to front, in window pixels. Built at each call from the
+// current state; call it after onLateFrame (the renderer's render phase). The reference stays
+// valid until the next call.
+const UiDrawList& currentDrawList();
+
+// The element that a pointer going down at this window point would reach (see above), or null.
+GameObject* hitTest(glm::vec2 windowPosition);
+
+// The centre of the element's rect in window pixels; nothing for a null object or one under no
+// active canvas. Used with hitTest to press an element "like a finger" from scripts and tests.
+std::optional<glm::vec2> screenPointOf(GameObject* element);
+
+// The element's layout on screen; nothing when it is under no canvas.
+std::optional<UiLayout> layoutOf(const GameObject& element);
+
+// The root canvas an object is laid out in, or null.
+Canvas* rootCanvasOf(const GameObject& element);
+
+} // namespace ui
+} // namespace hw
