@@ -1,1 +1,18 @@
-int main() { return 0; }
+#include "app/options.h"
+#include "app/runner.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "haulway: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    return runGame(*options);
+}

@@ -1,0 +1,105 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool parseNumber(std::string_view text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parseUnsigned(std::string_view text, uint64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
+const char* usageText() {
+    return "usage: haulway [options]\n"
+           "  --headless               run without a window, with a fixed frame time\n"
+           "  --play THEME:LEVEL       start in a level, e.g. --play City:Level1\n"
+           "  --truck Tk               truck for --play, T1 to T5 (default T1)\n"
+           "  --autopilot              drive the level's route through the on-screen controls\n"
+           "  --script FILE            run timed clicks, keys and waits from FILE\n"
+           "  --seconds N              stop after N seconds (headless default 60)\n"
+           "  --seed N                 seed of the random source (default 1)\n"
+           "  --data-dir DIR           folder of the saved progress\n"
+           "  --screenshot FILE        write a PNG of the window (with --at SECONDS) and stop\n"
+           "  --at SECONDS             game time of the screenshot\n"
+           "  --fullscreen             start in fullscreen (F11 toggles)\n"
+           "  --fps-report             print frame-time figures at the end\n";
+}
+
+std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::string& error) {
+    RunOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--autopilot") {
+            o.autopilot = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--fps-report") {
+            o.fpsReport = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--play") {
+            if (!value(v)) return std::nullopt;
+            if (v.find(':') == std::string_view::npos) {
+                error = "--play wants THEME:LEVEL, e.g. City:Level1";
+                return std::nullopt;
+            }
+            o.play = v;
+        } else if (arg == "--truck") {
+            if (!value(v)) return std::nullopt;
+            if (v.size() != 2 || v[0] != 'T' || v[1] < '1' || v[1] > '5') {
+                error = "--truck wants T1 to T5";
+                return std::nullopt;
+            }
+            o.truck = v;
+        } else if (arg == "--script") {
+            if (!value(v)) return std::nullopt;
+            o.script = v;
+        } else if (arg == "--data-dir") {
+            if (!value(v)) return std::nullopt;
+            o.dataDir = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            o.screenshot = v;
+        } else if (arg == "--seconds" || arg == "--at") {
+            if (!value(v)) return std::nullopt;
+            double n = 0;
+            if (!parseNumber(v, n) || n < 0) {
+                error = std::string(arg) + " wants a number of seconds, not '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+            (arg == "--seconds" ? o.seconds : o.at) = n;
+        } else if (arg == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!parseUnsigned(v, o.seed)) {
+                error = "--seed wants a whole number, not '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + std::string(arg) + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}

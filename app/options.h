@@ -1,0 +1,27 @@
+#pragma once
+// Command-line options of the haulway executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct RunOptions {
+    bool headless = false;          // --headless: no window, fixed frame time
+    std::string play;               // --play THEME:LEVEL, straight into a level
+    std::string truck = "T1";       // --truck Tk
+    bool autopilot = false;         // --autopilot
+    std::string script;             // --script FILE
+    double seconds = -1;            // --seconds N: stop after N seconds (headless default 60)
+    uint64_t seed = 1;              // --seed N
+    std::string dataDir;            // --data-dir DIR
+    std::string screenshot;         // --screenshot FILE
+    double at = -1;                 // --at SECONDS
+    bool fullscreen = false;        // --fullscreen
+    bool fpsReport = false;         // --fps-report
+    bool help = false;              // --help
+};
+
+// Parses argv; on a bad option returns nothing and sets `error` to one line saying why.
+std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::string& error);
+
+// The usage text printed by --help.
+const char* usageText();

@@ -1,0 +1,101 @@
+#include "app/runner.h"
+
+#include "content/scenes/build_list.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/prefs/prefs.h"
+#include "game/core/game_manager.h"
+#include "game/core/static_variables.h"
+#include "game/core/store_manager_zeth.h"
+
+#if defined(HW_HAS_PLATFORM) && __has_include("engine/platform/platform_app.h")
+#include "engine/platform/platform_app.h"
+#define HW_WINDOWED 1
+#endif
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.f / 60.f;
+constexpr double kDefaultHeadlessSeconds = 60.0;
+
+// Sets the shared state the way the level page and the garage would, then starts the level
+// behind the loading screen.
+bool startInLevel(const RunOptions& o) {
+    const auto colon = o.play.find(':');
+    const std::string theme = o.play.substr(0, colon);
+    const std::string level = o.play.substr(colon + 1);
+    if (theme != "City" && theme != "Snow" && theme != "Desert") {
+        hw::logLine("--play: unknown theme '" + theme + "' (City, Snow or Desert)");
+        return false;
+    }
+    StaticVariables::sv_themeSelected = theme;
+    StaticVariables::sv_levelSelected = level;
+    StaticVariables::sv_truckSelected = o.truck;
+    StaticVariables::sv_containerType = 2;
+    StaticVariables::sv_LoadScene = theme;
+    return hw::Engine::get().loadSceneNow(hw::Engine::get().buildIndexOf("Loading"));
+}
+
+} // namespace
+
+std::string resultLine(double simSeconds, double wallSeconds) {
+    nlohmann::json j;
+    hw::Scene* scene = hw::Engine::get().activeScene();
+    j["scene"] = scene ? scene->name() : "";
+    j["sim_seconds"] = std::round(simSeconds * 1000.0) / 1000.0;
+    j["wall_seconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
+    j["cash"] = StoreManager_zeth::GetCash();
+    j["total_score"] = hw::prefs::store().getInt("KORVAHAUL", GameManager::TOTALSCORE);
+    return j.dump();
+}
+
+int runGame(const RunOptions& o) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::string dataDir = o.dataDir.empty() ? hw::prefs::defaultDataDir() : o.dataDir;
+    hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
+    hw::Random::seed(o.seed);
+    registerBuildList();
+
+    hw::Engine& engine = hw::Engine::get();
+    const bool started = o.play.empty() ? engine.loadSceneNow(0) : startInLevel(o);
+    if (!started) {
+        std::printf("%s\n", resultLine(0, 0).c_str());
+        return 2;
+    }
+
+    int exitCode = 0;
+    bool windowed = false;
+#ifdef HW_WINDOWED
+    if (!o.headless) {
+        if (hw::displayAvailable()) {
+            windowed = true;
+            hw::PlatformOptions p;
+            p.fullscreen = o.fullscreen;
+            p.screenshotPath = o.screenshot;
+            p.screenshotAt = o.at;
+            p.fpsReport = o.fpsReport;
+            p.dataDir = dataDir;
+            const double limit = o.seconds;
+            exitCode = hw::runWindowed(p, [limit] { return limit < 0 || hw::Time::realtimeSinceStartup() < limit; });
+        } else {
+            hw::logLine("No display found: running headless");
+        }
+    }
+#endif
+    if (!windowed) {
+        const double limit = o.seconds >= 0 ? o.seconds : kDefaultHeadlessSeconds;
+        while (hw::Time::realtimeSinceStartup() + 1e-9 < limit && !engine.quitRequested()) engine.frame(kHeadlessFrame);
+    }
+
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("%s\n", resultLine(hw::Time::realtimeSinceStartup(), wall).c_str());
+    std::fflush(stdout);
+    return exitCode;
+}
