@@ -1,0 +1,41 @@
+#include "game/ads/ad_manager.h"
+
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+
+AdManager* AdManager::instance() {
+    if (!instance_) instance_ = hw::Engine::get().findObjectOfType<AdManager>();
+    return instance_;
+}
+
+void AdManager::onCreate() {
+    if (instance_ && instance_ != this) {
+        // The boot scene was entered again: the first AdManager stays, counts no new start, and
+        // hands over to the first scene once more so that the player is not left on the boot
+        // screen.
+        hw::destroy(&gameObject());
+        instance_->CallMenu();
+        return;
+    }
+    instance_ = this;
+    hw::Engine::get().dontDestroyOnLoad(&gameObject());
+    auto& store = hw::prefs::store();
+    if (store.getInt("sessioncount") == 0) store.setInt("sessioncount", 0);
+    if (store.getInt("Rateclick") == 0) store.setInt("Rateclick", 0);
+    store.setInt("sessioncount", store.getInt("sessioncount") + 1);
+    CallMenu();
+}
+
+void AdManager::onDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void AdManager::CallMenu() {
+    if (hw::GameObject* image = loadingimage.get()) image->setActive(true);
+    startRoutine(callnextscene());
+}
+
+hw::Routine AdManager::callnextscene() {
+    co_await hw::waitSeconds(1.f);
+    hw::Engine::get().loadScene(1);
+}

@@ -1,0 +1,30 @@
+#include "game/core/game_statics.h"
+
+#include "game/core/game_manager.h"
+#include "game/core/static_variables.h"
+#include "game/core/store_manager_zeth.h"
+#include "game/ads/ad_manager.h"
+#include "game/ui/frontend/load_game_script.h"
+
+void resetGameStatics() {
+    StaticVariables::sv_themeSelected.clear();
+    StaticVariables::sv_levelSelected.clear();
+    StaticVariables::sv_truckSelected.clear();
+    StaticVariables::sv_truckNumber = 0;
+    StaticVariables::sv_containerType = 0;
+    StaticVariables::sv_LoadScene.clear();
+    StaticVariables::sv_levelFailed = false;
+    StaticVariables::sv_levelComplete = false;
+    StaticVariables::sv_goToLvl = false;
+    StaticVariables::sv_tutorialDone = false;
+    StaticVariables::sv_rateNO = false;
+    StaticVariables::countforlevel = "countforlevel";
+    StoreManager_zeth::totalCash = 100;
+    GameManager::TOTALSCORE = 0;
+    GameManager::LEVELSCORE = 0;
+    GameManager::GOODSSCORE = 0;
+    GameManager::ChangeControls = 2;
+    GameManager::staticscript_GM = nullptr;
+    LoadGameScript::levelName.clear();
+    AdManager::instance_ = nullptr;
+}
