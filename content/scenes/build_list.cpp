@@ -1,0 +1,19 @@
+#include "content/scenes/build_list.h"
+
+#include "content/scenes/flow_scenes.h"
+#include "engine/core/engine.h"
+
+void registerBuildList() {
+    hw::Engine& e = hw::Engine::get();
+    e.addScene("Boot", buildBootScene);
+    e.addScene("Splash", buildSplashScene);
+    e.addScene("MenuScene", titledScene("Main menu"));
+    e.addScene("Loading", buildLoadingScene);
+    e.addScene("Garage_Select", titledScene("Garage"));
+    e.addScene("Snow", titledScene("Snow"));
+    e.addScene("City", titledScene("City"));
+    e.addScene("Desert", titledScene("Desert"));
+    e.addScene("IceThemeLevels", titledScene("Snow levels"));
+    e.addScene("CityThemeLevels", titledScene("City levels"));
+    e.addScene("DesertThemeLevels", titledScene("Desert levels"));
+}

@@ -1,0 +1,92 @@
+#include "content/scenes/flow_scenes.h"
+
+#include "engine/core/engine.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_builder.h"
+#include "game/ads/ad_manager.h"
+#include "game/ads/store_settings.h"
+#include "game/ui/frontend/load_game_script.h"
+#include "game/ui/frontend/splash_hand_over.h"
+
+using namespace hw;
+
+namespace {
+
+const glm::vec4 kNight{0.07f, 0.11f, 0.19f, 1.f};
+const glm::vec4 kDusk{0.13f, 0.22f, 0.36f, 1.f};
+const glm::vec4 kAmber{1.f, 0.74f, 0.16f, 1.f};
+
+// A backdrop of two bands, night above dusk, and the game's name.
+GameObject* titledBackdrop(const char* canvasName, float titleY) {
+    GameObject* root = &ui::makeCanvas(canvasName)->gameObject();
+    ui::makeImage(root, "Backdrop", Placement::fill(), {}, kNight);
+    ui::makeImage(root, "Horizon", {{0.f, 0.f}, {1.f, 0.45f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {}, kDusk);
+    ui::makeText(root, "GameTitle", Placement::centered({0.f, titleY}, {900.f, 140.f}), "HAULWAY", 120.f, kAmber)
+        ->bold = true;
+    return root;
+}
+
+// Drives the fill of the loading bar from its material's "_Progress", as the bar's shader would.
+class ProgressBarShader : public Behaviour {
+public:
+    std::shared_ptr<Material> material;
+    Ref<Image> fill;
+    void onLateFrame() override {
+        if (Image* f = fill.get(); f && material) f->fillAmount = material->getFloat("_Progress");
+    }
+};
+
+} // namespace
+
+void buildBootScene(SceneBuild&) {
+    GameObject* root = &ui::makeCanvas("BootCanvas")->gameObject();
+    ui::makeImage(root, "Backdrop", Placement::fill(), {}, kNight);
+    GameObject* loading = &ui::makeImage(root, "LoadingImage", Placement::fill(), {}, kNight)->gameObject();
+    ui::makeText(loading, "LoadingCaption", Placement::centered({0.f, 0.f}, {600.f, 80.f}), "HAULWAY", 72.f, kAmber);
+    loading->setActive(false);
+
+    GameObject* ads = createObject("AdManager");
+    auto* manager = ads->addComponent<AdManager>();
+    manager->PackageName = StoreSettings::packageName;
+    manager->rewardnum = 0;
+    manager->loadingimage = loading;
+}
+
+void buildSplashScene(SceneBuild&) {
+    GameObject* root = titledBackdrop("SplashCanvas", 90.f);
+    ui::makeText(root, "Tagline", Placement::centered({0.f, -10.f}, {900.f, 60.f}), "Cargo Truck Driver", 44.f);
+    Text* tap = ui::makeText(root, "TapToStart", Placement::centered({0.f, -200.f}, {700.f, 60.f}), "Tap to start", 40.f);
+    Tween::fadeTo(&tap->gameObject(), 0.25f, 0.9f).ease(Ease::InOutSine).loop(LoopKind::PingPong).realTime();
+    createObject("SplashHandOver")->addComponent<SplashHandOver>();
+}
+
+void buildLoadingScene(SceneBuild&) {
+    GameObject* root = titledBackdrop("LoadingCanvas", 120.f);
+    ui::makeText(root, "LoadingTitle", Placement::centered({0.f, 10.f}, {700.f, 60.f}), "Loading", 40.f);
+    ui::makePanel(root, "BarFrame", Placement::centered({0.f, -90.f}, {760.f, 44.f}), {0.02f, 0.04f, 0.08f, 1.f});
+    Image* fill = ui::makeImage(root, "BarFill", Placement::centered({0.f, -90.f}, {744.f, 30.f}), {}, kAmber);
+    fill->type = Image::Type::Filled;
+    fill->fillMethod = Image::FillMethod::Horizontal;
+    fill->fillAmount = 0.f;
+    Text* percent = ui::makeText(root, "LoadingText", Placement::centered({0.f, -160.f}, {400.f, 60.f}), "0 %", 36.f);
+    percent->bold = true;
+    ui::makeText(root, "Tip", Placement::at({0.5f, 0.f}, {0.f, 60.f}, {1100.f, 50.f}),
+                 "Tip: park both the truck and its trailer inside the delivery zone.", 28.f, {0.8f, 0.85f, 0.95f, 1.f});
+
+    auto material = std::make_shared<Material>();
+    material->name = "LoadingBar";
+    GameObject* screen = createObject("LoadGameScript");
+    auto* script = screen->addComponent<LoadGameScript>();
+    script->_loadingText = percent;
+    script->_ProgressBar = material;
+    auto* shader = screen->addComponent<ProgressBarShader>();
+    shader->material = material;
+    shader->fill = fill;
+}
+
+SceneBuilder titledScene(std::string title) {
+    return [title](SceneBuild&) {
+        GameObject* root = titledBackdrop("Canvas", 140.f);
+        ui::makeText(root, "SceneTitle", Placement::centered({0.f, 0.f}, {900.f, 80.f}), title, 56.f)->bold = true;
+    };
+}

@@ -1,0 +1,69 @@
+// Whole runs of the haulway executable, headless, each on a fresh data folder.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    std::string lastLine;
+    nlohmann::json result;
+};
+
+Run runHaulway(const std::string& args) {
+    Run run;
+    const std::string cmd = std::string(HAULWAY_EXE) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    run.lastLine = out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+    run.result = nlohmann::json::parse(run.lastLine, nullptr, false);
+    return run;
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/haulway-run-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(RunnerTest, FiveHeadlessSecondsFromBootEndInTheFirstScene) {
+    const Run r = runHaulway("--headless --seconds 5 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    ASSERT_FALSE(r.result.is_discarded()) << r.lastLine;
+    EXPECT_EQ(r.result["scene"], "Splash");
+    EXPECT_NEAR(r.result["sim_seconds"].get<double>(), 5.0, 0.02);
+    EXPECT_TRUE(r.result.contains("wall_seconds"));
+    EXPECT_EQ(r.result["cash"], 100);
+    EXPECT_EQ(r.result["total_score"], 0);
+}
+
+TEST_F(RunnerTest, LeftAloneTheTitleCardGoesOnToTheMenuThroughTheLoadingScreen) {
+    const Run r = runHaulway("--headless --seconds 15 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.result["scene"], "MenuScene");
+}
+
+TEST_F(RunnerTest, BadOptionsAreRefusedWithExitCodeTwo) {
+    for (const char* args : {"--seconds", "--seconds -3", "--truck T9", "--play City", "--frobnicate"}) {
+        const Run r = runHaulway(std::string("--headless ") + args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+    }
+}
+
+} // namespace
