@@ -1,0 +1,86 @@
+#pragma once
+// Colliders: box, sphere, capsule and static triangle mesh.
+//
+// A collider belongs to the nearest Rigidbody on its object or a parent object and moves with
+// it as part of that body's compound shape; without a body it is static. Shapes are scaled by
+// the object's world scale when they join the world.
+//
+// Events (see engine/core/component.h for the hooks):
+//  - Triggers: onTriggerEnter, onTriggerStay (every physics step) and onTriggerExit for each
+//    pair of a trigger and another collider (solid or trigger) where at least one side belongs
+//    to a body, kinematic included. Sent to the components of both colliders' objects, and of
+//    the body's object when a collider sits on a child of its body; each receives the other
+//    collider.
+//  - Contacts: onContact when two solid colliders start touching and onContactExit when they
+//    stop, to the same set of objects, with a Collision describing the other side.
+//  - A collider that is disabled, deactivated, destroyed or switched between trigger and solid
+//    sends the exit of each pair it is in at that moment, and then nothing more for that pair.
+#include "engine/core/component.h"
+#include "engine/physics/world.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hw {
+
+class Rigidbody;
+
+class Collider : public Component {
+public:
+    // Trigger (no contact response, reports overlaps) or solid. May be switched at any time;
+    // the switch takes effect at the next physics step.
+    bool isTrigger = false;
+    PhysicsMaterial material;
+    glm::vec3 center{0.f};  // shape centre in the object's local frame, metres
+
+    Collider() = default;
+    Collider(const Collider&) = default;
+    ~Collider() override;
+
+    // The collider's own object name (what trigger volumes test).
+    const std::string& objectName() const;
+    // The body this collider is part of, or null when it is static (or not in the world).
+    Rigidbody* attachedRigidbody() const;
+    // World-space axis-aligned bounds of the shape as it is in the world (zero when not in it).
+    void bounds(glm::vec3& min, glm::vec3& max) const;
+    // Rebuilds the shape after a change of size, centre, radius, mesh or material.
+    void refresh();
+
+    void onEnable() override;
+    void onDisable() override;
+
+    struct State;
+    State* state() const { return state_.get(); }
+
+private:
+    friend struct PhysicsWorld::Impl;
+    detail::PhysicsState<State> state_;
+};
+
+class BoxCollider : public Collider {
+public:
+    glm::vec3 size{1.f};  // full edge lengths, metres
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.f;  // total, end caps included, metres
+    int direction = 1;   // axis of the capsule: 0 x, 1 y, 2 z
+};
+
+// A static triangle mesh (never part of a dynamic body: on a body it is ignored with a log
+// line). Triangles are index triples into vertices (object's local frame).
+class MeshCollider : public Collider {
+public:
+    std::vector<glm::vec3> vertices;
+    std::vector<uint32_t> indices;
+};
+
+} // namespace hw
