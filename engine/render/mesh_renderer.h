@@ -1,0 +1,29 @@
+#pragma once
+// Draws a mesh at its object's world pose: flat lit, fogged, optionally textured. A colour with
+// alpha below 1 is drawn see-through after the solid objects.
+#include "engine/core/component.h"
+#include "engine/core/tween_targets.h"
+#include "engine/render/mesh.h"
+#include "engine/render/sprite.h"
+
+#include <glm/glm.hpp>
+
+namespace hw {
+
+class MeshRenderer : public Component, public ColorTweenTarget {
+public:
+    MeshRef mesh;                // nothing is drawn while empty
+    glm::vec4 color{1.f};        // multiplies the mesh's vertex colours
+    SpriteRef texture;           // optional; sampled with the mesh's uv, repeating
+    // A soft dark patch on the ground under the mesh's footprint (vehicles, crates).
+    bool castsBlobShadow = false;
+
+    glm::vec4 tweenColor() const override { return color; }
+    void setTweenColor(glm::vec4 rgba) override { color = rgba; }
+
+    // The mesh's bounding sphere in world space (scaled by the largest axis of the object's
+    // scale); a zero sphere at the object's position without a mesh.
+    void worldBounds(glm::vec3& centre, float& radius) const;
+};
+
+} // namespace hw
