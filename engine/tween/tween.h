@@ -19,7 +19,8 @@
 //  - A tween goes on while its object is inactive; it ends quietly (no callbacks) once its object
 //    has been destroyed, when it is stopped, or when it is replaced.
 //  - The completion callback runs once, when the last pass ends, after the end value has been
-//    applied; an endless loop never completes. The loop callback runs at every other pass end.
+//    applied; an endless loop never completes. The loop callback runs at the end of every pass
+//    but the last (each restart, each turn of a ping-pong).
 //  - Callbacks may start and stop tweens; a tween started from a callback first advances in the
 //    next frame, with that whole frame's time.
 #include "engine/core/engine.h"
