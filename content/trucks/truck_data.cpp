@@ -1,0 +1,78 @@
+#include "content/trucks/truck_data.h"
+
+#include "game/core/store_manager_zeth.h"
+
+#include <algorithm>
+
+namespace {
+
+std::array<float, 7> scaled(float factor) {
+    std::array<float, 7> base = {0, 30, 60, 80, 95, 105, 100};
+    for (float& p : base) p *= factor;
+    return base;
+}
+
+std::array<TruckData, kTruckCount> makeTable() {
+    std::array<TruckData, kTruckCount> t{};
+
+    // T1: a modest rig, the free starter truck.
+    t[0].name = "T1";
+    t[0].tractorMass = 6000.f;
+    t[0].trailerMass = 4000.f;
+    t[0].cabColour = {0.85f, 0.16f, 0.1f};
+    t[0].cabLength = 2.f;
+    t[0].cabHeight = 2.1f;
+
+    t[1].name = "T2";
+    t[1].tractorMass = 6200.f;
+    t[1].trailerMass = 4000.f;
+    t[1].powerArray = scaled(1.3f);
+    t[1].cabColour = {0.12f, 0.32f, 0.75f};
+    t[1].trimColour = {0.95f, 0.8f, 0.2f};
+    t[1].cabHeight = 2.3f;
+
+    t[2].name = "T3";
+    t[2].tractorMass = 6500.f;
+    t[2].trailerMass = 4100.f;
+    t[2].powerArray = scaled(1.6f);
+    t[2].hasTurbine = true;
+    t[2].cabColour = {0.1f, 0.55f, 0.25f};
+    t[2].cabHeight = 2.4f;
+    t[2].cabLength = 2.3f;
+
+    t[3].name = "T4";
+    t[3].tractorMass = 6800.f;
+    t[3].trailerMass = 4200.f;
+    t[3].powerArray = scaled(1.9f);
+    t[3].hasTurbine = true;
+    t[3].maxRpm = 4400.f;
+    t[3].maxBrakeTorque = 34000.f;
+    t[3].cabColour = {0.95f, 0.6f, 0.1f};
+    t[3].trimColour = {0.2f, 0.2f, 0.2f};
+    t[3].cabHeight = 2.5f;
+    t[3].cabLength = 2.4f;
+
+    // T5: the strongest, a long-nosed heavy hauler.
+    t[4].name = "T5";
+    t[4].tractorMass = 7000.f;
+    t[4].trailerMass = 4200.f;
+    t[4].powerArray = scaled(2.4f);
+    t[4].hasTurbine = true;
+    t[4].maxRpm = 4500.f;
+    t[4].maxBrakeTorque = 38000.f;
+    t[4].wheelRadius = 0.53f;
+    t[4].cabColour = {0.1f, 0.1f, 0.12f};
+    t[4].trimColour = {0.85f, 0.7f, 0.3f};
+    t[4].cabHeight = 2.7f;
+    t[4].cabLength = 2.6f;
+
+    for (int i = 0; i < kTruckCount; ++i) t[i].price = StoreManager_zeth::truckPrices[i];
+    return t;
+}
+
+} // namespace
+
+const TruckData& truckData(int index) {
+    static const std::array<TruckData, kTruckCount> table = makeTable();
+    return table[std::clamp(index, 0, kTruckCount - 1)];
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The five truck templates T1 to T5 as plain data: what each rig weighs, how strong its engine
+// is, how its gearbox is geared, how big it is and what colours it wears. The prefab function
+// (truck_prefab.h) builds a rig from one of these.
+#include <array>
+#include <glm/glm.hpp>
+
+struct TruckData {
+    const char* name = "T1";  // value of StaticVariables::sv_truckSelected
+    int price = 0;            // garage price in cash; equals StoreManager_zeth::truckPrices
+
+    // Masses in kilograms.
+    float tractorMass = 5200.f;
+    float trailerMass = 3400.f;
+
+    // Engine: power in kilowatts at 0, 1000, ... 6000 rpm; speeds in rpm.
+    float maxRpm = 4200.f;
+    float minRpm = 700.f;
+    std::array<float, 7> powerArray = {0, 30, 60, 80, 95, 105, 100};
+    bool hasTurbine = false;
+
+    // Gearbox: index 0 reverse, 1 neutral, 2..6 forward gears 1..5.
+    std::array<float, 7> gearRatios = {-6, 0, 7, 5, 3.7f, 3, 2.6f};
+    float finalGearRatio = 3.7f;
+
+    // Brakes in newton metres.
+    float maxBrakeTorque = 30000.f;
+    float trailerBrakeTorque = 100000.f;
+
+    // Wheels and suspension (metres, hertz).
+    float wheelRadius = 0.5f;
+    float wheelWidth = 0.4f;
+    float wheelMass = 80.f;
+    float suspensionDistance = 0.3f;
+    float springFrequency = 1.6f;
+    float dampingRatio = 0.6f;
+    float tyreGrip = 1.f;  // scales both friction curves
+
+    // Tractor geometry in metres, in the tractor's frame (x right, y up, z forward), from the
+    // tractor's origin, which sits on the ground between the wheels at rest.
+    float trackWidth = 2.f;           // between left and right wheel centres
+    float frontAxleZ = 2.1f;
+    float rearAxleZ[2] = {-1.2f, -2.5f};
+    float chassisLength = 6.6f;
+    float chassisWidth = 2.3f;
+    float cabLength = 2.2f;
+    float cabHeight = 2.2f;
+    float couplingZ = -1.85f;         // fifth wheel, on top of the chassis
+
+    // Trailer geometry in metres, in the trailer's frame, from the coupling point (kingpin).
+    float trailerLength = 10.f;
+    float trailerWidth = 2.5f;
+    float trailerAxleZ[2] = {-7.4f, -8.7f};
+
+    // Colours, linear RGB 0..1.
+    glm::vec3 cabColour{0.85f, 0.15f, 0.1f};
+    glm::vec3 trimColour{0.9f, 0.9f, 0.9f};
+    glm::vec3 chassisColour{0.15f, 0.15f, 0.17f};
+    glm::vec3 trailerColour{0.8f, 0.8f, 0.78f};
+};
+
+// Number of truck templates.
+constexpr int kTruckCount = 5;
+
+// The template of truck `index` (0 = "T1" ... 4 = "T5"); an index outside 0..4 is clamped.
+const TruckData& truckData(int index);
