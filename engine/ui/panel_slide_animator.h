@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui_types.h"
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -15,7 +16,7 @@
 
 namespace hw {
 
-class PanelSlideAnimator : public Component {
+class PanelSlideAnimator : public Component, public PointerPassive {
 public:
     enum class Edge { Left, Right, Top, Bottom };
 
@@ -46,7 +47,8 @@ private:
         glm::vec2 from, to;
         float delay, elapsed;
     };
-    std::vector<Ref<GameObject>> group() const;
+    std::vector<Ref<GameObject>> group();
+    void takeHomes();
     glm::vec2 home(GameObject& panel);
     glm::vec2 offscreen(GameObject& panel);
     void start(bool in);

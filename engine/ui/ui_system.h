@@ -3,15 +3,17 @@
 //
 // Pointer dispatch runs in the engine's beforeFrame, right after the input system has applied
 // the fed events (Input::pointerEvents(), in the order they happened):
-//  - Down goes to the topmost receiving element under the pointer: the topmost active, enabled
-//    graphic with raycastTarget (canvases by sorting order, then hierarchy order, later drawn is
-//    on top), through canvas scaling, anchors, pivots, scale, rotation and rect masks; from that
-//    graphic's object up through its parents, the first object with a component that is not
-//    PointerPassive receives (so a label on a button gives the button its press). Every active,
-//    enabled component of that object gets onPointerDown.
-//  - Moves of a pressed pointer go to the PointerDragHandler components of the element that got
-//    its down.
-//  - Up goes to the element that got the down, wherever the pointer is then, so a held control
+//  - Down goes to the receivers under the pointer. The topmost active, enabled graphic with
+//    raycastTarget is hit (canvases by sorting order, then hierarchy order, later drawn is on
+//    top), through canvas scaling, anchors, pivots, scale, rotation and rect masks. From its
+//    object up through its parents, every object with a component that is not PointerPassive
+//    receives, up to and including the first one with a control (a Selectable or a
+//    PointerDragHandler). So a label on a button gives the button its press, and a button on a
+//    button card presses only itself. Every active, enabled component of a receiver gets
+//    onPointerDown.
+//  - Moves of a pressed pointer go to the PointerDragHandler components of the receivers of its
+//    down.
+//  - Up goes to the receivers of the down, wherever the pointer is then, so a held control
 //    always hears its release; a press that began on nothing sends no up. A button clicks only
 //    when the pointer is released over itself.
 // The system registers itself on first use of anything here or of a canvas; Engine::reset drops
@@ -46,8 +48,13 @@ void install();
 // valid until the next call.
 const UiDrawList& currentDrawList();
 
-// The element that a pointer going down at this window point would reach (see above), or null.
+// The element a pointer going down at this window point would press: the receiver with a
+// control if there is one, else the first receiver, else the hit graphic's object; null when
+// nothing is hit.
 GameObject* hitTest(glm::vec2 windowPosition);
+
+// True when a pointer at this window point would reach the element (it is among the receivers).
+bool reaches(glm::vec2 windowPosition, const GameObject& element);
 
 // The centre of the element's rect in window pixels; nothing for a null object or one under no
 // active canvas. Used with hitTest to press an element "like a finger" from scripts and tests.

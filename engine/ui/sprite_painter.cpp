@@ -1,0 +1,491 @@
+#include "engine/ui/sprite_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace hw::paint {
+
+Shape circle(glm::vec2 centre, float radius) {
+    return [=](glm::vec2 p) { return glm::length(p - centre) - radius; };
+}
+
+Shape roundRect(glm::vec2 centre, glm::vec2 halfSize, float cornerRadius) {
+    const float r = std::min(cornerRadius, std::min(halfSize.x, halfSize.y));
+    return [=](glm::vec2 p) {
+        const glm::vec2 q = glm::abs(p - centre) - halfSize + r;
+        return glm::length(glm::max(q, glm::vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - r;
+    };
+}
+
+Shape capsule(glm::vec2 a, glm::vec2 b, float halfWidth) {
+    return [=](glm::vec2 p) {
+        const glm::vec2 pa = p - a, ba = b - a;
+        const float denom = glm::dot(ba, ba);
+        const float h = denom > 0.f ? std::clamp(glm::dot(pa, ba) / denom, 0.f, 1.f) : 0.f;
+        return glm::length(pa - ba * h) - halfWidth;
+    };
+}
+
+Shape polygon(std::vector<glm::vec2> v) {
+    return [v = std::move(v)](glm::vec2 p) {
+        const size_t n = v.size();
+        if (n < 3) return 1e9f;
+        float d = glm::dot(p - v[0], p - v[0]);
+        float s = 1.f;
+        for (size_t i = 0, j = n - 1; i < n; j = i, ++i) {
+            const glm::vec2 e = v[j] - v[i], w = p - v[i];
+            const glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
+            d = std::min(d, glm::dot(b, b));
+            const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+        }
+        return s * std::sqrt(d);
+    };
+}
+
+Shape outline(Shape shape, float halfWidth) {
+    return [=](glm::vec2 p) { return std::abs(shape(p)) - halfWidth; };
+}
+Shape unite(Shape a, Shape b) {
+    return [=](glm::vec2 p) { return std::min(a(p), b(p)); };
+}
+Shape subtract(Shape from, Shape cut) {
+    return [=](glm::vec2 p) { return std::max(from(p), -cut(p)); };
+}
+Shape intersect(Shape a, Shape b) {
+    return [=](glm::vec2 p) { return std::max(a(p), b(p)); };
+}
+Shape grow(Shape shape, float amount) {
+    return [=](glm::vec2 p) { return shape(p) - amount; };
+}
+Shape translate(Shape shape, glm::vec2 offset) {
+    return [=](glm::vec2 p) { return shape(p - offset); };
+}
+Shape rotate(Shape shape, glm::vec2 about, float degrees) {
+    const float a = glm::radians(-degrees), c = std::cos(a), s = std::sin(a);
+    return [=](glm::vec2 p) {
+        const glm::vec2 d = p - about;
+        return shape(about + glm::vec2(c * d.x - s * d.y, s * d.x + c * d.y));
+    };
+}
+
+Paint solid(glm::vec4 rgba) {
+    return [=](glm::vec2) { return rgba; };
+}
+Paint vertical(glm::vec4 bottom, glm::vec4 top, float y0, float y1) {
+    return [=](glm::vec2 p) {
+        const float t = y1 == y0 ? 0.f : std::clamp((p.y - y0) / (y1 - y0), 0.f, 1.f);
+        return glm::mix(bottom, top, t);
+    };
+}
+Paint radial(glm::vec4 inner, glm::vec4 outer, glm::vec2 centre, float radius) {
+    return [=](glm::vec2 p) {
+        const float t = radius <= 0.f ? 1.f : std::clamp(glm::length(p - centre) / radius, 0.f, 1.f);
+        return glm::mix(inner, outer, t);
+    };
+}
+
+Painter::Painter(int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+      premultiplied_(static_cast<size_t>(width_) * static_cast<size_t>(height_), glm::vec4(0.f)) {}
+
+void Painter::fill(const Shape& shape, const Paint& paint, float softness) {
+    const float soft = std::max(softness, 1e-3f);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const glm::vec2 p{x + 0.5f, y + 0.5f};
+            const float coverage = std::clamp(0.5f - shape(p) / soft, 0.f, 1.f);
+            if (coverage <= 0.f) continue;
+            const glm::vec4 c = paint(p);
+            const float a = std::clamp(c.a, 0.f, 1.f) * coverage;
+            glm::vec4& dst = premultiplied_[static_cast<size_t>(y) * width_ + x];
+            dst = glm::vec4(glm::vec3(c) * a, a) + dst * (1.f - a);
+        }
+}
+
+glm::vec4 Painter::pixel(int x, int y) const {
+    const glm::vec4 c = premultiplied_[static_cast<size_t>(y) * width_ + x];
+    return c.a > 0.f ? glm::vec4(glm::vec3(c) / c.a, c.a) : glm::vec4(0.f);
+}
+
+std::shared_ptr<Sprite> Painter::toSprite(std::string name) const {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->width = width_;
+    s->height = height_;
+    s->rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    for (int row = 0; row < height_; ++row)
+        for (int x = 0; x < width_; ++x) {
+            const glm::vec4 c = pixel(x, height_ - 1 - row);
+            uint8_t* out = &s->rgba[(static_cast<size_t>(row) * width_ + x) * 4];
+            out[0] = byte(c.r);
+            out[1] = byte(c.g);
+            out[2] = byte(c.b);
+            out[3] = byte(c.a);
+        }
+    return s;
+}
+
+} // namespace hw::paint
+
+namespace hw::ui {
+namespace {
+
+using namespace hw::paint;
+
+constexpr glm::vec4 kWhite{1.f};
+constexpr glm::vec4 kShadow{0.f, 0.f, 0.f, 0.28f};
+
+glm::vec4 rgb(int r, int g, int b, float a = 1.f) { return {r / 255.f, g / 255.f, b / 255.f, a}; }
+
+// A round-capped arc of a ring, angles in degrees counter-clockwise from +x, a0 < a1.
+Shape arc(glm::vec2 c, float r, float halfWidth, float a0, float a1) {
+    const float r0 = glm::radians(a0), r1 = glm::radians(a1);
+    const glm::vec2 e0 = c + r * glm::vec2(std::cos(r0), std::sin(r0));
+    const glm::vec2 e1 = c + r * glm::vec2(std::cos(r1), std::sin(r1));
+    return [=](glm::vec2 p) {
+        const glm::vec2 d = p - c;
+        float a = glm::degrees(std::atan2(d.y, d.x));
+        while (a < a0) a += 360.f;
+        if (a <= a1) return std::abs(glm::length(d) - r) - halfWidth;
+        return std::min(glm::length(p - e0), glm::length(p - e1)) - halfWidth;
+    };
+}
+
+// A right-pointing arrow in a size x size box, filling the middle.
+Shape arrowRight(float size) {
+    const float s = size / 128.f;
+    return grow(polygon({{22 * s, 52 * s}, {66 * s, 52 * s}, {66 * s, 28 * s}, {106 * s, 64 * s},
+                         {66 * s, 100 * s}, {66 * s, 76 * s}, {22 * s, 76 * s}}),
+                3.f * s);
+}
+
+Shape star(glm::vec2 c, float outer, float inner) {
+    std::vector<glm::vec2> pts;
+    for (int i = 0; i < 10; ++i) {
+        const float a = glm::radians(90.f + 36.f * i);
+        const float r = i % 2 == 0 ? outer : inner;
+        pts.push_back(c + r * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    return polygon(std::move(pts));
+}
+
+// A lit plate: soft shadow below, a top-to-bottom gradient body, a bright rim along the top.
+void plate(Painter& p, Shape body, glm::vec4 top, glm::vec4 bottom, float y0, float y1, float shadowDrop = 4.f) {
+    p.fill(translate(body, {0.f, -shadowDrop}), solid(kShadow), 6.f);
+    p.fill(body, vertical(bottom, top, y0, y1));
+    p.fill(intersect(outline(body, 1.5f), [=](glm::vec2 q) { return (y0 + y1) * 0.5f - q.y; }),
+           solid({1.f, 1.f, 1.f, 0.45f}));
+}
+
+struct Entry {
+    std::string name;
+    float sliceBorder;
+    std::shared_ptr<Sprite> (*make)();
+};
+
+std::shared_ptr<Sprite> roundRectSprite() {
+    Painter p(96, 96);
+    p.fill(roundRect({48, 48}, {46, 46}, 28), solid(kWhite));
+    return p.toSprite("ui/round_rect");
+}
+
+std::shared_ptr<Sprite> roundRectOutlineSprite() {
+    Painter p(96, 96);
+    p.fill(outline(roundRect({48, 48}, {44, 44}, 26), 3.f), solid(kWhite));
+    return p.toSprite("ui/round_rect_outline");
+}
+
+std::shared_ptr<Sprite> buttonSprite() {
+    Painter p(96, 96);
+    const Shape body = roundRect({48, 52}, {44, 40}, 26);
+    // A darker lip under the face makes it read as something to press.
+    p.fill(translate(roundRect({48, 48}, {44, 40}, 26), {0, -2}), solid(kShadow), 4.f);
+    p.fill(roundRect({48, 46}, {44, 40}, 26), solid(rgb(170, 176, 188)));
+    p.fill(body, vertical(rgb(226, 230, 238), kWhite, 12, 92));
+    p.fill(intersect(grow(body, -5), [](glm::vec2 q) { return 66.f - q.y; }), solid({1, 1, 1, 0.35f}), 2.f);
+    return p.toSprite("ui/button");
+}
+
+std::shared_ptr<Sprite> panelSprite() {
+    Painter p(128, 128);
+    const Shape body = roundRect({64, 66}, {58, 58}, 34);
+    p.fill(translate(body, {0, -4}), solid({0, 0, 0, 0.22f}), 8.f);
+    p.fill(body, vertical(rgb(232, 238, 247), kWhite, 8, 124));
+    p.fill(outline(grow(body, -3), 1.5f), solid({1, 1, 1, 0.8f}));
+    return p.toSprite("ui/panel");
+}
+
+std::shared_ptr<Sprite> backdropSprite() {
+    Painter p(256, 256);
+    p.fill(roundRect({128, 128}, {140, 140}, 0), vertical(rgb(150, 222, 255), rgb(64, 160, 245), 0, 256));
+    // Soft clouds and a warm sun glow.
+    p.fill(circle({200, 206}, 40), radial({1.f, 0.95f, 0.7f, 0.55f}, {1, 1, 1, 0}, {200, 206}, 60), 30.f);
+    for (glm::vec3 c : {glm::vec3(52, 190, 26), glm::vec3(80, 196, 20), glm::vec3(150, 150, 22), glm::vec3(176, 146, 16)})
+        p.fill(circle({c.x, c.y}, c.z), solid({1, 1, 1, 0.35f}), 6.f);
+    p.fill(roundRect({128, 20}, {140, 30}, 0), vertical({1, 1, 1, 0.25f}, {1, 1, 1, 0}, 0, 50), 1.f);
+    return p.toSprite("ui/backdrop");
+}
+
+std::shared_ptr<Sprite> circleSprite() {
+    Painter p(128, 128);
+    p.fill(circle({64, 64}, 62), solid(kWhite));
+    return p.toSprite("ui/circle");
+}
+
+std::shared_ptr<Sprite> ringSprite() {
+    Painter p(128, 128);
+    p.fill(outline(circle({64, 64}, 56), 6.f), solid(kWhite));
+    return p.toSprite("ui/ring");
+}
+
+std::shared_ptr<Sprite> glowSprite() {
+    Painter p(128, 128);
+    p.fill(circle({64, 64}, 64), radial(kWhite, {1, 1, 1, 0}, {64, 64}, 64));
+    return p.toSprite("ui/glow");
+}
+
+std::shared_ptr<Sprite> roundButtonSprite() {
+    Painter p(128, 128);
+    p.fill(circle({64, 60}, 60), solid(kShadow), 5.f);
+    p.fill(circle({64, 62}, 60), solid(rgb(172, 178, 190)));
+    p.fill(circle({64, 66}, 58), vertical(rgb(222, 227, 236), kWhite, 10, 122));
+    p.fill(intersect(circle({64, 66}, 50), [](glm::vec2 q) { return 84.f - q.y; }), solid({1, 1, 1, 0.3f}), 2.f);
+    return p.toSprite("ui/round_button");
+}
+
+std::shared_ptr<Sprite> wheelSprite() {
+    Painter p(256, 256);
+    const glm::vec2 c{128, 128};
+    p.fill(outline(circle(c + glm::vec2(0, -5), 108), 16.f), solid({0, 0, 0, 0.3f}), 6.f);
+    // Spokes and hub under the rim.
+    const glm::vec4 spoke = rgb(70, 76, 90);
+    for (glm::vec2 end : {glm::vec2(26, 136), glm::vec2(230, 136), glm::vec2(128, 26)})
+        p.fill(capsule(c, end, 13.f), vertical(rgb(52, 56, 68), spoke, 20, 236));
+    p.fill(circle(c, 38), vertical(rgb(44, 48, 60), rgb(96, 104, 122), 90, 166));
+    p.fill(circle(c, 24), vertical(rgb(38, 120, 220), rgb(92, 180, 255), 104, 152));
+    p.fill(circle(c + glm::vec2(-7, 8), 7), solid({1, 1, 1, 0.6f}), 3.f);
+    // The rim, lit from above, with finger grips and a marker at the top.
+    const Shape rim = outline(circle(c, 106), 16.f);
+    p.fill(rim, vertical(rgb(30, 32, 40), rgb(88, 94, 110), 20, 236));
+    for (int i = 0; i < 16; ++i)
+        p.fill(rotate(capsule(c + glm::vec2(0, 92), c + glm::vec2(0, 120), 2.f), c, 11.25f + 22.5f * i),
+               solid({0, 0, 0, 0.25f}));
+    p.fill(arc(c, 112, 3.f, 40, 140), solid({1, 1, 1, 0.35f}));
+    p.fill(capsule(c + glm::vec2(0, 96), c + glm::vec2(0, 116), 7.f), solid(rgb(255, 199, 46)));
+    return p.toSprite("ui/wheel");
+}
+
+std::shared_ptr<Sprite> joystickBaseSprite() {
+    Painter p(256, 256);
+    const glm::vec2 c{128, 128};
+    p.fill(circle(c, 122), radial({0.1f, 0.12f, 0.18f, 0.28f}, {0.1f, 0.12f, 0.18f, 0.5f}, c, 122));
+    p.fill(outline(circle(c, 118), 3.f), solid({1, 1, 1, 0.75f}));
+    p.fill(outline(circle(c, 62), 2.f), solid({1, 1, 1, 0.3f}));
+    for (int i = 0; i < 4; ++i) {
+        const Shape chevron = unite(capsule({116, 212}, {128, 224}, 4.f), capsule({128, 224}, {140, 212}, 4.f));
+        p.fill(rotate(chevron, c, 90.f * i), solid({1, 1, 1, 0.8f}));
+    }
+    return p.toSprite("ui/joystick_base");
+}
+
+std::shared_ptr<Sprite> joystickKnobSprite() {
+    Painter p(128, 128);
+    const glm::vec2 c{64, 66};
+    p.fill(circle({64, 58}, 54), solid({0, 0, 0, 0.35f}), 8.f);
+    p.fill(circle(c, 54), vertical(rgb(200, 206, 218), kWhite, 12, 120));
+    p.fill(outline(circle(c, 53), 2.f), solid(rgb(160, 168, 184)));
+    p.fill(circle(c, 30), vertical(rgb(40, 130, 230), rgb(100, 186, 255), 36, 96));
+    p.fill(circle(c + glm::vec2(-10, 12), 9), solid({1, 1, 1, 0.55f}), 4.f);
+    return p.toSprite("ui/joystick_knob");
+}
+
+// A pedal: a metal plate with rubber grip bars and a coloured foot pad.
+std::shared_ptr<Sprite> pedal(const char* name, glm::vec2 size, glm::vec4 accent, bool pressed) {
+    Painter p(static_cast<int>(size.x), static_cast<int>(size.y));
+    const glm::vec2 c = size * 0.5f;
+    // Pressed: the plate sinks (smaller, lower, darker) and the pad lights up.
+    const float k = pressed ? 0.93f : 1.f;
+    const glm::vec2 half = (size * 0.5f - glm::vec2(8.f, 10.f)) * k;
+    const glm::vec2 centre = c + glm::vec2(0.f, pressed ? -3.f : 2.f);
+    const Shape body = roundRect(centre, half, 18.f);
+    const float shade = pressed ? 0.82f : 1.f;
+    plate(p, body, rgb(236, 240, 246) * glm::vec4(glm::vec3(shade), 1.f),
+          rgb(150, 158, 174) * glm::vec4(glm::vec3(shade), 1.f), centre.y - half.y, centre.y + half.y,
+          pressed ? 2.f : 5.f);
+    const Shape pad = roundRect(centre, half - glm::vec2(10.f, 12.f), 12.f);
+    const glm::vec4 padColor = pressed ? glm::mix(accent, glm::vec4(1.f), 0.25f) : accent;
+    p.fill(pad, vertical(padColor * glm::vec4(0.72f, 0.72f, 0.72f, 1.f), padColor, centre.y - half.y, centre.y + half.y));
+    const float top = centre.y + half.y - 24.f, bottom = centre.y - half.y + 24.f;
+    const int bars = std::max(2, static_cast<int>((top - bottom) / 18.f));
+    for (int i = 0; i <= bars; ++i) {
+        const float y = bottom + (top - bottom) * i / bars;
+        p.fill(capsule({centre.x - half.x + 22.f, y}, {centre.x + half.x - 22.f, y}, 3.5f), solid({0, 0, 0, 0.28f}));
+        p.fill(capsule({centre.x - half.x + 22.f, y + 2.5f}, {centre.x + half.x - 22.f, y + 2.5f}, 1.2f),
+               solid({1, 1, 1, 0.3f}));
+    }
+    if (pressed) p.fill(outline(body, 3.f), solid({accent.r, accent.g, accent.b, 0.7f}), 3.f);
+    return p.toSprite(name);
+}
+
+std::shared_ptr<Sprite> accelUp() { return pedal("ui/pedal_accel_up", {112, 192}, rgb(76, 200, 92), false); }
+std::shared_ptr<Sprite> accelDown() { return pedal("ui/pedal_accel_down", {112, 192}, rgb(76, 200, 92), true); }
+std::shared_ptr<Sprite> brakeUp() { return pedal("ui/pedal_brake_up", {160, 128}, rgb(240, 84, 74), false); }
+std::shared_ptr<Sprite> brakeDown() { return pedal("ui/pedal_brake_down", {160, 128}, rgb(240, 84, 74), true); }
+
+std::shared_ptr<Sprite> icon(const char* name, const Shape& shape) {
+    Painter p(128, 128);
+    p.fill(shape, solid(kWhite));
+    return p.toSprite(name);
+}
+
+std::shared_ptr<Sprite> arrowRightSprite() { return icon("ui/arrow_right", arrowRight(128)); }
+std::shared_ptr<Sprite> arrowLeftSprite() { return icon("ui/arrow_left", rotate(arrowRight(128), {64, 64}, 180)); }
+std::shared_ptr<Sprite> arrowUpSprite() { return icon("ui/arrow_up", rotate(arrowRight(128), {64, 64}, 90)); }
+std::shared_ptr<Sprite> arrowDownSprite() { return icon("ui/arrow_down", rotate(arrowRight(128), {64, 64}, -90)); }
+std::shared_ptr<Sprite> arrowUturnSprite() {
+    const Shape bend = unite(arc({64, 68}, 28, 10, 0, 180),
+                             unite(capsule({36, 68}, {36, 22}, 10), capsule({92, 68}, {92, 50}, 10)));
+    return icon("ui/arrow_uturn", unite(bend, grow(polygon({{70, 52}, {114, 52}, {92, 18}}), 3)));
+}
+
+std::shared_ptr<Sprite> pauseSprite() {
+    return icon("ui/icon_pause", unite(roundRect({46, 64}, {12, 38}, 6), roundRect({82, 64}, {12, 38}, 6)));
+}
+std::shared_ptr<Sprite> playSprite() {
+    return icon("ui/icon_play", grow(polygon({{42, 26}, {42, 102}, {102, 64}}), 5));
+}
+std::shared_ptr<Sprite> nextSprite() {
+    return icon("ui/icon_next", unite(grow(polygon({{30, 30}, {30, 98}, {82, 64}}), 5), roundRect({96, 64}, {8, 36}, 5)));
+}
+std::shared_ptr<Sprite> retrySprite() {
+    const Shape ring = arc({64, 62}, 34, 10, 100, 400);
+    return icon("ui/icon_retry", unite(ring, grow(polygon({{44, 112}, {44, 76}, {74, 96}}), 3)));
+}
+std::shared_ptr<Sprite> homeSprite() {
+    const Shape roof = grow(polygon({{64, 108}, {18, 64}, {110, 64}}), 4);
+    const Shape body = roundRect({64, 48}, {32, 28}, 6);
+    return icon("ui/icon_home", subtract(unite(roof, body), roundRect({64, 34}, {9, 16}, 4)));
+}
+std::shared_ptr<Sprite> cameraSprite() {
+    const Shape body = unite(roundRect({64, 58}, {46, 32}, 12), roundRect({50, 92}, {16, 8}, 4));
+    return icon("ui/icon_camera", subtract(body, outline(circle({64, 58}, 18), 5)));
+}
+Shape speakerShape() {
+    return unite(roundRect({32, 64}, {14, 16}, 4), grow(polygon({{40, 64}, {72, 98}, {72, 30}}), 3));
+}
+std::shared_ptr<Sprite> soundOnSprite() {
+    return icon("ui/icon_sound_on",
+                unite(speakerShape(), unite(arc({72, 64}, 20, 5, -45, 45), arc({72, 64}, 38, 5, -45, 45))));
+}
+std::shared_ptr<Sprite> soundOffSprite() {
+    return icon("ui/icon_sound_off", unite(speakerShape(), unite(capsule({86, 48}, {112, 80}, 6),
+                                                                 capsule({86, 80}, {112, 48}, 6))));
+}
+std::shared_ptr<Sprite> lockSprite() {
+    const Shape shackle = unite(arc({64, 72}, 22, 8, 0, 180), unite(capsule({42, 72}, {42, 60}, 8), capsule({86, 72}, {86, 60}, 8)));
+    const Shape body = roundRect({64, 44}, {38, 30}, 9);
+    const Shape hole = unite(circle({64, 50}, 8), capsule({64, 48}, {64, 30}, 4));
+    return icon("ui/icon_lock", unite(shackle, subtract(body, hole)));
+}
+std::shared_ptr<Sprite> settingsSprite() {
+    Shape gear = circle({64, 64}, 36);
+    for (int i = 0; i < 8; ++i) gear = unite(gear, rotate(roundRect({64, 104}, {10, 10}, 3), {64, 64}, 45.f * i));
+    return icon("ui/icon_settings", subtract(gear, circle({64, 64}, 15)));
+}
+std::shared_ptr<Sprite> videoSprite() {
+    const Shape body = roundRect({54, 64}, {38, 28}, 9);
+    return icon("ui/icon_video", unite(subtract(body, grow(polygon({{46, 50}, {46, 78}, {68, 64}}), 1)),
+                                      grow(polygon({{96, 64}, {118, 88}, {118, 40}}), 3)));
+}
+
+std::shared_ptr<Sprite> starSprite() {
+    Painter p(128, 128);
+    const Shape s = grow(star({64, 62}, 56, 24), 4);
+    p.fill(translate(s, {0, -3}), solid(kShadow), 4.f);
+    p.fill(s, solid(rgb(240, 150, 20)));
+    p.fill(grow(s, -5), vertical(rgb(255, 184, 28), rgb(255, 232, 90), 10, 120));
+    p.fill(intersect(grow(s, -12), [](glm::vec2 q) { return 72.f - q.y; }), solid({1, 1, 1, 0.35f}), 2.f);
+    return p.toSprite("ui/icon_star");
+}
+
+std::shared_ptr<Sprite> coinSprite() {
+    Painter p(128, 128);
+    const glm::vec2 c{64, 66};
+    p.fill(circle({64, 60}, 56), solid(kShadow), 5.f);
+    p.fill(circle(c, 56), solid(rgb(226, 140, 18)));
+    p.fill(circle(c, 50), vertical(rgb(255, 178, 30), rgb(255, 226, 92), 16, 116));
+    p.fill(outline(circle(c, 38), 3.f), solid(rgb(230, 150, 24)));
+    p.fill(grow(star(c, 24, 10), 2), solid(rgb(236, 156, 26)));
+    p.fill(arc(c, 44, 3, 100, 160), solid({1, 1, 1, 0.6f}));
+    return p.toSprite("ui/icon_coin");
+}
+
+const std::vector<Entry>& entries() {
+    static const std::vector<Entry> all = {
+        {"ui/round_rect", 32.f, roundRectSprite},
+        {"ui/round_rect_outline", 32.f, roundRectOutlineSprite},
+        {"ui/button", 36.f, buttonSprite},
+        {"ui/panel", 44.f, panelSprite},
+        {"ui/backdrop", 0.f, backdropSprite},
+        {"ui/circle", 0.f, circleSprite},
+        {"ui/ring", 0.f, ringSprite},
+        {"ui/glow", 0.f, glowSprite},
+        {"ui/round_button", 0.f, roundButtonSprite},
+        {"ui/wheel", 0.f, wheelSprite},
+        {"ui/joystick_base", 0.f, joystickBaseSprite},
+        {"ui/joystick_knob", 0.f, joystickKnobSprite},
+        {"ui/pedal_accel_up", 0.f, accelUp},
+        {"ui/pedal_accel_down", 0.f, accelDown},
+        {"ui/pedal_brake_up", 0.f, brakeUp},
+        {"ui/pedal_brake_down", 0.f, brakeDown},
+        {"ui/arrow_right", 0.f, arrowRightSprite},
+        {"ui/arrow_left", 0.f, arrowLeftSprite},
+        {"ui/arrow_up", 0.f, arrowUpSprite},
+        {"ui/arrow_down", 0.f, arrowDownSprite},
+        {"ui/arrow_uturn", 0.f, arrowUturnSprite},
+        {"ui/icon_pause", 0.f, pauseSprite},
+        {"ui/icon_play", 0.f, playSprite},
+        {"ui/icon_next", 0.f, nextSprite},
+        {"ui/icon_retry", 0.f, retrySprite},
+        {"ui/icon_home", 0.f, homeSprite},
+        {"ui/icon_camera", 0.f, cameraSprite},
+        {"ui/icon_sound_on", 0.f, soundOnSprite},
+        {"ui/icon_sound_off", 0.f, soundOffSprite},
+        {"ui/icon_lock", 0.f, lockSprite},
+        {"ui/icon_settings", 0.f, settingsSprite},
+        {"ui/icon_video", 0.f, videoSprite},
+        {"ui/icon_star", 0.f, starSprite},
+        {"ui/icon_coin", 0.f, coinSprite},
+    };
+    return all;
+}
+
+} // namespace
+
+void registerUiSprites() {
+    static const bool done = [] {
+        for (const Entry& e : entries()) registerSprite(e.make());
+        return true;
+    }();
+    (void)done;
+}
+
+const std::vector<std::string>& uiSpriteNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const Entry& e : entries()) out.push_back(e.name);
+        return out;
+    }();
+    return names;
+}
+
+float sliceBorderOf(std::string_view spriteName) {
+    for (const Entry& e : entries())
+        if (e.name == spriteName) return e.sliceBorder;
+    return 0.f;
+}
+
+} // namespace hw::ui
