@@ -12,6 +12,7 @@
 #include "engine/render/light.h"
 #include "engine/render/particles.h"
 #include "game/core/game_manager.h"
+#include "game/vehicle/rig_refs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,6 +231,22 @@ void CarController::Smoke::Main(CarController& car) {
 
 // ---------------------------------------------------------------------------------------------
 // Controller
+
+void CarController::onCreate() {
+    hw::GameObject& self = gameObject();
+    for (AxleInfo& a : axleInfos) {
+        for (WheelInfo* w : {&a.leftWheel, &a.rightWheel}) {
+            repointIntoRig(self, w->collider);
+            repointIntoRig(self, w->visual);
+        }
+    }
+    for (hw::Ref<hw::GameObject>& tyre : Tyres) repointIntoRig(self, tyre);
+    repointIntoRig(self, engine.sound);
+    repointIntoRig(self, engine.turbine.sound);
+    repointIntoRig(self, lights.rearLeft);
+    repointIntoRig(self, lights.rearRight);
+    repointIntoRig(self, smoke.exhaust);
+}
 
 void CarController::onStart() {
     Instance = this;

@@ -178,6 +178,8 @@ public:
     bool vehicleIsActive = false;
     float lastTimeSavedPos = 0.f;  // game time of the last good-position record, seconds
 
+    // Re-points wheel, model and effect references into this truck when it is a copy.
+    void onCreate() override;
     void onStart() override;
     void onPhysicsStep() override;
     void onDestroy() override;
