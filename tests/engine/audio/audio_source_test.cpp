@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/tween/tween.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,17 @@ TEST_F(AudioSourceTest, DestroyedSourcesLeaveTheSystemAndCopiesStartSilent) {
     frames(1);
     EXPECT_EQ(AudioSystem::get().sourceCount(), 1);
     EXPECT_TRUE(AudioSystem::get().voices().empty());
+}
+
+TEST_F(AudioSourceTest, VolumeTweensDriveTheSourceVolume) {
+    AudioSource* s = makeSource(clipOf(10.0));
+    s->volume = 0.f;
+    s->play();
+    Tween::volumeTo(&s->gameObject(), 0.75f, 2.5f).ease(Ease::Linear);
+    frames(5);
+    EXPECT_NEAR(s->volume, 0.375f, 0.02f);
+    frames(10);
+    EXPECT_FLOAT_EQ(s->volume, 0.75f);
 }
 
 TEST_F(AudioSourceTest, ResetForgetsSourcesAndRestoresFullListenerVolume) {
