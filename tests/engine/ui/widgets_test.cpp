@@ -1,0 +1,107 @@
+#include "engine/core/time.h"
+#include "engine/ui/sprite_painter.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace hw;
+using hw::test::UiTest;
+
+namespace {
+
+TEST_F(UiTest, BarFollowsValuePassedWithinItsOwnRange) {
+    BarWidget* bar = ui::makeBar(root(), "ParkBar", Placement::centered({0, 0}, {300, 40}));
+    bar->minValue = 20.f;
+    bar->maxValue = 80.f;
+    struct Case {
+        int passed;
+        float value;
+        const char* label;
+    };
+    const std::vector<Case> cases = {{45, 45.f, "45%"}, {0, 20.f, "20%"}, {85, 80.f, "80%"}, {50, 50.f, "50%"}};
+    for (const Case& c : cases) {
+        BarWidget::ValuePassed = c.passed;
+        frame();
+        EXPECT_EQ(bar->value(), c.value);
+        EXPECT_FLOAT_EQ(bar->fillImage->fillAmount, (c.value - 20.f) / 60.f);
+        EXPECT_EQ(bar->label->text, c.label);
+    }
+    Engine::get().reset();
+    EXPECT_EQ(BarWidget::ValuePassed, 0) << "process state goes back with the engine";
+}
+
+TEST_F(UiTest, PanelsSlideOutToTheEdgeAndBackHome) {
+    RectTransform* page = ui::makeElement(root(), "MainPage", Placement::centered({0, 0}, {600, 400}));
+    RectTransform* strip = ui::makeElement(root(), "Strip", Placement::centered({0, -300}, {1280, 80}));
+    auto* slide = createObject("MenuSlide")->addComponent<PanelSlideAnimator>();
+    slide->panels = {&page->gameObject(), &strip->gameObject()};
+    slide->edge = PanelSlideAnimator::Edge::Left;
+    slide->realTime = true;
+    int outs = 0;
+    slide->onSlideOutDone = [&] { ++outs; };
+    frame();
+    Time::setTimeScale(0.f);  // menus slide while the game is paused
+    slide->slideOut();
+    frame(0.1f);
+    EXPECT_TRUE(slide->animating());
+    EXPECT_LT(page->anchoredPosition().x, 0.f);
+    for (int i = 0; i < 10; ++i) frame(0.1f);
+    EXPECT_FALSE(slide->animating());
+    EXPECT_EQ(outs, 1);
+    EXPECT_FALSE(page->gameObject().activeSelf());
+    EXPECT_LT(page->anchoredPosition().x, -1280.f);
+    EXPECT_FALSE(ui::screenPointOf(&page->gameObject()).value().x > 0.f) << "out of view";
+    slide->slideIn();
+    EXPECT_TRUE(page->gameObject().activeSelf());
+    for (int i = 0; i < 10; ++i) frame(0.1f);
+    EXPECT_EQ(page->anchoredPosition(), glm::vec2(0, 0));
+    EXPECT_EQ(strip->anchoredPosition(), glm::vec2(0, -300));
+    EXPECT_TRUE(slide->shown());
+    Time::setTimeScale(1.f);
+}
+
+TEST_F(UiTest, HiddenAnimatorOnItsOwnPageStartsOutOfViewAndSlidesIn) {
+    Image* page = ui::makePanel(root(), "Settings", Placement::centered({100, 0}, {400, 300}));
+    auto* slide = page->gameObject().addComponent<PanelSlideAnimator>();
+    slide->edge = PanelSlideAnimator::Edge::Top;
+    slide->startHidden = true;
+    frame();
+    EXPECT_FALSE(page->gameObject().activeSelf());
+    slide->slideIn();
+    for (int i = 0; i < 30; ++i) frame(0.05f);
+    EXPECT_TRUE(page->gameObject().activeSelf());
+    EXPECT_EQ(page->transform().localPosition(), glm::vec3(100, 0, 0));
+}
+
+TEST(UiSprites, EveryPaintedSpriteIsRegisteredAndNotBlank) {
+    ui::registerUiSprites();
+    ASSERT_GE(ui::uiSpriteNames().size(), 30u);
+    for (const std::string& name : ui::uiSpriteNames()) {
+        SpriteRef s = findSprite(name);
+        ASSERT_TRUE(s) << name;
+        ASSERT_EQ(s->rgba.size(), static_cast<size_t>(s->width * s->height * 4)) << name;
+        int opaque = 0, clear = 0;
+        for (size_t i = 3; i < s->rgba.size(); i += 4) {
+            opaque += s->rgba[i] > 200;
+            clear += s->rgba[i] == 0;
+        }
+        EXPECT_GT(opaque, 0) << name << " draws nothing";
+        if (name != "ui/backdrop") {
+            EXPECT_GT(clear, 0) << name << " has no transparent surround";
+        }
+    }
+}
+
+TEST(UiSprites, PainterCoversShapesWithSoftEdges) {
+    paint::Painter p(16, 16);
+    p.fill(paint::circle({8.5f, 8.5f}, 4), paint::solid({1, 0, 0, 1}));
+    EXPECT_EQ(p.pixel(8, 8), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(p.pixel(0, 0).a, 0.f);
+    // A pixel centre exactly on the edge is half covered.
+    EXPECT_NEAR(p.pixel(12, 8).a, 0.5f, 0.02f);
+    std::shared_ptr<Sprite> s = p.toSprite("t");
+    EXPECT_EQ(s->rgba[(15 * 16 + 8) * 4 + 3], 0) << "rows go from the top";
+}
+
+} // namespace
