@@ -97,5 +97,8 @@ int runGame(const RunOptions& o) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("%s\n", resultLine(hw::Time::realtimeSinceStartup(), wall).c_str());
     std::fflush(stdout);
+    // Shut down while every system is still there: scenes go first, then the store.
+    engine.reset();
+    hw::prefs::install(nullptr);
     return exitCode;
 }

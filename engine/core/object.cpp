@@ -9,14 +9,15 @@ struct Slot {
     uint32_t generation = 1;
     bool used = false;
 };
-// Slot 0 is never handed out, so a default ObjectId never reads alive.
+// Slot 0 is never handed out, so a default ObjectId never reads alive. The tables are never
+// freed: objects owned by other statics may outlive any static of this file at exit.
 std::vector<Slot>& slots() {
-    static std::vector<Slot> s(1);
-    return s;
+    static auto* s = new std::vector<Slot>(1);
+    return *s;
 }
 std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> f;
-    return f;
+    static auto* f = new std::vector<uint32_t>;
+    return *f;
 }
 
 ObjectId allocate() {

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Run {
+struct RunResult {
     int exitCode = -1;
     std::string lastLine;
     nlohmann::json result;
 };
 
-Run runHaulway(const std::string& args) {
-    Run run;
+RunResult runHaulway(const std::string& args) {
+    RunResult run;
     const std::string cmd = std::string(HAULWAY_EXE) + " " + args + " 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return run;
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(RunnerTest, FiveHeadlessSecondsFromBootEndInTheFirstScene) {
-    const Run r = runHaulway("--headless --seconds 5 --data-dir " + dir);
+    const RunResult r = runHaulway("--headless --seconds 5 --data-dir " + dir);
     ASSERT_EQ(r.exitCode, 0) << r.lastLine;
     ASSERT_FALSE(r.result.is_discarded()) << r.lastLine;
     EXPECT_EQ(r.result["scene"], "Splash");
@@ -54,14 +54,14 @@ TEST_F(RunnerTest, FiveHeadlessSecondsFromBootEndInTheFirstScene) {
 }
 
 TEST_F(RunnerTest, LeftAloneTheTitleCardGoesOnToTheMenuThroughTheLoadingScreen) {
-    const Run r = runHaulway("--headless --seconds 15 --data-dir " + dir);
+    const RunResult r = runHaulway("--headless --seconds 15 --data-dir " + dir);
     ASSERT_EQ(r.exitCode, 0) << r.lastLine;
     EXPECT_EQ(r.result["scene"], "MenuScene");
 }
 
 TEST_F(RunnerTest, BadOptionsAreRefusedWithExitCodeTwo) {
     for (const char* args : {"--seconds", "--seconds -3", "--truck T9", "--play City", "--frobnicate"}) {
-        const Run r = runHaulway(std::string("--headless ") + args);
+        const RunResult r = runHaulway(std::string("--headless ") + args);
         EXPECT_EQ(r.exitCode, 2) << args;
     }
 }

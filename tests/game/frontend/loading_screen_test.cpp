@@ -52,34 +52,45 @@ protected:
     }
 };
 
+// Reads the loading screen at the end of every frame, including the frame that allows the switch
+// (the screen is gone once the frame is over).
+struct ScreenProbe : Behaviour {
+    std::vector<std::pair<double, std::string>> texts;
+    std::vector<float> bar;
+    void onLateFrame() override {
+        LoadGameScript* s = Engine::get().findObjectOfType<LoadGameScript>();
+        if (!s || !s->_loadingText) return;
+        texts.emplace_back(Time::time(), s->_loadingText->text);
+        bar.push_back(s->_ProgressBar->getFloat("_Progress"));
+    }
+};
+
 TEST_F(LoadingScreenTest, ShowsZeroForTwoSecondsThenLoadsBehindTheBarAndSwitchesAtEightyFivePercent) {
     prefs::store().setInt("ISFromLoadingPage", 5);
     StaticVariables::sv_LoadScene = "Target";
     Engine::get().loadSceneNow(Engine::get().buildIndexOf("Loading"));
-    std::vector<std::string> texts;
-    std::vector<float> bar;
-    std::string lastOnLoading;
-    while (scene() == "Loading" && Time::time() < 10.0) {
-        Engine::get().frame(kFrame);
-        if (scene() != "Loading") break;
-        lastOnLoading = text();
-        if (Time::time() < 2.0 - 1e-6) {
-            EXPECT_EQ(text(), "0 %") << "at " << Time::time();
-        }
-        texts.push_back(text());
-        bar.push_back(screen()->_ProgressBar->getFloat("_Progress"));
-    }
+    GameObject* probeObject = createObject("Probe");
+    auto* probe = probeObject->addComponent<ScreenProbe>();
+    Engine::get().dontDestroyOnLoad(probeObject);
+    while (scene() == "Loading" && Time::time() < 10.0) Engine::get().frame(kFrame);
+
     EXPECT_EQ(scene(), "Target");
     EXPECT_EQ(LoadGameScript::levelName, "Target");
     EXPECT_EQ(prefs::store().getInt("ISFromLoadingPage", -1), 0);
-    // The bar rose through real steps and the last text is the one of the frame that allowed
+    std::set<std::string> shown;
+    for (const auto& [t, text] : probe->texts) {
+        if (t < 2.0 - 1e-6) EXPECT_EQ(text, "0 %") << "at " << t;
+        shown.insert(text);
+    }
+    // The bar rose through real steps, and the last text is the one of the frame that allowed
     // the switch: 85 % or more, never 100.
-    EXPECT_GT(std::set<std::string>(texts.begin(), texts.end()).size(), 5u);
-    for (size_t i = 1; i < bar.size(); ++i) EXPECT_GE(bar[i], bar[i - 1]);
-    const int lastPercent = std::stoi(lastOnLoading);
+    EXPECT_GT(shown.size(), 5u);
+    for (size_t i = 1; i < probe->bar.size(); ++i) EXPECT_GE(probe->bar[i], probe->bar[i - 1]);
+    ASSERT_FALSE(probe->texts.empty());
+    const int lastPercent = std::stoi(probe->texts.back().second);
     EXPECT_GE(lastPercent, 85);
     EXPECT_LT(lastPercent, 100);
-    EXPECT_EQ(static_cast<int>(bar.back() * 100.f), lastPercent);
+    EXPECT_EQ(static_cast<int>(probe->bar.back() * 100.f), lastPercent);
 }
 
 TEST_F(LoadingScreenTest, EmptyTargetStaysAtZeroAndLoadsNothing) {
