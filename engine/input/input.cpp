@@ -67,8 +67,9 @@ struct State {
     }
 };
 
+// Never destroyed: components still write axes while the engine's own static tears down.
 State& raw() {
-    static State s;
+    static State& s = *new State;
     return s;
 }
 
@@ -79,7 +80,7 @@ public:
 };
 
 State& state() {
-    static InputSystem system;
+    static InputSystem& system = *new InputSystem;
     static const bool registered = (Engine::get().addSystem(&system), true);
     (void)registered;
     return raw();

@@ -150,7 +150,8 @@ private:
 };
 
 UiSystem& system() {
-    static UiSystem s;
+    // Never destroyed: components still reach it while the engine's own static tears down.
+    static UiSystem& s = *new UiSystem;
     static const bool registered = [] {
         Input::install();
         Engine::get().addSystem(&s);
