@@ -1,0 +1,255 @@
+#pragma once
+// Internal to engine/physics: the Bullet side of the world and of each component. Only the
+// physics sources include this header; game code sees the public headers without Bullet.
+#include "engine/core/object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/physics/world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace hw {
+
+inline btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btTransform toBt(glm::vec3 p, glm::quat q) { return btTransform(toBt(q), toBt(p)); }
+
+bool finite(const btVector3& v);
+bool finite(const btTransform& t);
+
+// What a Bullet collision object stands for. Categories decide which pairs are tested.
+enum class ProxyKind : uint8_t {
+    Body,           // a rigid body's compound (dynamic or kinematic)
+    StaticSolid,    // a solid collider without a body
+    StaticTrigger,  // a trigger without a body
+    BodyTrigger,    // a trigger that moves with a body
+};
+
+struct Proxy {
+    ProxyKind kind = ProxyKind::StaticSolid;
+    Rigidbody* body = nullptr;      // the body (Body) or the body followed (BodyTrigger)
+    Collider* collider = nullptr;   // the collider (every kind but Body)
+};
+
+// The body's compound child or the collider a Bullet object and child index stand for.
+Collider* colliderOf(const btCollisionObject* object, int childIndex);
+
+struct Rigidbody::State {
+    PhysicsWorld::Impl* world = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;  // the shape of a body without solid colliders
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<Collider*> children;  // compound child i is children[i]
+    std::vector<WheelCollider*> wheels;
+    Proxy proxy;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    int depth = 0;  // number of body ancestors, for parent-first write-back
+    // Settings as applied to Bullet.
+    float appliedMass = -1.f;
+    bool appliedKinematic = false;
+    bool appliedGravity = true;
+    int appliedConstraints = -1;
+    glm::vec3 appliedCom{0.f};
+    // The object's world pose as last written or taken over, to tell a teleport.
+    glm::vec3 poseP{0.f};
+    glm::quat poseQ{1.f, 0.f, 0.f, 0.f};
+    bool nonFiniteLogged = false;
+    ~State();
+};
+
+struct Collider::State {
+    PhysicsWorld::Impl* world = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> childShape;  // the scaled/offset inner shape when needed
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::vector<btVector3> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btCollisionObject> object;  // own object when static or trigger
+    Proxy proxy;
+    Rigidbody* body = nullptr;  // placement: the body this collider belongs to (compound or trigger)
+    bool placed = false;
+    bool trigger = false;       // as placed
+    btTransform offset;         // shape pose in the collider object's frame (centre and scale)
+    uint32_t serial = 0;        // changes whenever the collider leaves or re-enters the world
+    glm::vec3 poseP{0.f};
+    glm::quat poseQ{1.f, 0.f, 0.f, 0.f};
+    bool meshOnBodyLogged = false;
+    ~State();
+};
+
+struct WheelCollider::State {
+    PhysicsWorld::Impl* world = nullptr;
+    Rigidbody* body = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;  // marks the wheel's rows in the chassis' solver group
+    std::unique_ptr<btCylinderShapeX> sweepShape;
+    float shapeRadius = 0.f, shapeWidth = 0.f;
+    bool constraintAdded = false;
+
+    // Spin.
+    float omega = 0.f;      // rad/s
+    float spinAngle = 0.f;  // rad
+    float inertia = 1.f;    // kg*m^2
+
+    // Ground.
+    bool grounded = false;
+    float extension = 0.f;  // metres, 0 fully compressed
+    WheelHit hit;
+    Ref<Collider> ground;
+    btRigidBody* groundBody = nullptr;  // a dynamic ground, which gets the reaction
+    glm::vec3 top{0.f};     // wheel centre at full compression, world
+    glm::vec3 up{0.f, 1.f, 0.f};
+    glm::quat steerRot{1.f, 0.f, 0.f, 0.f};
+
+    // Rows prepared for the solver (world, relative to the chassis centre of mass).
+    bool active = false;  // rows are solved this step
+    float h = 0.02f;
+    btVector3 r, dirN, dirF, dirS, dirStop;
+    btVector3 angN, angF, angS, angStop;  // chassis angular response per unit impulse
+    btVector3 crossN, crossF, crossS, crossStop;
+    float kN = 0, kF = 0, kS = 0, kStop = 0;  // chassis effective inverse masses
+    btVector3 groundVel{0, 0, 0};
+    float springBias = 0, springGamma = 0;
+    bool springOn = false;
+    bool stopOn = false;
+    float stopBias = 0;
+    float muF = 0, muS = 0;
+    bool hold = false;
+    float holdBiasF = 0, holdBiasS = 0;
+    float brakeImpulse = 0;  // brake torque * h
+    float rollingImpulsePerLoad = 0;  // rolling resistance * radius
+    float radiusUsed = 0.5f;
+    int passes = 1;
+    // Accumulated impulses of this step (and warm start for the next).
+    float lambdaN = 0, lambdaStop = 0, lambdaF = 0, lambdaS = 0, lambdaBrake = 0;
+    // Static hold anchor: where the wheel top stood when the hold began.
+    bool anchored = false;
+    glm::vec3 anchor{0.f};
+
+    float lastBrake = 0.f, lastSteer = 0.f;  // inputs of the last step, to wake a sleeping chassis
+    float sprungMass = 0.f;
+    float checkedSpring = -1.f;  // spring value last checked against the stiffness limit
+    bool nonFiniteLogged = false;
+    ~State();
+};
+
+struct Joint::State {
+    PhysicsWorld::Impl* world = nullptr;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    btRigidBody* bodyA = nullptr;  // the connected body (null: the world)
+    btRigidBody* bodyB = nullptr;  // this object's body
+    bool added = false;
+    bool wantRefresh = false;
+    ~State();
+};
+
+// Finds the wheel constraints among a solver group and solves their rows with the group.
+class WheelSolver : public btSequentialImpulseConstraintSolver {
+protected:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                          int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                          const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
+                                  int numConstraints, const btContactSolverInfo& info,
+                                  btIDebugDraw* debugDrawer) override;
+};
+
+// Pair tests by proxy category (see ProxyKind); a body never tests against its own triggers.
+class ProxyFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct ColliderPairHash {
+    size_t operator()(const std::pair<const Collider*, const Collider*>& k) const {
+        return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
+    }
+};
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    WheelSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    ProxyFilter filter;
+
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    std::vector<WheelCollider*> wheels;
+    std::vector<Joint*> joints;
+    bool structureDirty = false;
+    bool orderDirty = false;
+    float lastDt = 0.02f;
+
+    // --- Membership (called from the components' onEnable/onDisable) ---
+    void addBody(Rigidbody& b);
+    void removeBody(Rigidbody& b);
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addWheel(WheelCollider& w);
+    void removeWheel(WheelCollider& w);
+    void addJoint(Joint& j);
+    void removeJoint(Joint& j);
+
+    // --- Step parts (world.cpp) ---
+    void sync();                  // membership, settings and teleports, before a step or a query
+    void syncStructure();
+    void placeCollider(Collider& c);
+    void unplaceCollider(Collider& c);
+    void rebuildBody(Rigidbody& b);
+    void addBodyToWorld(Rigidbody& b);
+    void removeBodyFromWorld(Rigidbody& b);
+    void applyBodySettings(Rigidbody& b);
+    void syncPoses();
+    void writeBack();
+    void bodyLeaves(Rigidbody& b);  // wheels and joints let go of it
+
+    // --- Wheels (wheel_collider.cpp) ---
+    void prepareWheels(float dt);
+    void finishWheels(float dt);
+    void updateSprungMasses(Rigidbody& b);
+
+    // --- Joints (joint.cpp) ---
+    void syncJoints();
+    void makeJoint(Joint& j);
+    void dropJoint(Joint& j);
+    void updateJointSettings(Joint& j);
+
+    // --- Events (world.cpp) ---
+    struct Pair {
+        Ref<Collider> a, b;
+        uint32_t serialA = 0, serialB = 0;
+        bool trigger = false;
+    };
+    enum class EventKind : uint8_t { TriggerEnter, TriggerStay, TriggerExit, ContactEnter, ContactExit };
+    struct Event {
+        EventKind kind;
+        Ref<Collider> a, b;
+        uint32_t serialA = 0, serialB = 0;
+        Collision forA, forB;  // contacts only: what a and b receive
+    };
+    std::vector<Pair> pairs;  // overlapping trigger pairs and touching contact pairs, in discovery order
+    std::unordered_map<std::pair<const Collider*, const Collider*>, size_t, ColliderPairHash> pairIndex;
+    std::vector<Event> events;
+    void collectEvents();
+    void dropPairsOf(Collider& c);  // sends the exits of its pairs now
+    void deliver(Event& e);
+    void reindexPairs();
+};
+
+} // namespace hw

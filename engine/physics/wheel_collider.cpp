@@ -1,0 +1,625 @@
+#include "engine/physics/bullet_world.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hw {
+
+namespace {
+
+constexpr int kWheelConstraintType = 0x57484c31;  // tells our wheels apart in a solver group
+constexpr float kHoldSpeed = 0.2f;                // m/s: a braked wheel below it holds
+constexpr float kHoldDrift = 0.05f;               // metres: a hold that slid this far re-anchors
+constexpr float kHoldErp = 0.2f;                  // share of the drift taken back per step
+constexpr float kStopErp = 0.5f;                  // share of a bottomed-out overlap pushed out per step
+constexpr float kWarmStart = 0.9f;
+constexpr int kPeriodSteps = 5;                   // springs faster than five steps are rejected
+
+// A marker in the chassis' constraint list. It has no rows of its own: WheelSolver finds it in
+// the solver group and solves the wheel's rows with the group's contacts and joints.
+class WheelConstraint : public btTypedConstraint {
+public:
+    WheelConstraint(btRigidBody& chassis, WheelCollider::State& wheel)
+        : btTypedConstraint(CONTACT_CONSTRAINT_TYPE, chassis), wheel_(wheel) {
+        setUserConstraintType(kWheelConstraintType);
+    }
+    void getInfo1(btConstraintInfo1* info) override {
+        info->m_numConstraintRows = 0;
+        info->nub = 0;
+    }
+    void getInfo2(btConstraintInfo2*) override {}
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+    WheelCollider::State& wheel() { return wheel_; }
+
+private:
+    WheelCollider::State& wheel_;
+};
+
+float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+btVector3 velocityAt(const btSolverBody& b, const btVector3& r) {
+    const btVector3 lin = b.m_linearVelocity + b.m_externalForceImpulse + b.m_deltaLinearVelocity;
+    const btVector3 ang = b.m_angularVelocity + b.m_externalTorqueImpulse + b.m_deltaAngularVelocity;
+    return lin + ang.cross(r);
+}
+
+void push(btSolverBody& b, const btVector3& dir, const btVector3& ang, float impulse) {
+    b.internalApplyImpulse(dir * b.m_invMass, ang, impulse);
+}
+
+// Warm start: last step's impulses, so the rows start near their answer and a parked chassis
+// does not sink or creep while the iterations converge.
+void warmStart(WheelCollider::State& w, btSolverBody& b) {
+    w.lambdaN *= w.springOn ? 1.f : 0.f;
+    w.lambdaStop = 0.f;
+    w.lambdaF *= kWarmStart;
+    w.lambdaS *= kWarmStart;
+    w.lambdaBrake *= kWarmStart;
+    if (w.lambdaN != 0.f) push(b, w.dirN, w.angN, w.lambdaN);
+    if (w.lambdaF != 0.f) push(b, w.dirF, w.angF, w.lambdaF);
+    if (w.lambdaS != 0.f) push(b, w.dirS, w.angS, w.lambdaS);
+    if (!w.hold) w.omega += (w.lambdaBrake - w.lambdaF * w.radiusUsed) / w.inertia;
+}
+
+float solveRows(WheelCollider::State& w, btSolverBody& b) {
+    float residual = 0.f;
+    // Suspension: a soft row (implicit spring and damper) that can only push.
+    if (w.springOn) {
+        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirN);
+        const float delta = -(jv + w.springBias + w.springGamma * w.lambdaN) / (w.kN + w.springGamma);
+        const float next = std::max(0.f, w.lambdaN + delta);
+        const float applied = next - w.lambdaN;
+        w.lambdaN = next;
+        if (applied != 0.f) push(b, w.dirN, w.angN, applied);
+        residual += applied * applied;
+    }
+    // Bump stop: a hard row when the tyre is pressed past full compression.
+    if (w.stopOn) {
+        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirStop);
+        const float delta = -(jv - w.stopBias) / w.kStop;
+        const float next = std::max(0.f, w.lambdaStop + delta);
+        const float applied = next - w.lambdaStop;
+        w.lambdaStop = next;
+        if (applied != 0.f) push(b, w.dirStop, w.angStop, applied);
+        residual += applied * applied;
+    }
+    const float load = w.lambdaN + w.lambdaStop;
+
+    // Forward row, coupled to the wheel's spin.
+    const float boundF = w.muF * load;
+    if (w.hold) {
+        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirF) + w.holdBiasF;
+        const float cap = std::min(boundF, w.brakeImpulse / w.radiusUsed);
+        const float next = clampf(w.lambdaF - jv / w.kF, -cap, cap);
+        const float applied = next - w.lambdaF;
+        w.lambdaF = next;
+        if (applied != 0.f) push(b, w.dirF, w.angF, applied);
+        residual += applied * applied;
+    } else {
+        // The chassis is taken as fixed effective mass kF during the passes; its impulse is
+        // applied once after them.
+        float vf = (velocityAt(b, w.r) - w.groundVel).dot(w.dirF);
+        const float r = w.radiusUsed;
+        const float invI = 1.f / w.inertia;
+        const float kWheel = w.kF + r * r * invI;
+        const float start = w.lambdaF;
+        const float resist = w.brakeImpulse + w.rollingImpulsePerLoad * load;
+        for (int pass = 0; pass < w.passes; ++pass) {
+            const float slip = vf - w.omega * r;
+            const float next = clampf(w.lambdaF - slip / kWheel, -boundF, boundF);
+            const float applied = next - w.lambdaF;
+            w.lambdaF = next;
+            vf += w.kF * applied;
+            w.omega -= applied * r * invI;
+            // Brake and rolling resistance: a bounded row that holds the spin at zero.
+            const float nextBrake = clampf(w.lambdaBrake - w.omega * w.inertia, -resist, resist);
+            w.omega += (nextBrake - w.lambdaBrake) * invI;
+            w.lambdaBrake = nextBrake;
+        }
+        const float applied = w.lambdaF - start;
+        if (applied != 0.f) push(b, w.dirF, w.angF, applied);
+        residual += applied * applied;
+    }
+
+    // Sideways row, within what the forward row leaves of the friction ellipse.
+    {
+        float boundS = w.muS * load;
+        if (boundF > 0.f) {
+            const float used = w.lambdaF / boundF;
+            boundS *= std::sqrt(std::max(0.f, 1.f - used * used));
+        }
+        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirS) + (w.hold ? w.holdBiasS : 0.f);
+        const float next = clampf(w.lambdaS - jv / w.kS, -boundS, boundS);
+        const float applied = next - w.lambdaS;
+        w.lambdaS = next;
+        if (applied != 0.f) push(b, w.dirS, w.angS, applied);
+        residual += applied * applied;
+    }
+    return residual;
+}
+
+template <class Fn>
+void forEachWheel(btTypedConstraint** constraints, int n, btAlignedObjectArray<btSolverBody>& pool, Fn fn) {
+    for (int i = 0; i < n; ++i) {
+        btTypedConstraint* c = constraints[i];
+        if (c->getUserConstraintType() != kWheelConstraintType || !c->isEnabled()) continue;
+        WheelCollider::State& w = static_cast<WheelConstraint*>(c)->wheel();
+        if (!w.active) continue;
+        const int id = c->getRigidBodyA().getCompanionId();
+        if (id < 0 || id >= pool.size()) continue;
+        fn(w, pool[id]);
+    }
+}
+
+// Sweeps the tyre down the suspension, or casts a ray where the sweep cannot tell.
+struct ProbeCallback : btCollisionWorld::ClosestConvexResultCallback {
+    const Rigidbody* self;
+    Collider* hitCollider = nullptr;
+    ProbeCallback(const btVector3& from, const btVector3& to, const Rigidbody* body)
+        : ClosestConvexResultCallback(from, to), self(body) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* p = static_cast<const Proxy*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (!p || (self && p->body == self)) return false;
+        return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        hitCollider = colliderOf(r.m_hitCollisionObject, child);
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+struct ProbeRay : btCollisionWorld::ClosestRayResultCallback {
+    const Rigidbody* self;
+    Collider* hitCollider = nullptr;
+    ProbeRay(const btVector3& from, const btVector3& to, const Rigidbody* body) : ClosestRayResultCallback(from, to), self(body) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* p = static_cast<const Proxy*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (!p || (self && p->body == self)) return false;
+        return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        hitCollider = colliderOf(r.m_collisionObject, child);
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+} // namespace
+
+btScalar WheelSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
+                                                   btPersistentManifold** manifolds, int numManifolds,
+                                                   btTypedConstraint** constraints, int numConstraints,
+                                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
+    const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    forEachWheel(constraints, numConstraints, m_tmpSolverBodyPool, warmStart);
+    return r;
+}
+
+btScalar WheelSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                           btPersistentManifold** manifolds, int numManifolds,
+                                           btTypedConstraint** constraints, int numConstraints,
+                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
+    btScalar residual = btSequentialImpulseConstraintSolver::solveSingleIteration(
+        iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    if (iteration < info.m_numIterations)
+        forEachWheel(constraints, numConstraints, m_tmpSolverBodyPool,
+                     [&](WheelCollider::State& w, btSolverBody& b) { residual += solveRows(w, b); });
+    return residual;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The component
+
+WheelCollider::State::~State() {
+    if (world && constraintAdded && constraint) world->world.removeConstraint(constraint.get());
+}
+
+WheelCollider::~WheelCollider() = default;
+
+float WheelFrictionCurve::evaluate(float slip) const {
+    const float s = std::abs(slip);
+    auto smooth = [](float x0, float y0, float x1, float y1, float x) {
+        if (x1 <= x0) return y1;
+        const float t = clampf((x - x0) / (x1 - x0), 0.f, 1.f);
+        return y0 + (y1 - y0) * t * t * (3.f - 2.f * t);
+    };
+    if (s <= extremumSlip) return smooth(0.f, 0.f, extremumSlip, extremumValue, s);
+    if (s <= asymptoteSlip) return smooth(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, s);
+    return asymptoteValue;
+}
+
+namespace {
+
+// The coefficient a tyre row may use: the curve's best value up to this slip, so a gripping
+// tyre has its peak and a sliding one falls to the asymptote.
+float gripAt(const WheelFrictionCurve& c, float slip) {
+    const float s = std::abs(slip);
+    const float value = s <= c.extremumSlip ? c.extremumValue : c.evaluate(s);
+    return std::max(0.f, value * c.stiffness);
+}
+
+} // namespace
+
+void WheelCollider::onEnable() {
+    if (!state_) state_.reset(new State());
+    Physics::worldOf(*gameObject().scene()).impl().addWheel(*this);
+}
+
+void WheelCollider::onDisable() {
+    if (state_ && state_->world) state_->world->removeWheel(*this);
+    state_.reset();
+}
+
+float WheelCollider::rpm() const { return state_ ? state_->omega * 60.f / (2.f * glm::pi<float>()) : 0.f; }
+
+bool WheelCollider::isGrounded() const { return state_ && state_->grounded; }
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+    if (!state_ || !state_->grounded) return false;
+    hit = state_->hit;
+    hit.collider = state_->ground.get();
+    return true;
+}
+
+void WheelCollider::getWorldPose(glm::vec3& position, glm::quat& rotation) const {
+    const Transform& t = transform();
+    const glm::vec3 top = t.transformPoint(center);
+    const glm::quat steer = t.rotation() * glm::angleAxis(glm::radians(steerAngle), glm::vec3(0, 1, 0));
+    const float extension = state_ ? state_->extension : suspensionDistance;
+    position = top - (t.rotation() * glm::vec3(0, 1, 0)) * extension;
+    rotation = steer * glm::angleAxis(state_ ? state_->spinAngle : 0.f, glm::vec3(1, 0, 0));
+}
+
+float WheelCollider::sprungMass() const { return state_ ? state_->sprungMass : 0.f; }
+
+float WheelCollider::suspensionExtension() const { return state_ ? state_->extension : suspensionDistance; }
+
+Rigidbody* WheelCollider::attachedRigidbody() const { return state_ ? state_->body : nullptr; }
+
+void WheelCollider::configureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {
+    substepThreshold_ = speedThreshold;
+    substepsBelow_ = std::clamp(stepsBelow, 1, 32);
+    substepsAbove_ = std::clamp(stepsAbove, 1, 32);
+}
+
+void WheelCollider::setSpringFrequency(float frequencyHz, float dampingRatio) {
+    springFrequency_ = std::max(0.f, frequencyHz);
+    springDampingRatio_ = std::max(0.f, dampingRatio);
+    if (state_ && state_->sprungMass > 0.f) {
+        const float m = state_->sprungMass;
+        const float w = 2.f * glm::pi<float>() * springFrequency_;
+        suspensionSpring.spring = m * w * w;
+        suspensionSpring.damper = 2.f * springDampingRatio_ * std::sqrt(suspensionSpring.spring * m);
+        springFrequency_ = 0.f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The world's side
+
+void PhysicsWorld::Impl::addWheel(WheelCollider& w) {
+    wheels.push_back(&w);
+    w.state_->world = this;
+}
+
+void PhysicsWorld::Impl::removeWheel(WheelCollider& w) {
+    WheelCollider::State* s = w.state_.get();
+    if (s->constraintAdded) world.removeConstraint(s->constraint.get());
+    s->constraintAdded = false;
+    if (s->body && s->body->state_) {
+        auto& list = s->body->state_->wheels;
+        list.erase(std::remove(list.begin(), list.end(), &w), list.end());
+        updateSprungMasses(*s->body);
+    }
+    wheels.erase(std::remove(wheels.begin(), wheels.end(), &w), wheels.end());
+    s->world = nullptr;
+}
+
+void PhysicsWorld::Impl::updateSprungMasses(Rigidbody& b) {
+    Rigidbody::State* bs = b.state_.get();
+    const size_t n = bs->wheels.size();
+    if (n == 0) return;
+    // Static load share of each wheel: the weights closest to equal whose centre, in the body's
+    // ground plane, is the centre of mass; negative shares are dropped.
+    const glm::quat inv = glm::inverse(b.transform().rotation());
+    const glm::vec3 com = b.worldCenterOfMass();
+    std::vector<glm::vec2> pos(n);
+    glm::dvec2 mean(0.0);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3 local = inv * (bs->wheels[i]->transform().transformPoint(bs->wheels[i]->center) - com);
+        pos[i] = glm::vec2(local.x, local.z);
+        mean += glm::dvec2(pos[i]);
+    }
+    mean /= static_cast<double>(n);
+    // w_i = 1/n + y . (p_i - mean) keeps the shares summing to one; y puts their centre on the
+    // centre of mass. A small ridge keeps wheels on one line solvable.
+    double cxx = 1e-6, cxz = 0, czz = 1e-6;
+    for (const glm::vec2& p : pos) {
+        const glm::dvec2 q = glm::dvec2(p) - mean;
+        cxx += q.x * q.x;
+        cxz += q.x * q.y;
+        czz += q.y * q.y;
+    }
+    const double det = cxx * czz - cxz * cxz;
+    const double yx = -(czz * mean.x - cxz * mean.y) / det;
+    const double yz = -(cxx * mean.y - cxz * mean.x) / det;
+    std::vector<double> share(n);
+    double total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        share[i] = std::max(0.0, 1.0 / static_cast<double>(n) + yx * (pos[i].x - mean.x) + yz * (pos[i].y - mean.y));
+        total += share[i];
+    }
+    const float mass = std::max(b.mass, 0.001f);
+    for (size_t i = 0; i < n; ++i) {
+        WheelCollider::State* ws = bs->wheels[i]->state_.get();
+        ws->sprungMass = total > 0 ? static_cast<float>(mass * share[i] / total) : mass / static_cast<float>(n);
+        ws->checkedSpring = -1.f;
+    }
+}
+
+namespace {
+
+Rigidbody* chassisOf(WheelCollider& w, PhysicsWorld::Impl* world) {
+    for (Transform* t = &w.transform(); t; t = t->parent())
+        for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
+            if (rb->state() && rb->state()->world == world && rb->state()->inWorld) return rb;
+    return nullptr;
+}
+
+bool finiteWheel(const WheelCollider::State& s) {
+    return std::isfinite(s.omega) && std::isfinite(s.spinAngle) && std::isfinite(s.lambdaN) && std::isfinite(s.lambdaF) &&
+           std::isfinite(s.lambdaS) && std::isfinite(s.lambdaBrake) && std::isfinite(s.lambdaStop) &&
+           std::isfinite(s.extension);
+}
+
+// Sets s.grounded, s.extension, s.hit and the ground.
+void probe(btDiscreteDynamicsWorld& world, WheelCollider& w, WheelCollider::State& s, float r, float travel) {
+    const glm::vec3 top = s.top, up = s.up;
+    s.grounded = false;
+    s.groundBody = nullptr;
+    s.ground.reset();
+    if (!s.sweepShape || s.shapeRadius != r || s.shapeWidth != w.width) {
+        const float halfWidth = std::max(0.01f, w.width * 0.5f);
+        s.sweepShape = std::make_unique<btCylinderShapeX>(btVector3(halfWidth, r, r));
+        s.shapeRadius = r;
+        s.shapeWidth = w.width;
+    }
+    const btQuaternion q = toBt(s.steerRot);
+    const btVector3 from = toBt(top + up * r), to = toBt(top - up * travel);
+    ProbeCallback sweep(from, to, s.body);
+    world.convexSweepTest(s.sweepShape.get(), btTransform(q, from), btTransform(q, to), sweep, 0.f);
+    glm::vec3 point, normal;
+    Collider* hitCollider = nullptr;
+    const btCollisionObject* hitObject = nullptr;
+    if (sweep.hasHit() && sweep.m_closestHitFraction > 1e-4f) {
+        const glm::vec3 centre = toGlm(from.lerp(to, sweep.m_closestHitFraction));
+        s.extension = glm::dot(top - centre, up);
+        point = toGlm(sweep.m_hitPointWorld);
+        normal = toGlm(sweep.m_hitNormalWorld);
+        hitCollider = sweep.hitCollider;
+        hitObject = sweep.m_hitCollisionObject;
+    } else {
+        // Started inside something (or found nothing): a ray down the middle decides.
+        const btVector3 rayTo = toBt(top - up * (travel + r));
+        ProbeRay ray(from, rayTo, s.body);
+        world.rayTest(from, rayTo, ray);
+        if (!ray.hasHit()) {
+            s.extension = travel;
+            return;
+        }
+        point = toGlm(ray.m_hitPointWorld);
+        normal = toGlm(ray.m_hitNormalWorld);
+        s.extension = glm::dot(top - point, up) - r;
+        hitCollider = ray.hitCollider;
+        hitObject = ray.m_collisionObject;
+    }
+    const float len = glm::length(normal);
+    normal = len > 1e-6f ? normal / len : up;
+    if (glm::dot(normal, up) < 0.f) normal = -normal;
+    s.grounded = true;
+    s.hit.point = point;
+    s.hit.normal = normal;
+    s.ground = hitCollider;
+    if (const btRigidBody* rb = btRigidBody::upcast(hitObject))
+        if (!rb->isStaticObject()) s.groundBody = const_cast<btRigidBody*>(rb);
+}
+
+void spinFree(WheelCollider& w, WheelCollider::State& s, float dt) {
+    s.omega += w.motorTorque * dt / s.inertia;
+    const float stop = std::max(0.f, w.brakeTorque) * dt / s.inertia;
+    s.omega = std::abs(s.omega) <= stop ? 0.f : s.omega - std::copysign(stop, s.omega);
+    s.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.inertia;
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::prepareWheels(float dt) {
+    for (WheelCollider* wp : wheels) {
+        WheelCollider& w = *wp;
+        WheelCollider::State& s = *w.state_.get();
+        s.h = dt;
+        s.active = false;
+        if (s.body && (!s.body->state() || !s.body->state()->inWorld)) s.body = nullptr;
+        if (!s.body) {
+            if (s.constraintAdded) world.removeConstraint(s.constraint.get());
+            s.constraintAdded = false;
+            s.constraint.reset();
+            if (Rigidbody* chassis = chassisOf(w, this)) {
+                s.body = chassis;
+                chassis->state_->wheels.push_back(&w);
+                s.constraint = std::make_unique<WheelConstraint>(*chassis->state_->rb, s);
+                world.addConstraint(s.constraint.get(), false);
+                s.constraintAdded = true;
+                updateSprungMasses(*chassis);
+            }
+        }
+        if (s.constraint) s.constraint->setEnabled(false);
+
+        const float r = std::max(w.radius, 0.01f);
+        const float travel = std::max(w.suspensionDistance, 0.f);
+        s.radiusUsed = r;
+        s.inertia = std::max(0.5f * std::max(w.mass, 0.01f) * r * r, 1e-4f);
+
+        if (s.sprungMass > 0.f) {
+            if (w.springFrequency_ > 0.f) w.setSpringFrequency(w.springFrequency_, w.springDampingRatio_);
+            if (w.suspensionSpring.spring != s.checkedSpring) {
+                const float period = kPeriodSteps * dt;
+                const float limit = s.sprungMass * std::pow(2.f * glm::pi<float>() / period, 2.f);
+                if (w.suspensionSpring.spring > limit) {
+                    logLine("Physics: wheel " + w.gameObject().name + " spring " + std::to_string(w.suspensionSpring.spring) +
+                            " N/m on " + std::to_string(s.sprungMass) + " kg swings faster than five physics steps; lowered to " +
+                            std::to_string(limit));
+                    w.suspensionSpring.spring = limit;
+                }
+                s.checkedSpring = w.suspensionSpring.spring;
+            }
+        }
+
+        const Transform& t = w.transform();
+        const glm::quat q = t.rotation();
+        s.top = t.transformPoint(w.center);
+        s.up = q * glm::vec3(0, 1, 0);
+        s.steerRot = q * glm::angleAxis(glm::radians(std::isfinite(w.steerAngle) ? w.steerAngle : 0.f), glm::vec3(0, 1, 0));
+        probe(world, w, s, r, travel);
+
+        btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;
+        const bool dynamic = rb && !s.body->state_->appliedKinematic;
+        if (rb && dynamic && (w.motorTorque != 0.f || w.brakeTorque != s.lastBrake || w.steerAngle != s.lastSteer))
+            rb->activate(true);
+        s.lastBrake = w.brakeTorque;
+        s.lastSteer = w.steerAngle;
+        if (s.grounded && dynamic && !rb->isActive()) continue;  // asleep: everything stays as it is
+        if (!s.grounded || !dynamic) {
+            if (s.grounded) s.omega = 0.f;
+            else spinFree(w, s, dt);
+            s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
+            s.anchored = false;
+            s.hold = false;
+            continue;
+        }
+
+        // Rows at the contact point, relative to the chassis' centre of mass.
+        const btVector3 com = rb->getCenterOfMassPosition();
+        const btVector3 p = toBt(s.hit.point);
+        s.r = p - com;
+        const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
+        const btVector3 angFactor = rb->getAngularFactor();
+        const btVector3 linFactor = rb->getLinearFactor();
+        const float invMass = rb->getInvMass();
+        auto row = [&](const btVector3& d, btVector3& ang) {
+            const btVector3 cross = s.r.cross(d);
+            ang = (invI * cross) * angFactor;
+            return invMass * d.dot(d * linFactor) + cross.dot(ang);
+        };
+        const btVector3 n = toBt(s.hit.normal);
+        btVector3 f = toBt(s.steerRot * glm::vec3(0, 0, 1));
+        f = f - n * n.dot(f);
+        if (f.length2() < 1e-8f) f = toBt(s.steerRot * glm::vec3(0, 1, 0)).cross(n);
+        f.normalize();
+        const btVector3 side = n.cross(f);
+        s.dirN = toBt(s.up);
+        s.dirF = f;
+        s.dirS = side;
+        s.dirStop = n;
+        s.kN = std::max(row(s.dirN, s.angN), 1e-9f);
+        s.kF = std::max(row(s.dirF, s.angF), 1e-9f);
+        s.kS = std::max(row(s.dirS, s.angS), 1e-9f);
+        s.kStop = std::max(row(s.dirStop, s.angStop), 1e-9f);
+        s.groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
+                                   : btVector3(0, 0, 0);
+
+        // Spring and damper as a soft constraint: stable for any stiffness at this step.
+        const float k = std::max(0.f, w.suspensionSpring.spring);
+        const float c = std::max(0.f, w.suspensionSpring.damper);
+        const float rest = clampf(w.suspensionSpring.targetPosition, 0.f, 1.f) * travel;
+        const float error = s.extension - rest;
+        s.springOn = c + dt * k > 0.f;
+        if (s.springOn) {
+            s.springGamma = 1.f / (dt * (c + dt * k));
+            s.springBias = k * error / (c + dt * k);
+        }
+        s.stopOn = s.extension < 0.f;
+        s.stopBias = s.stopOn ? kStopErp * -s.extension / dt : 0.f;
+
+        const btVector3 v = rb->getVelocityInLocalPoint(s.r) - s.groundVel;
+        const float vf = v.dot(f), vs = v.dot(side);
+        const float floor = std::max(std::abs(vf), 1.f);
+        s.hit.forwardSlip = (s.omega * r - vf) / floor;
+        s.hit.sidewaysSlip = vs / floor;
+        s.hit.forwardDir = toGlm(f);
+        s.hit.sidewaysDir = toGlm(side);
+        const Collider* g = s.ground.get();
+        const PhysicsMaterial ground = g ? g->material : PhysicsMaterial{};
+
+        const bool braked = w.brakeTorque > 0.f && w.brakeTorque > std::abs(w.motorTorque);
+        s.hold = braked && std::sqrt(vf * vf + vs * vs) < kHoldSpeed;
+        if (s.hold) {
+            s.muF = std::max(0.f, ground.staticFriction) * gripAt(w.forwardFriction, 0.f);
+            s.muS = std::max(0.f, ground.staticFriction) * gripAt(w.sidewaysFriction, 0.f);
+            if (!s.anchored) {
+                s.anchor = s.top;
+                s.anchored = true;
+            }
+            glm::vec3 drift = s.top - s.anchor;
+            if (glm::length(drift) > kHoldDrift) {
+                s.anchor = s.top;
+                drift = glm::vec3(0.f);
+            }
+            s.holdBiasF = kHoldErp / dt * glm::dot(drift, toGlm(f));
+            s.holdBiasS = kHoldErp / dt * glm::dot(drift, toGlm(side));
+            s.omega = 0.f;
+            s.lambdaBrake = 0.f;
+        } else {
+            s.anchored = false;
+            s.muF = std::max(0.f, ground.dynamicFriction) * gripAt(w.forwardFriction, s.hit.forwardSlip);
+            s.muS = std::max(0.f, ground.dynamicFriction) * gripAt(w.sidewaysFriction, s.hit.sidewaysSlip);
+            s.omega += w.motorTorque * dt / s.inertia;
+            s.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.inertia;
+        }
+        s.brakeImpulse = std::max(0.f, w.brakeTorque) * dt;
+        s.rollingImpulsePerLoad = std::max(0.f, w.rollingResistance) * r;
+        const float speed = rb->getLinearVelocity().length();
+        s.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
+        s.active = true;
+        s.constraint->setEnabled(true);
+    }
+}
+
+void PhysicsWorld::Impl::finishWheels(float dt) {
+    for (WheelCollider* wp : wheels) {
+        WheelCollider& w = *wp;
+        WheelCollider::State& s = *w.state_.get();
+        if (s.active) {
+            s.hit.force = (s.lambdaN + s.lambdaStop) / dt;
+            if (s.groundBody && s.groundBody->getInvMass() > 0.f) {
+                // The ground body gets the tyre's reaction at the next step.
+                const btVector3 impulse = s.dirN * s.lambdaN + s.dirStop * s.lambdaStop + s.dirF * s.lambdaF + s.dirS * s.lambdaS;
+                const btVector3 p = toBt(s.hit.point);
+                s.groundBody->applyImpulse(-impulse, p - s.groundBody->getCenterOfMassPosition());
+                s.groundBody->activate(true);
+            }
+        } else {
+            s.hit.force = 0.f;
+        }
+        s.spinAngle = std::fmod(s.spinAngle + s.omega * dt, 2.f * glm::pi<float>());
+        if (!finiteWheel(s)) {
+            if (!s.nonFiniteLogged)
+                logLine("Physics: wheel " + w.gameObject().name + " reached a non-finite state; spin and loads reset");
+            s.nonFiniteLogged = true;
+            s.omega = s.spinAngle = 0.f;
+            s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
+            s.extension = std::max(w.suspensionDistance, 0.f);
+        }
+    }
+}
+
+} // namespace hw

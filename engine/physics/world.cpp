@@ -1,0 +1,865 @@
+#include "engine/physics/bullet_world.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hw {
+
+namespace {
+
+std::vector<PhysicsWorld*>& liveWorlds() {
+    static std::vector<PhysicsWorld*> worlds;
+    return worlds;
+}
+
+class PhysicsSystem : public EngineSystem {
+public:
+    void physicsStep(float dt) override {
+        // Worlds die only with their scenes, which never happens inside a physics step.
+        const std::vector<PhysicsWorld*> worlds = liveWorlds();
+        for (PhysicsWorld* w : worlds) w->step(dt);
+        for (PhysicsWorld* w : worlds) w->dispatchEvents();
+    }
+};
+
+PhysicsSystem& physicsSystem() {
+    static PhysicsSystem system;
+    return system;
+}
+
+btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * btScalar(0.5);
+}
+btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
+}
+
+constexpr float kContactEnterDistance = 0.01f;  // metres; points stay until Bullet drops them (2 cm)
+constexpr float kKinematicTeleportDistance = 2.f;
+
+enum Category : uint8_t { Dyn = 1, Kin = 2, Sol = 4, STrig = 8, BTrig = 16 };
+
+uint8_t categoryOf(const Proxy& p) {
+    switch (p.kind) {
+    case ProxyKind::Body: return p.body && p.body->state() && p.body->state()->appliedKinematic ? Kin : Dyn;
+    case ProxyKind::StaticSolid: return Sol;
+    case ProxyKind::StaticTrigger: return STrig;
+    case ProxyKind::BodyTrigger: return BTrig;
+    }
+    return Sol;
+}
+
+uint8_t maskOf(uint8_t category) {
+    switch (category) {
+    case Dyn: return Dyn | Kin | Sol | STrig | BTrig;
+    case Kin: return Dyn | STrig | BTrig;
+    case Sol: return Dyn | BTrig;
+    case STrig: return Dyn | Kin | BTrig;
+    default: return Dyn | Kin | Sol | STrig | BTrig;
+    }
+}
+
+const Proxy* proxyOf(const btCollisionObject* o) { return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr; }
+
+bool isTriggerProxy(const Proxy& p) { return p.kind == ProxyKind::StaticTrigger || p.kind == ProxyKind::BodyTrigger; }
+
+glm::vec3 scaleOf(const Transform& t) { return glm::abs(t.lossyScale()); }
+
+std::pair<const Collider*, const Collider*> orderedKey(const Collider* a, const Collider* b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+btVector3 pointVelocityOf(const btCollisionObject* o, const btVector3& p) {
+    if (const btRigidBody* rb = btRigidBody::upcast(o))
+        return rb->getVelocityInLocalPoint(p - rb->getCenterOfMassPosition());
+    return btVector3(0, 0, 0);
+}
+
+} // namespace
+
+namespace detail {
+template <class T>
+PhysicsState<T>::~PhysicsState() {
+    delete p_;
+}
+template <class T>
+void PhysicsState<T>::reset(T* p) {
+    if (p == p_) return;
+    T* old = p_;
+    p_ = p;
+    delete old;
+}
+template class PhysicsState<Rigidbody::State>;
+template class PhysicsState<Collider::State>;
+template class PhysicsState<WheelCollider::State>;
+template class PhysicsState<Joint::State>;
+} // namespace detail
+
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool finite(const btTransform& t) {
+    return finite(t.getOrigin()) && finite(t.getBasis().getRow(0)) && finite(t.getBasis().getRow(1)) &&
+           finite(t.getBasis().getRow(2));
+}
+
+Collider* colliderOf(const btCollisionObject* object, int childIndex) {
+    const Proxy* p = proxyOf(object);
+    if (!p) return nullptr;
+    if (p->kind != ProxyKind::Body) return p->collider;
+    const Rigidbody::State* s = p->body ? p->body->state() : nullptr;
+    if (!s || childIndex < 0 || childIndex >= static_cast<int>(s->children.size())) return nullptr;
+    return s->children[static_cast<size_t>(childIndex)];
+}
+
+bool ProxyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    const Proxy* pa = proxyOf(static_cast<btCollisionObject*>(a->m_clientObject));
+    const Proxy* pb = proxyOf(static_cast<btCollisionObject*>(b->m_clientObject));
+    if (!pa || !pb) return (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0;
+    if (pa->body && pa->body == pb->body) return false;
+    if (pa->kind == ProxyKind::Body && pa->body->state() && pa->body->state()->children.empty()) return false;
+    if (pb->kind == ProxyKind::Body && pb->body->state() && pb->body->state()->children.empty()) return false;
+    const uint8_t ca = categoryOf(*pa), cb = categoryOf(*pb);
+    return (maskOf(ca) & cb) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World
+
+PhysicsWorld::Impl::Impl() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = 10;
+    gCalculateCombinedFrictionCallback = averageFriction;
+    gCalculateCombinedRestitutionCallback = averageRestitution;
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Components outliving their scene's world (never in normal teardown) must not reach it.
+    for (Joint* j : joints)
+        if (j->state_) dropJoint(*j), j->state_->world = nullptr;
+    for (WheelCollider* w : wheels)
+        if (auto* s = w->state_.get()) {
+            if (s->constraintAdded) world.removeConstraint(s->constraint.get());
+            s->constraintAdded = false;
+            s->world = nullptr;
+        }
+    for (Collider* c : colliders)
+        if (auto* s = c->state_.get()) {
+            if (s->object && s->placed) world.removeCollisionObject(s->object.get());
+            s->placed = false;
+            s->world = nullptr;
+        }
+    for (Rigidbody* b : bodies)
+        if (auto* s = b->state_.get()) {
+            if (s->inWorld) world.removeRigidBody(s->rb.get());
+            s->inWorld = false;
+            s->world = nullptr;
+        }
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    liveWorlds().push_back(this);
+    Engine::get().addSystem(&physicsSystem());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    auto& worlds = liveWorlds();
+    worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return toGlm(impl_->world.getGravity()); }
+
+void PhysicsWorld::setGravity(glm::vec3 g) {
+    impl_->world.setGravity(toBt(g));
+    for (Rigidbody* b : impl_->bodies) {
+        Rigidbody::State* s = b->state();
+        if (!s || !s->inWorld) continue;
+        s->rb->setGravity(b->useGravity ? toBt(g) : btVector3(0, 0, 0));
+        s->rb->activate();
+    }
+}
+
+int PhysicsWorld::solverIterations() const { return impl_->world.getSolverInfo().m_numIterations; }
+void PhysicsWorld::setSolverIterations(int n) { impl_->world.getSolverInfo().m_numIterations = std::max(1, n); }
+
+void PhysicsWorld::step(float dt) {
+    Impl& w = *impl_;
+    w.lastDt = dt;
+    w.sync();
+    for (Rigidbody* b : w.bodies) {
+        Rigidbody::State* s = b->state();
+        if (!s->inWorld || s->appliedKinematic || !s->rb->isActive()) continue;
+        // Drag as v / (1 + drag * dt): a drag of 15 nearly stops a body within a second.
+        if (b->drag > 0.f) s->rb->setLinearVelocity(s->rb->getLinearVelocity() / (1.f + b->drag * dt));
+        if (b->angularDrag > 0.f)
+            s->rb->setAngularVelocity(s->rb->getAngularVelocity() / (1.f + b->angularDrag * dt));
+    }
+    w.prepareWheels(dt);
+    w.world.stepSimulation(dt, 0, dt);
+    w.finishWheels(dt);
+    w.writeBack();
+    w.collectEvents();
+}
+
+void PhysicsWorld::dispatchEvents() {
+    std::vector<Impl::Event> batch;
+    batch.swap(impl_->events);
+    for (Impl::Event& e : batch) impl_->deliver(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Membership
+
+void PhysicsWorld::Impl::addBody(Rigidbody& b) {
+    bodies.push_back(&b);
+    b.state_->world = this;
+    b.state_->shapeDirty = true;
+    structureDirty = true;
+    orderDirty = true;
+}
+
+void PhysicsWorld::Impl::removeBody(Rigidbody& b) {
+    Rigidbody::State* s = b.state_.get();
+    bodyLeaves(b);
+    removeBodyFromWorld(b);
+    // Its colliders become static (or join a body further up) at the next sync.
+    for (Collider* c : colliders) {
+        Collider::State* cs = c->state_.get();
+        if (cs->placed && cs->body == &b) {
+            if (cs->object) world.removeCollisionObject(cs->object.get());
+            cs->object.reset();
+            cs->placed = false;
+            cs->body = nullptr;
+        }
+    }
+    s->children.clear();
+    bodies.erase(std::remove(bodies.begin(), bodies.end(), &b), bodies.end());
+    s->world = nullptr;
+    structureDirty = true;
+}
+
+void PhysicsWorld::Impl::addCollider(Collider& c) {
+    colliders.push_back(&c);
+    c.state_->world = this;
+    structureDirty = true;
+}
+
+void PhysicsWorld::Impl::removeCollider(Collider& c) {
+    dropPairsOf(c);
+    unplaceCollider(c);
+    colliders.erase(std::remove(colliders.begin(), colliders.end(), &c), colliders.end());
+    c.state_->world = nullptr;
+}
+
+void PhysicsWorld::Impl::bodyLeaves(Rigidbody& b) {
+    for (Joint* j : joints)
+        if (j->state_ && (j->state_->bodyA == b.state_->rb.get() || j->state_->bodyB == b.state_->rb.get()))
+            dropJoint(*j);
+    for (WheelCollider* w : wheels) {
+        WheelCollider::State* ws = w->state_.get();
+        if (ws->body != &b) continue;
+        if (ws->constraintAdded) world.removeConstraint(ws->constraint.get());
+        ws->constraintAdded = false;
+        ws->constraint.reset();
+        ws->body = nullptr;
+    }
+    b.state_->wheels.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Structure
+
+namespace {
+
+Rigidbody* owningBody(Collider& c, PhysicsWorld::Impl* world) {
+    for (Transform* t = &c.transform(); t; t = t->parent())
+        for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
+            if (rb->state() && rb->state()->world == world) return rb;
+    return nullptr;
+}
+
+float volumeOf(const Collider& c, glm::vec3 scale) {
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        const glm::vec3 s = glm::abs(box->size) * scale;
+        return s.x * s.y * s.z;
+    }
+    const float k = std::max(scale.x, std::max(scale.y, scale.z));
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        const float r = std::abs(sphere->radius) * k;
+        return 4.f / 3.f * 3.14159265f * r * r * r;
+    }
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        const float r = std::abs(capsule->radius) * k;
+        const float body = std::max(0.f, capsule->height * k - 2.f * r);
+        return 3.14159265f * r * r * body + 4.f / 3.f * 3.14159265f * r * r * r;
+    }
+    return 0.f;
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::sync() {
+    for (Collider* c : colliders) {
+        Collider::State* s = c->state_.get();
+        if (s->placed && s->trigger != c->isTrigger) {
+            dropPairsOf(*c);
+            unplaceCollider(*c);
+        }
+    }
+    for (Rigidbody* b : bodies) {
+        Rigidbody::State* s = b->state_.get();
+        if (s->appliedKinematic != b->isKinematic || s->appliedCom != b->centerOfMass) s->shapeDirty = true;
+        if (s->shapeDirty) structureDirty = true;
+    }
+    if (structureDirty) syncStructure();
+    for (Rigidbody* b : bodies) applyBodySettings(*b);
+    syncPoses();
+    syncJoints();
+}
+
+void PhysicsWorld::Impl::syncStructure() {
+    structureDirty = false;
+    if (orderDirty) {
+        for (Rigidbody* b : bodies) {
+            int depth = 0;
+            for (Transform* t = b->transform().parent(); t; t = t->parent())
+                if (t->gameObject().getComponent<Rigidbody>()) ++depth;
+            b->state_->depth = depth;
+        }
+        std::stable_sort(bodies.begin(), bodies.end(),
+                         [](Rigidbody* x, Rigidbody* y) { return x->state_->depth < y->state_->depth; });
+        orderDirty = false;
+    }
+    for (Collider* c : colliders) {
+        Collider::State* s = c->state_.get();
+        Rigidbody* body = owningBody(*c, this);
+        if (s->placed && (s->body != body || s->trigger != c->isTrigger)) unplaceCollider(*c);
+        if (!s->placed) {
+            s->body = body;
+            placeCollider(*c);
+        }
+    }
+    for (Rigidbody* b : bodies)
+        if (b->state_->shapeDirty) rebuildBody(*b);
+}
+
+void PhysicsWorld::Impl::placeCollider(Collider& c) {
+    Collider::State* s = c.state_.get();
+    Rigidbody* body = s->body;
+    s->trigger = c.isTrigger;
+    if (body && !c.isTrigger && dynamic_cast<MeshCollider*>(&c)) {
+        if (!s->meshOnBodyLogged)
+            logLine("Physics: mesh collider on " + c.gameObject().name + " is part of a body; mesh colliders are static only, ignored");
+        s->meshOnBodyLogged = true;
+        return;
+    }
+    if (!s->shape) return;
+    s->placed = true;
+    if (body && !c.isTrigger) {
+        body->state_->shapeDirty = true;
+        return;
+    }
+    s->object = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = s->object.get();
+    o->setCollisionShape(s->shape.get());
+    s->proxy.collider = &c;
+    s->proxy.body = body;
+    s->proxy.kind = body ? ProxyKind::BodyTrigger : (c.isTrigger ? ProxyKind::StaticTrigger : ProxyKind::StaticSolid);
+    o->setUserPointer(&s->proxy);
+    o->setFriction(c.material.dynamicFriction);
+    o->setRestitution(c.material.bounciness);
+    int flags = body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    const Transform& t = c.transform();
+    s->poseP = t.position();
+    s->poseQ = t.rotation();
+    o->setWorldTransform(toBt(s->poseP, s->poseQ) * s->offset);
+    if (body) {
+        o->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        o->forceActivationState(ISLAND_SLEEPING);
+    }
+    world.addCollisionObject(o, body ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter);
+    world.updateSingleAabb(o);
+}
+
+void PhysicsWorld::Impl::unplaceCollider(Collider& c) {
+    Collider::State* s = c.state_.get();
+    if (!s->placed) return;
+    s->placed = false;
+    if (s->object) {
+        world.removeCollisionObject(s->object.get());
+        s->object.reset();
+    } else if (s->body && s->body->state_) {
+        // Take the shape out of the compound now, mirroring Bullet's swap-with-last removal, so
+        // contact indices read before the next rebuild still name the right colliders.
+        Rigidbody::State* bs = s->body->state_.get();
+        auto& kids = bs->children;
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (kids[i] != &c) continue;
+            bs->compound->removeChildShapeByIndex(static_cast<int>(i));
+            std::swap(kids[i], kids.back());
+            kids.pop_back();
+            break;
+        }
+        bs->shapeDirty = true;
+    }
+    s->body = nullptr;
+    structureDirty = true;
+}
+
+void PhysicsWorld::Impl::addBodyToWorld(Rigidbody& b) {
+    Rigidbody::State* s = b.state_.get();
+    if (s->inWorld) return;
+    world.addRigidBody(s->rb.get(), s->appliedKinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter,
+                       btBroadphaseProxy::AllFilter);
+    s->inWorld = true;
+    s->rb->setGravity(b.useGravity && !s->appliedKinematic ? world.getGravity() : btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::Impl::removeBodyFromWorld(Rigidbody& b) {
+    Rigidbody::State* s = b.state_.get();
+    if (!s->inWorld) return;
+    world.removeRigidBody(s->rb.get());
+    s->inWorld = false;
+}
+
+void PhysicsWorld::Impl::rebuildBody(Rigidbody& b) {
+    Rigidbody::State* s = b.state_.get();
+    removeBodyFromWorld(b);
+    s->shapeDirty = false;
+
+    const Transform& t = b.transform();
+    const glm::vec3 p = t.position();
+    const glm::quat q = t.rotation();
+    s->appliedCom = b.centerOfMass;
+    const btTransform frame = toBt(p + q * b.centerOfMass, q);
+    const btTransform toBody = frame.inverse();
+
+    auto compound = std::make_unique<btCompoundShape>(true, 4);
+    s->children.clear();
+    float totalVolume = 0.f;
+    struct Part {
+        Collider* c;
+        btTransform local;
+        float volume;
+    };
+    std::vector<Part> parts;
+    for (Collider* c : colliders) {
+        Collider::State* cs = c->state_.get();
+        if (!cs->placed || cs->body != &b || cs->trigger || cs->object) continue;
+        const Transform& ct = c->transform();
+        const btTransform local = toBody * toBt(ct.position(), ct.rotation()) * cs->offset;
+        compound->addChildShape(local, cs->shape.get());
+        s->children.push_back(c);
+        const float v = volumeOf(*c, scaleOf(ct));
+        parts.push_back({c, local, v});
+        totalVolume += v;
+    }
+
+    const bool kinematic = b.isKinematic;
+    s->appliedKinematic = kinematic;
+    const float mass = std::max(b.mass, 0.001f);
+    s->appliedMass = b.mass;
+
+    // Inertia: each child's own inertia for its share of the mass (by volume), moved to the
+    // centre of mass; the diagonal is what Bullet keeps.
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (totalVolume > 0.f) {
+        for (const Part& part : parts) {
+            const float m = mass * part.volume / totalVolume;
+            btVector3 local(0, 0, 0);
+            part.c->state_->shape->calculateLocalInertia(m, local);
+            const btMatrix3x3& r = part.local.getBasis();
+            btMatrix3x3 diag(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
+            btMatrix3x3 rotated = r * diag * r.transpose();
+            const btVector3 d = part.local.getOrigin();
+            const float d2 = d.length2();
+            btMatrix3x3 shift(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(), d2 - d.y() * d.y(),
+                              -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
+            for (int i = 0; i < 3; ++i) rotated[i] += shift[i] * m;
+            for (int i = 0; i < 3; ++i) inertia[i] += rotated[i];
+        }
+    }
+    btVector3 diagInertia(inertia[0][0], inertia[1][1], inertia[2][2]);
+    if (!(diagInertia.x() > 0 && diagInertia.y() > 0 && diagInertia.z() > 0)) {
+        const float i = 0.4f * mass * 0.25f;
+        diagInertia = btVector3(i, i, i);
+    }
+
+    if (!s->placeholder) s->placeholder = std::make_unique<btSphereShape>(0.05f);
+    s->rb->setCollisionShape(s->children.empty() ? static_cast<btCollisionShape*>(s->placeholder.get())
+                                                 : static_cast<btCollisionShape*>(compound.get()));
+    s->compound = std::move(compound);
+    s->rb->setWorldTransform(frame);
+    s->rb->setInterpolationWorldTransform(frame);
+    if (!s->children.empty()) {
+        const PhysicsMaterial& m = s->children.front()->material;
+        s->rb->setFriction(m.dynamicFriction);
+        s->rb->setRestitution(m.bounciness);
+    }
+    int flags = s->rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic) {
+        s->rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        s->rb->setMassProps(0, btVector3(0, 0, 0));
+        s->rb->setLinearVelocity(btVector3(0, 0, 0));
+        s->rb->setAngularVelocity(btVector3(0, 0, 0));
+        s->rb->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        s->rb->setCollisionFlags(flags);
+        s->rb->setMassProps(mass, diagInertia);
+        s->rb->forceActivationState(ACTIVE_TAG);
+        s->rb->setDeactivationTime(0);
+    }
+    s->rb->updateInertiaTensor();
+    s->appliedConstraints = -1;
+    addBodyToWorld(b);
+    s->poseP = p;
+    s->poseQ = q;
+    updateSprungMasses(b);
+}
+
+void PhysicsWorld::Impl::applyBodySettings(Rigidbody& b) {
+    Rigidbody::State* s = b.state_.get();
+    btRigidBody* rb = s->rb.get();
+    if (!s->appliedKinematic && s->appliedMass != b.mass) {
+        const float mass = std::max(b.mass, 0.001f);
+        const float oldMass = std::max(s->appliedMass, 0.001f);
+        const btVector3 inv = rb->getInvInertiaDiagLocal();
+        const btVector3 inertia(inv.x() > 0 ? mass / oldMass / inv.x() : 0, inv.y() > 0 ? mass / oldMass / inv.y() : 0,
+                                inv.z() > 0 ? mass / oldMass / inv.z() : 0);
+        rb->setMassProps(mass, inertia);
+        rb->updateInertiaTensor();
+        s->appliedMass = b.mass;
+        updateSprungMasses(b);
+    }
+    if (s->appliedGravity != b.useGravity) {
+        s->appliedGravity = b.useGravity;
+        rb->setFlags(b.useGravity ? rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY : rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->activate();
+    }
+    rb->setGravity(b.useGravity && !s->appliedKinematic ? world.getGravity() : btVector3(0, 0, 0));
+    if (s->appliedConstraints != b.constraints) {
+        s->appliedConstraints = b.constraints;
+        const int c = b.constraints;
+        using namespace RigidbodyConstraints;
+        rb->setLinearFactor(btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
+        rb->setAngularFactor(btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Poses
+
+void PhysicsWorld::Impl::syncPoses() {
+    for (Rigidbody* b : bodies) {
+        Rigidbody::State* s = b->state_.get();
+        if (!s->inWorld) continue;
+        const Transform& t = b->transform();
+        const glm::vec3 p = t.position();
+        const glm::quat q = t.rotation();
+        if (p == s->poseP && q == s->poseQ) continue;
+        // Game code moved the object: the body follows.
+        const btTransform frame = toBt(p + q * b->centerOfMass, q);
+        btRigidBody* rb = s->rb.get();
+        if (s->appliedKinematic) {
+            // Moved within reach of a step, a frozen body carries what it touches along.
+            const bool jump = glm::length(p - s->poseP) > kKinematicTeleportDistance;
+            rb->setWorldTransform(frame);
+            if (jump) rb->setInterpolationWorldTransform(frame);
+        } else {
+            rb->setWorldTransform(frame);
+            rb->setInterpolationWorldTransform(frame);
+            rb->activate(true);
+        }
+        world.updateSingleAabb(rb);
+        s->poseP = p;
+        s->poseQ = q;
+    }
+    for (Collider* c : colliders) {
+        Collider::State* s = c->state_.get();
+        if (!s->placed || !s->object) continue;
+        const Transform& t = c->transform();
+        const glm::vec3 p = t.position();
+        const glm::quat q = t.rotation();
+        if (p == s->poseP && q == s->poseQ) continue;
+        s->object->setWorldTransform(toBt(p, q) * s->offset);
+        world.updateSingleAabb(s->object.get());
+        s->poseP = p;
+        s->poseQ = q;
+    }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    for (Rigidbody* b : bodies) {
+        Rigidbody::State* s = b->state_.get();
+        if (!s->inWorld || s->appliedKinematic) continue;
+        btRigidBody* rb = s->rb.get();
+        if (!rb->isActive()) continue;
+        btTransform frame = rb->getWorldTransform();
+        if (!finite(frame) || !finite(rb->getLinearVelocity()) || !finite(rb->getAngularVelocity())) {
+            if (!s->nonFiniteLogged)
+                logLine("Physics: body " + b->gameObject().name + " reached a non-finite state; put back at its last pose at rest");
+            s->nonFiniteLogged = true;
+            frame = toBt(s->poseP + s->poseQ * b->centerOfMass, s->poseQ);
+            rb->setWorldTransform(frame);
+            rb->setInterpolationWorldTransform(frame);
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+            rb->clearForces();
+            continue;
+        }
+        const glm::quat q = glm::normalize(toGlm(frame.getRotation()));
+        const glm::vec3 p = toGlm(frame.getOrigin()) - q * b->centerOfMass;
+        Transform& t = b->transform();
+        t.setPosition(p);
+        t.setRotation(q);
+        s->poseP = t.position();
+        s->poseQ = t.rotation();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void PhysicsWorld::Impl::reindexPairs() {
+    pairIndex.clear();
+    for (size_t i = 0; i < pairs.size(); ++i) pairIndex[orderedKey(pairs[i].a.get(), pairs[i].b.get())] = i;
+}
+
+void PhysicsWorld::Impl::collectEvents() {
+    struct Found {
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        bool touch;
+        Collision forA, forB;
+        bool velocityDone;
+    };
+    std::vector<Found> found;
+    std::unordered_map<std::pair<const Collider*, const Collider*>, size_t, ColliderPairHash> foundIndex;
+
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        const Proxy* p0 = proxyOf(o0);
+        const Proxy* p1 = proxyOf(o1);
+        if (!p0 || !p1) continue;
+        const bool trigger = isTriggerProxy(*p0) || isTriggerProxy(*p1);
+        if (!p0->body && !p1->body) continue;
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            Collider* a = colliderOf(o0, pt.m_index0);
+            Collider* b = colliderOf(o1, pt.m_index1);
+            if (!a || !b || a == b) continue;
+            const auto key = orderedKey(a, b);
+            auto it = foundIndex.find(key);
+            if (it == foundIndex.end()) {
+                it = foundIndex.emplace(key, found.size()).first;
+                found.push_back({a, b, trigger, false, {}, {}, false});
+            }
+            Found& f = found[it->second];
+            const bool flipped = f.a != a;
+            const float d = pt.getDistance();
+            if (trigger ? d < 0.f : d <= kContactEnterDistance) f.touch = true;
+            if (trigger) continue;
+            const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+            const glm::vec3 nB = toGlm(pt.m_normalWorldOnB);  // from o1 towards o0
+            const glm::vec3 nA = flipped ? -nB : nB;          // from f.b towards f.a
+            f.forA.contacts.push_back({toGlm(mid), nA, d});
+            f.forB.contacts.push_back({toGlm(mid), -nA, d});
+            f.forA.impulse += nA * pt.getAppliedImpulse();
+            f.forB.impulse -= nA * pt.getAppliedImpulse();
+            if (!f.velocityDone) {
+                const btVector3 v0 = pointVelocityOf(o0, mid), v1 = pointVelocityOf(o1, mid);
+                const glm::vec3 rel = toGlm(v1 - v0);  // o1 relative to o0
+                f.forA.relativeVelocity = flipped ? -rel : rel;
+                f.forB.relativeVelocity = -f.forA.relativeVelocity;
+                f.velocityDone = true;
+            }
+        }
+    }
+
+    std::vector<Pair> kept;
+    std::vector<bool> stillThere(pairs.size(), false);
+    for (Found& f : found) {
+        auto it = pairIndex.find(orderedKey(f.a, f.b));
+        size_t prev = SIZE_MAX;
+        if (it != pairIndex.end()) {
+            const Pair& p = pairs[it->second];
+            const Collider* pa = p.a.get();
+            const Collider* pb = p.b.get();
+            if ((pa == f.a && pb == f.b) || (pa == f.b && pb == f.a)) prev = it->second;
+        }
+        const uint32_t sa = f.a->state_->serial, sb = f.b->state_->serial;
+        if (prev != SIZE_MAX) {
+            stillThere[prev] = true;
+            kept.push_back(pairs[prev]);
+            if (f.trigger) events.push_back({EventKind::TriggerStay, f.a, f.b, sa, sb, {}, {}});
+        } else if (f.touch) {
+            kept.push_back({f.a, f.b, sa, sb, f.trigger});
+            if (f.trigger)
+                events.push_back({EventKind::TriggerEnter, f.a, f.b, sa, sb, {}, {}});
+            else
+                events.push_back({EventKind::ContactEnter, f.a, f.b, sa, sb, std::move(f.forA), std::move(f.forB)});
+        }
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (stillThere[i]) continue;
+        const Pair& p = pairs[i];
+        events.push_back({p.trigger ? EventKind::TriggerExit : EventKind::ContactExit, p.a, p.b, p.serialA, p.serialB, {}, {}});
+    }
+    pairs = std::move(kept);
+    reindexPairs();
+}
+
+void PhysicsWorld::Impl::dropPairsOf(Collider& c) {
+    std::vector<Event> exits;
+    std::vector<Pair> kept;
+    for (Pair& p : pairs) {
+        if (p.a.get() == &c || p.b.get() == &c)
+            exits.push_back({p.trigger ? EventKind::TriggerExit : EventKind::ContactExit, p.a, p.b, p.serialA, p.serialB, {}, {}});
+        else
+            kept.push_back(p);
+    }
+    if (c.state_) ++c.state_->serial;
+    if (exits.empty()) return;
+    pairs = std::move(kept);
+    reindexPairs();
+    for (Event& e : exits) deliver(e);
+}
+
+namespace {
+
+bool eventStillValid(const PhysicsWorld::Impl::Event& e) {
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    if (!a || !b) return false;
+    using K = PhysicsWorld::Impl::EventKind;
+    if (e.kind == K::TriggerExit || e.kind == K::ContactExit) return true;
+    return a->state() && b->state() && a->state()->serial == e.serialA && b->state()->serial == e.serialB;
+}
+
+void sendTo(PhysicsWorld::Impl::Event& e, Collider& self, Collider& other, Collision& collision) {
+    GameObject* receivers[2] = {&self.gameObject(), nullptr};
+    if (Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != receivers[0])
+        receivers[1] = &body->gameObject();
+    collision.gameObject = &other.gameObject();
+    collision.collider = &other;
+    collision.rigidbody = other.attachedRigidbody();
+    for (GameObject* target : receivers) {
+        if (!target) continue;
+        Ref<GameObject> ref(target);
+        for (size_t i = 0; ref && i < target->components().size(); ++i) {
+            Component* comp = target->components()[i].get();
+            if (!comp->isActiveAndEnabled()) continue;
+            if (!eventStillValid(e)) return;
+            using K = PhysicsWorld::Impl::EventKind;
+            switch (e.kind) {
+            case K::TriggerEnter: comp->onTriggerEnter(other); break;
+            case K::TriggerStay: comp->onTriggerStay(other); break;
+            case K::TriggerExit: comp->onTriggerExit(other); break;
+            case K::ContactEnter: comp->onContact(collision); break;
+            case K::ContactExit: comp->onContactExit(collision); break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::deliver(Event& e) {
+    if (!eventStillValid(e)) return;
+    Ref<Collider> a = e.a, b = e.b;
+    sendTo(e, *a, *b, e.forA);
+    if (!a || !b || !eventStillValid(e)) return;
+    sendTo(e, *b, *a, e.forB);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ray casts
+
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+
+namespace {
+
+bool onLayer(const Collider& c, int layerMask) {
+    const int layer = c.gameObject().layer;
+    return layer < 0 || layer > 31 || ((static_cast<unsigned>(layerMask) >> layer) & 1u);
+}
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    int layerMask;
+    bool hitTriggers;
+    Collider* hitCollider = nullptr;
+    RayCallback(const btVector3& from, const btVector3& to, int mask, bool triggers)
+        : ClosestRayResultCallback(from, to), layerMask(mask), hitTriggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!p) return false;
+        if (!hitTriggers && isTriggerProxy(*p)) return false;
+        return true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = colliderOf(r.m_collisionObject, child);
+        if (!c || !onLayer(*c, layerMask)) return m_closestHitFraction;
+        hitCollider = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+} // namespace
+
+bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask,
+                           bool hitTriggers) {
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !(maxDistance > 0.f) || !std::isfinite(maxDistance * len)) return false;
+    impl_->sync();
+    const glm::vec3 dir = direction / len;
+    const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
+    RayCallback cb(from, to, layerMask, hitTriggers);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.hitCollider) return false;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.collider = cb.hitCollider;
+    hit.rigidbody = cb.hitCollider->attachedRigidbody();
+    return true;
+}
+
+namespace Physics {
+
+PhysicsWorld& worldOf(Scene& scene) { return scene.service<PhysicsWorld>(); }
+
+bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask, bool hitTriggers) {
+    Scene* scene = Engine::get().activeScene();
+    return scene && worldOf(*scene).raycast(origin, direction, maxDistance, hit, layerMask, hitTriggers);
+}
+
+glm::vec3 gravity() {
+    Scene* scene = Engine::get().activeScene();
+    return scene ? worldOf(*scene).gravity() : glm::vec3(0.f, -9.81f, 0.f);
+}
+
+void setGravity(glm::vec3 g) {
+    if (Scene* scene = Engine::get().activeScene()) worldOf(*scene).setGravity(g);
+}
+
+} // namespace Physics
+
+} // namespace hw
