@@ -64,6 +64,7 @@ struct Rigidbody::State {
     // The object's world pose as last written or taken over, to tell a teleport.
     glm::vec3 poseP{0.f};
     glm::quat poseQ{1.f, 0.f, 0.f, 0.f};
+    btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};  // velocities at the start of the step
     bool nonFiniteLogged = false;
     ~State();
 };

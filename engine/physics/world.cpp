@@ -76,10 +76,13 @@ std::pair<const Collider*, const Collider*> orderedKey(const Collider* a, const 
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
+// Velocity of a point of the object as the step began (what the contact met).
 btVector3 pointVelocityOf(const btCollisionObject* o, const btVector3& p) {
-    if (const btRigidBody* rb = btRigidBody::upcast(o))
-        return rb->getVelocityInLocalPoint(p - rb->getCenterOfMassPosition());
-    return btVector3(0, 0, 0);
+    const Proxy* proxy = proxyOf(o);
+    const btRigidBody* rb = btRigidBody::upcast(o);
+    if (!proxy || proxy->kind != ProxyKind::Body || !rb || !proxy->body->state()) return btVector3(0, 0, 0);
+    const Rigidbody::State& s = *proxy->body->state();
+    return s.stepLinear + s.stepAngular.cross(p - rb->getCenterOfMassPosition());
 }
 
 } // namespace
@@ -195,6 +198,8 @@ void PhysicsWorld::step(float dt) {
     w.sync();
     for (Rigidbody* b : w.bodies) {
         Rigidbody::State* s = b->state();
+        s->stepLinear = s->rb->getLinearVelocity();
+        s->stepAngular = s->rb->getAngularVelocity();
         if (!s->inWorld || s->appliedKinematic || !s->rb->isActive()) continue;
         // Drag as v / (1 + drag * dt): a drag of 15 nearly stops a body within a second.
         if (b->drag > 0.f) s->rb->setLinearVelocity(s->rb->getLinearVelocity() / (1.f + b->drag * dt));
