@@ -11,6 +11,7 @@
 #include "game/core/store_manager_zeth.h"
 
 #if defined(HW_HAS_PLATFORM) && __has_include("engine/platform/platform_app.h")
+#include "engine/platform/audio_device.h"
 #include "engine/platform/platform_app.h"
 #define HW_WINDOWED 1
 #endif
@@ -82,8 +83,10 @@ int runGame(const RunOptions& o) {
             p.screenshotAt = o.at;
             p.fpsReport = o.fpsReport;
             p.dataDir = dataDir;
+            hw::startAudioDevice();
             const double limit = o.seconds;
             exitCode = hw::runWindowed(p, [limit] { return limit < 0 || hw::Time::realtimeSinceStartup() < limit; });
+            hw::stopAudioDevice();
         } else {
             hw::logLine("No display found: running headless");
         }
