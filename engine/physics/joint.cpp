@@ -38,7 +38,8 @@ float HingeJoint::angle() const {
     const State* s = state();
     if (!s || !s->added) return 0.f;
     s->constraint->calculateTransforms();
-    return glm::degrees(s->constraint->getAngle(0));
+    // Bullet measures the connected side against this body; ours is this body's own turn.
+    return -glm::degrees(s->constraint->getAngle(0));
 }
 
 float HingeJoint::velocity() const {
@@ -173,8 +174,9 @@ void PhysicsWorld::Impl::updateJointSettings(Joint& j) {
     if (!hinge) return;
     btGeneric6DofSpring2Constraint* c = j.state_->constraint.get();
     if (hinge->useLimits) {
-        const float lo = glm::radians(std::min(hinge->limits.min, hinge->limits.max));
-        const float hi = glm::radians(std::max(hinge->limits.min, hinge->limits.max));
+        // Bullet's angle is the negative of ours (see HingeJoint::angle).
+        const float lo = -glm::radians(std::max(hinge->limits.min, hinge->limits.max));
+        const float hi = -glm::radians(std::min(hinge->limits.min, hinge->limits.max));
         c->setAngularLowerLimit(btVector3(lo, 0, 0));
         c->setAngularUpperLimit(btVector3(hi, 0, 0));
     } else {
@@ -186,7 +188,7 @@ void PhysicsWorld::Impl::updateJointSettings(Joint& j) {
     if (hinge->useSpring) {
         c->setStiffness(3, std::max(0.f, hinge->spring.spring));
         c->setDamping(3, std::max(0.f, hinge->spring.damper));
-        c->setEquilibriumPoint(3, glm::radians(hinge->spring.targetPosition));
+        c->setEquilibriumPoint(3, -glm::radians(hinge->spring.targetPosition));
     }
 }
 

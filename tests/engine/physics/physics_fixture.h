@@ -15,6 +15,8 @@ protected:
     void SetUp() override { Engine::get().reset(); }
     void TearDown() override { Engine::get().reset(); }
 
+public:
+
     // Physics steps at the game's fixed 0.02 s, one frame each.
     static void step(int steps = 1) {
         for (int i = 0; i < steps; ++i) Engine::get().frame(0.02f);

@@ -1,0 +1,36 @@
+#include "physics_fixture.h"
+
+using namespace hw;
+using hw::test::PhysicsTest;
+
+namespace {
+
+using RaycastTest = PhysicsTest;
+
+TEST_F(RaycastTest, RaycastReturnsTheNearestColliderItsObjectAndBody) {
+    ground();
+    Rigidbody* crate = box("Crate", glm::vec3(0.f, 0.5f, 5.f));
+    crate->isKinematic = true;
+    GameObject* sensor = createObject("Sensor");
+    sensor->transform().setPosition(glm::vec3(0.f, 0.5f, 2.f));
+    auto* t = sensor->addComponent<BoxCollider>();
+    t->isTrigger = true;
+    step();
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(glm::vec3(0.f, 0.5f, 0.f), glm::vec3(0.f, 0.f, 1.f), 100.f, hit));
+    EXPECT_EQ(hit.gameObject(), &crate->gameObject()) << "triggers are skipped";
+    EXPECT_EQ(hit.rigidbody, crate);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
+
+    ASSERT_TRUE(Physics::raycast(glm::vec3(0.f, 0.5f, 0.f), glm::vec3(0.f, 0.f, 1.f), 100.f, hit, allLayers, true));
+    EXPECT_EQ(hit.gameObject(), sensor);
+
+    crate->gameObject().layer = 3;
+    ASSERT_TRUE(Physics::raycast(glm::vec3(0.f, 3.f, 5.f), glm::vec3(0.f, -1.f, 0.f), 10.f, hit, ~(1 << 3)));
+    EXPECT_EQ(hit.gameObject()->name, "Ground") << "the crate's layer is masked out";
+    EXPECT_FALSE(Physics::raycast(glm::vec3(0.f, 3.f, 5.f), glm::vec3(0.f, 1.f, 0.f), 10.f, hit));
+}
+
+} // namespace
