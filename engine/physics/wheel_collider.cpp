@@ -443,25 +443,31 @@ void spinFree(WheelCollider& w, WheelCollider::State& s, float dt) {
 } // namespace
 
 void PhysicsWorld::Impl::prepareWheels(float dt) {
+    // Wheels join their chassis first, so every load share is known before any spring is checked.
+    std::vector<Rigidbody*> joined;
+    for (WheelCollider* wp : wheels) {
+        WheelCollider::State& s = *wp->state_.get();
+        if (s.body && (!s.body->state() || !s.body->state()->inWorld)) s.body = nullptr;
+        if (s.body) continue;
+        if (s.constraintAdded) world.removeConstraint(s.constraint.get());
+        s.constraintAdded = false;
+        s.constraint.reset();
+        if (Rigidbody* chassis = chassisOf(*wp, this)) {
+            s.body = chassis;
+            chassis->state_->wheels.push_back(wp);
+            s.constraint = std::make_unique<WheelConstraint>(*chassis->state_->rb, s);
+            world.addConstraint(s.constraint.get(), false);
+            s.constraintAdded = true;
+            if (std::find(joined.begin(), joined.end(), chassis) == joined.end()) joined.push_back(chassis);
+        }
+    }
+    for (Rigidbody* chassis : joined) updateSprungMasses(*chassis);
+
     for (WheelCollider* wp : wheels) {
         WheelCollider& w = *wp;
         WheelCollider::State& s = *w.state_.get();
         s.h = dt;
         s.active = false;
-        if (s.body && (!s.body->state() || !s.body->state()->inWorld)) s.body = nullptr;
-        if (!s.body) {
-            if (s.constraintAdded) world.removeConstraint(s.constraint.get());
-            s.constraintAdded = false;
-            s.constraint.reset();
-            if (Rigidbody* chassis = chassisOf(w, this)) {
-                s.body = chassis;
-                chassis->state_->wheels.push_back(&w);
-                s.constraint = std::make_unique<WheelConstraint>(*chassis->state_->rb, s);
-                world.addConstraint(s.constraint.get(), false);
-                s.constraintAdded = true;
-                updateSprungMasses(*chassis);
-            }
-        }
         if (s.constraint) s.constraint->setEnabled(false);
 
         const float r = std::max(w.radius, 0.01f);
@@ -607,7 +613,7 @@ void PhysicsWorld::Impl::finishWheels(float dt) {
                 s.groundBody->applyImpulse(-impulse, p - s.groundBody->getCenterOfMassPosition());
                 s.groundBody->activate(true);
             }
-        } else {
+        } else if (!s.grounded) {
             s.hit.force = 0.f;
         }
         s.spinAngle = std::fmod(s.spinAngle + s.omega * dt, 2.f * glm::pi<float>());

@@ -1,0 +1,248 @@
+#include "physics_fixture.h"
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace hw;
+using hw::test::PhysicsTest;
+
+namespace {
+
+// A 1500 kg box chassis on four wheels, placed on the ground slab's surface.
+struct Car {
+    Rigidbody* body = nullptr;
+    std::vector<WheelCollider*> wheels;
+
+    void brake(float torque) const {
+        for (WheelCollider* w : wheels) w->brakeTorque = torque;
+    }
+    void drive(float torque) const {
+        for (WheelCollider* w : wheels) w->motorTorque = torque;
+    }
+    void steer(float degrees) const {
+        wheels[0]->steerAngle = wheels[1]->steerAngle = degrees;
+    }
+    glm::vec3 position() const { return body->transform().position(); }
+    float forwardSpeed() const { return glm::dot(body->velocity(), body->transform().forward()); }
+};
+
+constexpr float kRadius = 0.35f;
+
+Car makeCar(const glm::quat& groundRotation, float yawDegrees, float lift = 0.f) {
+    Car car;
+    GameObject* o = createObject("Car");
+    o->transform().setRotation(groundRotation * glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)));
+    o->transform().setPosition(groundRotation * glm::vec3(0.f, 0.72f + lift, 0.f));
+    auto* box = o->addComponent<BoxCollider>();
+    box->size = glm::vec3(1.8f, 0.5f, 4.f);
+    car.body = o->addComponent<Rigidbody>();
+    car.body->mass = 1500.f;
+    car.body->drag = 0.05f;
+    car.body->centerOfMass = glm::vec3(0.f, -0.2f, 0.f);
+    const glm::vec3 mounts[] = {{-0.8f, -0.3f, 1.4f}, {0.8f, -0.3f, 1.4f}, {-0.8f, -0.3f, -1.4f}, {0.8f, -0.3f, -1.4f}};
+    int i = 0;
+    for (const glm::vec3& m : mounts) {
+        GameObject* w = createObject("Wheel" + std::to_string(i++), o);
+        w->transform().setLocalPosition(m);
+        auto* wheel = w->addComponent<WheelCollider>();
+        wheel->radius = kRadius;
+        wheel->suspensionDistance = 0.3f;
+        wheel->suspensionSpring = {50000.f, 5000.f, 0.5f};
+        car.wheels.push_back(wheel);
+    }
+    return car;
+}
+
+glm::quat slopeRotation(float percent) {
+    return glm::angleAxis(-std::atan(percent / 100.f), glm::vec3(1, 0, 0));
+}
+
+using WheelTest = PhysicsTest;
+
+TEST_F(WheelTest, BrakedCarHoldsOnSlopesFacingAnyWay) {
+    struct Case {
+        float percent;
+        float friction;
+    };
+    const Case cases[] = {{5, 0.9f}, {10, 0.9f}, {20, 0.9f}, {5, 0.5f}, {10, 0.5f}, {20, 0.5f}};
+    for (const Case& c : cases) {
+        for (const float facing : {0.f, 180.f, 90.f}) {
+            Engine::get().reset();
+            ground(c.friction, slopeDegrees(c.percent));
+            Car car = makeCar(slopeRotation(c.percent), facing);
+            car.brake(1500.f);
+            seconds(2.f);
+            const glm::vec3 start = car.position();
+            // Kept awake, so the hold itself is what keeps it there.
+            for (int i = 0; i < 3000; ++i) {
+                car.body->wakeUp();
+                step();
+            }
+            EXPECT_LT(glm::length(car.position() - start), 0.01f)
+                << c.percent << " % slope, friction " << c.friction << ", facing " << facing;
+            for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+        }
+    }
+}
+
+TEST_F(WheelTest, BrakedCarSlidesDownAnIcySlope) {
+    ground(0.05f, slopeDegrees(20.f));
+    Car car = makeCar(slopeRotation(20.f), 0.f);
+    car.brake(1500.f);
+    seconds(2.f);
+    const glm::vec3 start = car.position();
+    seconds(10.f);
+    EXPECT_GT(glm::length(car.position() - start), 2.f);
+    EXPECT_LT(car.position().z, start.z) << "it slides down the slope";
+}
+
+TEST_F(WheelTest, ReleasedBrakeLetsTheCarRollAway) {
+    ground(0.9f, slopeDegrees(10.f));
+    Car car = makeCar(slopeRotation(10.f), 0.f);
+    car.brake(1500.f);
+    seconds(3.f);
+    car.brake(0.f);
+    const glm::vec3 start = car.position();
+    seconds(0.5f);
+    EXPECT_GT(glm::length(car.position() - start), 0.05f);
+}
+
+TEST_F(WheelTest, DrivenCarRollsToRestWithoutJitterOnceReleased) {
+    ground(0.9f);
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+    car.drive(400.f);
+    for (int i = 0; i < 500 && car.forwardSpeed() < 5.f; ++i) step();
+    ASSERT_GE(car.forwardSpeed(), 5.f);
+    EXPECT_GT(car.wheels[2]->rpm(), 0.f) << "driven forward, the wheels roll forward";
+    EXPECT_NEAR(car.wheels[2]->rpm() * 2.f * glm::pi<float>() / 60.f * kRadius, car.forwardSpeed(), 0.3f)
+        << "gripping tyres roll at road speed";
+    car.drive(0.f);
+    float previous = std::abs(car.forwardSpeed());
+    int step_ = 0;
+    for (; step_ < 3000 && previous > 0.005f; ++step_) {
+        step();
+        const float speed = std::abs(car.forwardSpeed());
+        if (previous < 1.f) {
+            ASSERT_LE(speed, previous + 1e-4f) << "speed rose near the end at step " << step_;
+        }
+        previous = speed;
+    }
+    ASSERT_LT(previous, 0.005f) << "rolls to rest within a minute";
+    const glm::vec3 stoppedAt = car.position();
+    seconds(5.f);
+    EXPECT_LT(glm::length(car.position() - stoppedAt), 0.01f) << "no creep or jitter at rest";
+    EXPECT_LT(glm::length(car.body->velocity()), 1e-3f);
+}
+
+TEST_F(WheelTest, DroppedCarSettlesOnItsSpringsWithinThreeSeconds) {
+    ground(0.9f);
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f, 0.5f);
+    seconds(3.f);
+    const float at3 = car.position().y;
+    EXPECT_LT(std::abs(car.body->velocity().y), 0.02f);
+    seconds(3.f);
+    EXPECT_NEAR(car.position().y, at3, 0.005f);
+    for (WheelCollider* w : car.wheels) {
+        EXPECT_TRUE(w->isGrounded());
+        EXPECT_GT(w->suspensionExtension(), 0.f) << "rests on the spring, not the bump stop";
+        EXPECT_NEAR(w->sprungMass(), 375.f, 1.f) << "a centred body shares its mass equally";
+        WheelHit hit;
+        ASSERT_TRUE(w->getGroundHit(hit));
+        EXPECT_NEAR(hit.force, 1500.f * 9.81f / 4.f, 150.f);
+    }
+}
+
+TEST_F(WheelTest, TooStiffSpringIsLoweredToFiveStepsPeriodWithALogLine) {
+    LogCapture log;
+    ground();
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+    car.wheels[0]->suspensionSpring.spring = 1e8f;
+    step();
+    EXPECT_TRUE(log.contains("Wheel0"));
+    const float limit = 375.f * std::pow(2.f * glm::pi<float>() / 0.1f, 2.f);
+    EXPECT_NEAR(car.wheels[0]->suspensionSpring.spring, limit, limit * 0.01f);
+    EXPECT_EQ(car.wheels[1]->suspensionSpring.spring, 50000.f);
+}
+
+TEST_F(WheelTest, SpringFrequencySetsStiffnessAndDampingOnTheSprungMass) {
+    ground();
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+    car.wheels[0]->setSpringFrequency(1.5f, 0.5f);
+    step();
+    const float k = 375.f * std::pow(2.f * glm::pi<float>() * 1.5f, 2.f);
+    EXPECT_NEAR(car.wheels[0]->suspensionSpring.spring, k, k * 0.01f);
+    EXPECT_NEAR(car.wheels[0]->suspensionSpring.damper, 2.f * 0.5f * std::sqrt(k * 375.f), 5.f);
+}
+
+// Random throttle, brake and steering over bumps; returns nothing, fails on a bad value.
+void randomDrive(Car& car, int steps, uint64_t seed) {
+    Random::seed(seed);
+    for (int i = 0; i < steps; ++i) {
+        if (i % 25 == 0) {
+            car.drive(Random::range(-900.f, 900.f));
+            car.brake(Random::value() < 0.3f ? Random::range(0.f, 4000.f) : 0.f);
+            car.steer(Random::range(-35.f, 35.f));
+            if (Random::value() < 0.02f) car.body->transform().setPosition(car.position() + glm::vec3(0.f, 2.f, 0.f));
+        }
+        Engine::get().frame(0.02f);
+    }
+}
+
+void bumps() {
+    for (int i = 0; i < 40; ++i) {
+        GameObject* b = createObject("Bump" + std::to_string(i));
+        b->transform().setPosition(glm::vec3(static_cast<float>(i % 8) * 6.f - 24.f, 0.f, static_cast<float>(i / 8) * 8.f - 16.f));
+        b->transform().setEulerAngles(glm::vec3(0.f, static_cast<float>(i) * 37.f, 0.f));
+        b->addComponent<BoxCollider>()->size = glm::vec3(2.f, 0.3f, 0.6f);
+    }
+}
+
+TEST_F(WheelTest, LongRandomDriveNeverGivesANonFiniteValueOrSinksAWheel) {
+    ground(0.8f);
+    bumps();
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+    LogCapture log;
+    Random::seed(7);
+    for (int chunk = 0; chunk < 120; ++chunk) {
+        randomDrive(car, 250, 100 + static_cast<uint64_t>(chunk));
+        const glm::vec3 p = car.position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "chunk " << chunk;
+        for (WheelCollider* w : car.wheels) {
+            glm::vec3 pos;
+            glm::quat rot;
+            w->getWorldPose(pos, rot);
+            ASSERT_TRUE(std::isfinite(w->rpm()) && std::isfinite(pos.y) && std::isfinite(rot.w)) << "chunk " << chunk;
+            ASSERT_GT(pos.y, kRadius * 0.5f) << "a wheel centre sank into the ground, chunk " << chunk;
+        }
+    }
+    EXPECT_FALSE(log.contains("non-finite"));
+}
+
+TEST_F(WheelTest, SameInputsGiveTheSameTransforms) {
+    std::vector<glm::vec3> positions[2];
+    std::vector<glm::quat> rotations[2];
+    for (int run = 0; run < 2; ++run) {
+        Engine::get().reset();
+        ground(0.8f);
+        bumps();
+        Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+        randomDrive(car, 1000, 42);
+        positions[run].push_back(car.position());
+        rotations[run].push_back(car.body->transform().rotation());
+        for (WheelCollider* w : car.wheels) {
+            glm::vec3 p;
+            glm::quat q;
+            w->getWorldPose(p, q);
+            positions[run].push_back(p);
+            rotations[run].push_back(q);
+        }
+    }
+    EXPECT_EQ(positions[0], positions[1]);
+    EXPECT_EQ(rotations[0], rotations[1]);
+    EXPECT_GT(glm::length(positions[0][0]), 1.f) << "the car went somewhere";
+}
+
+}  // namespace
