@@ -17,36 +17,39 @@ std::array<TruckData, kTruckCount> makeTable() {
 
     // T1: a modest rig, the free starter truck.
     t[0].name = "T1";
-    t[0].tractorMass = 6000.f;
-    t[0].trailerMass = 4000.f;
+    t[0].tractorMass = 4200.f;
+    t[0].trailerMass = 2800.f;
+    t[0].powerArray = scaled(1.5f);
     t[0].cabColour = {0.85f, 0.16f, 0.1f};
     t[0].cabLength = 2.f;
     t[0].cabHeight = 2.1f;
 
     t[1].name = "T2";
-    t[1].tractorMass = 6200.f;
-    t[1].trailerMass = 4000.f;
-    t[1].powerArray = scaled(1.3f);
+    t[1].tractorMass = 4300.f;
+    t[1].trailerMass = 2800.f;
+    t[1].powerArray = scaled(1.8f);
+    t[1].maxBrakeTorque = 12500.f;
     t[1].cabColour = {0.12f, 0.32f, 0.75f};
     t[1].trimColour = {0.95f, 0.8f, 0.2f};
     t[1].cabHeight = 2.3f;
 
     t[2].name = "T3";
-    t[2].tractorMass = 6500.f;
-    t[2].trailerMass = 4100.f;
-    t[2].powerArray = scaled(1.6f);
+    t[2].tractorMass = 4500.f;
+    t[2].trailerMass = 2900.f;
+    t[2].powerArray = scaled(2.1f);
     t[2].hasTurbine = true;
+    t[2].maxBrakeTorque = 13000.f;
     t[2].cabColour = {0.1f, 0.55f, 0.25f};
     t[2].cabHeight = 2.4f;
     t[2].cabLength = 2.3f;
 
     t[3].name = "T4";
-    t[3].tractorMass = 6800.f;
-    t[3].trailerMass = 4200.f;
-    t[3].powerArray = scaled(1.9f);
+    t[3].tractorMass = 4700.f;
+    t[3].trailerMass = 3000.f;
+    t[3].powerArray = scaled(2.5f);
     t[3].hasTurbine = true;
     t[3].maxRpm = 4400.f;
-    t[3].maxBrakeTorque = 34000.f;
+    t[3].maxBrakeTorque = 13500.f;
     t[3].cabColour = {0.95f, 0.6f, 0.1f};
     t[3].trimColour = {0.2f, 0.2f, 0.2f};
     t[3].cabHeight = 2.5f;
@@ -54,12 +57,12 @@ std::array<TruckData, kTruckCount> makeTable() {
 
     // T5: the strongest, a long-nosed heavy hauler.
     t[4].name = "T5";
-    t[4].tractorMass = 7000.f;
-    t[4].trailerMass = 4200.f;
-    t[4].powerArray = scaled(2.4f);
+    t[4].tractorMass = 5000.f;
+    t[4].trailerMass = 3000.f;
+    t[4].powerArray = scaled(3.f);
     t[4].hasTurbine = true;
     t[4].maxRpm = 4500.f;
-    t[4].maxBrakeTorque = 38000.f;
+    t[4].maxBrakeTorque = 14000.f;
     t[4].wheelRadius = 0.53f;
     t[4].cabColour = {0.1f, 0.1f, 0.12f};
     t[4].trimColour = {0.85f, 0.7f, 0.3f};

@@ -10,8 +10,8 @@ struct TruckData {
     int price = 0;            // garage price in cash; equals StoreManager_zeth::truckPrices
 
     // Masses in kilograms.
-    float tractorMass = 5200.f;
-    float trailerMass = 3400.f;
+    float tractorMass = 4200.f;
+    float trailerMass = 2800.f;
 
     // Engine: power in kilowatts at 0, 1000, ... 6000 rpm; speeds in rpm.
     float maxRpm = 4200.f;
@@ -24,8 +24,11 @@ struct TruckData {
     float finalGearRatio = 3.7f;
 
     // Brakes in newton metres.
-    float maxBrakeTorque = 30000.f;
-    float trailerBrakeTorque = 100000.f;
+    // Tuned near the tyres' grip on dry ground: harder brakes lock the wheels, and the
+    // controller's anti-lock, which lets go of left and right wheels at different slips,
+    // then swings the trailer.
+    float maxBrakeTorque = 12000.f;
+    float trailerBrakeTorque = 40000.f;
 
     // Wheels and suspension (metres, hertz).
     float wheelRadius = 0.5f;

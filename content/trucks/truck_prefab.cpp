@@ -72,6 +72,19 @@ hw::MeshRef wheelMesh(float radius, float width) {
     return m;
 }
 
+// Where the springs are relaxed, as a fraction of the travel out from full compression: loaded
+// by the truck's weight they then rest near the middle of their travel.
+constexpr float kSpringTarget = 0.8f;
+
+// How far the suspension stands out at rest, metres: the relaxed point less the sag under the
+// sprung weight (g / omega^2 for a spring set by its natural frequency).
+float restExtension(const TruckData& d) {
+    const float omega = 2.f * 3.14159265f * d.springFrequency;
+    return kSpringTarget * d.suspensionDistance - 9.81f / (omega * omega);
+}
+// Height of a wheel object (the wheel centre at full compression) above the ground at rest.
+float wheelMountHeight(const TruckData& d) { return d.wheelRadius + restExtension(d); }
+
 // One wheel: the collider on "Wheel<suffix>", the tyre model on its sibling "Tyre<suffix>".
 WheelInfo addWheel(GameObject* body, const TruckData& d, const std::string& suffix, glm::vec3 mount,
                    const hw::MeshRef& mesh) {
@@ -81,20 +94,17 @@ WheelInfo addWheel(GameObject* body, const TruckData& d, const std::string& suff
     w->width = d.wheelWidth;
     w->mass = d.wheelMass;
     w->suspensionDistance = d.suspensionDistance;
-    w->suspensionSpring.targetPosition = 0.5f;
+    w->suspensionSpring.targetPosition = kSpringTarget;
     w->setSpringFrequency(d.springFrequency, d.dampingRatio);
     w->forwardFriction.stiffness = d.tyreGrip;
     w->sidewaysFriction.stiffness = d.tyreGrip;
 
-    GameObject* tyre = shape("Tyre" + suffix, body, mount - glm::vec3(0, d.suspensionDistance * 0.5f, 0), mesh);
+    GameObject* tyre = shape("Tyre" + suffix, body, mount - glm::vec3(0, restExtension(d), 0), mesh);
     WheelInfo info;
     info.collider = w;
     info.visual = tyre;
     return info;
 }
-
-// Height of a wheel object (the wheel centre at full compression) above the ground at rest.
-float wheelMountHeight(const TruckData& d) { return d.wheelRadius + d.suspensionDistance * 0.5f; }
 
 // Trailer bed height above the tractor's ground plane: the kingpin sits on the fifth wheel.
 float couplingHeight(const TruckData& d) { return wheelMountHeight(d) + d.wheelRadius + 0.2f; }

@@ -160,7 +160,7 @@ void CarController::Transmission::Main(CarController& car) {
         const WheelInfo* first = car.axleInfos.empty() ? nullptr : &car.axleInfos.front().leftWheel;
         const float r = first && first->collider ? first->collider->radius : 0.f;
         const float L = car.engine.load;
-        const float perRpm = r * kRpmToRadPerSec / (finalGearRatio * gearRatios[static_cast<size_t>(gear)]);
+        const float perRpm = r * kRpmToRadPerSec / (finalGearRatio * ratio);
         const float upSpeed = static_cast<float>(shiftUpRpm) * (1.f + L / 10.f) * perRpm;
         const float downSpeed = static_cast<float>(shiftDownRpm) * (1.f + L / 10.f) * perRpm;
         if (car.speed > upSpeed && car.speed > 4.f)
@@ -173,7 +173,9 @@ void CarController::Transmission::Main(CarController& car) {
         gear = 1;
         isShifting = true;
     }
-    if (d < 0.f && v < 1.f) {
+    // Backward throttle at low speed selects reverse; once in reverse it is no new change,
+    // or the box would stay shifting, without drive, for as long as the truck backs up.
+    if (d < 0.f && v < 1.f && gear != 0) {
         gear = 0;
         isShifting = true;
     }

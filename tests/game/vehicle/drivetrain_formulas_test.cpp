@@ -1,4 +1,5 @@
 // The controller's pure formulas: torque sharing, the power curve and the gear-change rules.
+#include "engine/core/engine.h"
 #include "game/vehicle/car_controller.h"
 
 #include <gtest/gtest.h>
@@ -115,20 +116,24 @@ TEST(GearChange, StandingStillWithoutThrottleGoesToNeutral) {
     EXPECT_EQ(car.transmission.gear, 1);
 }
 
+// The gearbox's timers run on the physics step, so this one runs a bare controller (no body,
+// no wheels) through engine frames.
 TEST(GearChange, ThrottleFromNeutralReachesFirstGearAfterTheLockout) {
-    CarController car;
-    car.transmission.Main(car);
-    ASSERT_EQ(car.transmission.gear, 1);
-    car.inputs.direction = 1.f;
+    hw::Engine::get().reset();
+    auto* car = hw::createObject("Bare")->addComponent<CarController>();
+    hw::Engine::get().frame(0.02f);
+    ASSERT_EQ(car->transmission.gear, 1);
+    car->inputs.yAxis = 1.f;
     int steps = 0;
-    while (car.transmission.gear == 1 && steps < 200) {
-        car.transmission.Main(car);
+    while (car->transmission.gear == 1 && steps < 200) {
+        hw::Engine::get().frame(0.02f);
         ++steps;
     }
-    EXPECT_EQ(car.transmission.gear, 2);
+    EXPECT_EQ(car->transmission.gear, 2);
     // The change to neutral locks the box for 0.7 s of 0.02 s steps.
-    EXPECT_GE(steps, 30);
-    EXPECT_LE(steps, 40);
+    EXPECT_GE(steps, 34);
+    EXPECT_LE(steps, 37);
+    hw::Engine::get().reset();
 }
 
 TEST(GearChange, BackwardThrottleAtLowSpeedSelectsReverse) {

@@ -1,0 +1,346 @@
+// The rigs driven in a headless world: acceleration, coasting, braking, holding on slopes,
+// settling, kerbs, turning and reversing with the trailer, long random runs, energy and
+// repeatability.
+#include "vehicle_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using DrivingTest = VehicleWorld;
+
+// Keeps the rig near `target` m/s with the throttle.
+void cruise(Rig& rig, float target) {
+    rig.car->inputs.yAxis = std::clamp((target - rig.car->velocity) * 0.5f, 0.f, 1.f);
+}
+
+void launch(Rig& rig, float metresPerSecond) {
+    rig.body->setVelocity(rig.forward() * metresPerSecond);
+    rig.trailerBody->setVelocity(rig.forward() * metresPerSecond);
+}
+
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+TEST_F(DrivingTest, FullThrottleAcceleratesShiftsUpAndStaysBelowFortyMetresPerSecond) {
+    ground(glm::quat(1, 0, 0, 0), 0.9f, {100.f, 4000.f});
+    Rig rig = spawn(0);
+    steps(25);
+    rig.car->inputs.yAxis = 1.f;
+    float reached10At = -1.f, top = 0.f;
+    int highestGear = 0;
+    for (int i = 1; i <= 3000; ++i) {
+        steps(1);
+        top = std::max(top, rig.speed());
+        highestGear = std::max(highestGear, rig.car->transmission.gear);
+        if (reached10At < 0.f && rig.car->velocity > 10.f) reached10At = i * 0.02f;
+    }
+    std::printf("[T1] 0-10 m/s in %.2f s, top speed %.2f m/s over 60 s, highest gear index %d\n", reached10At, top,
+                highestGear);
+    EXPECT_GT(reached10At, 0.f);
+    EXPECT_LT(reached10At, 15.f);
+    EXPECT_LT(top, 40.f);
+    EXPECT_GE(highestGear, 5) << "the box shifts up with road speed";
+    EXPECT_LT(rig.articulation(), 2.f) << "a straight run keeps the trailer straight";
+}
+
+TEST_F(DrivingTest, StrongerTrucksAccelerateFaster) {
+    float timeTo15[2] = {0.f, 0.f};
+    for (int k = 0; k < 2; ++k) {
+        resetAll();
+        ground(glm::quat(1, 0, 0, 0), 0.9f, {100.f, 4000.f});
+        Rig rig = spawn(k == 0 ? 0 : 4);
+        steps(25);
+        rig.car->inputs.yAxis = 1.f;
+        int i = 0;
+        while (rig.car->velocity < 15.f && i < 5000) {
+            steps(1);
+            ++i;
+        }
+        timeTo15[k] = i * 0.02f;
+    }
+    std::printf("[T1 vs T5] 0-15 m/s: %.2f s vs %.2f s\n", timeTo15[0], timeTo15[1]);
+    EXPECT_LT(timeTo15[1], timeTo15[0] * 0.85f);
+}
+
+TEST_F(DrivingTest, ReleasedItCoastsToAStopAndStays) {
+    ground();
+    Rig rig = spawn(0);
+    steps(25);
+    launch(rig, 12.f);
+    int stoppedAt = -1;
+    for (int i = 0; i < 7500 && stoppedAt < 0; ++i) {
+        steps(1);
+        if (rig.speed() < 0.02f && glm::length(rig.trailerBody->velocity()) < 0.02f)
+            stoppedAt = i;
+    }
+    std::printf("[coast] from 12 m/s to rest in %.1f s\n", stoppedAt * 0.02f);
+    ASSERT_GE(stoppedAt, 0) << "still rolling after 150 s";
+    const glm::vec3 rest = rig.position();
+    seconds(10.f);
+    EXPECT_LT(glm::distance(rig.position(), rest), 0.01f) << "no creep once stopped";
+}
+
+TEST_F(DrivingTest, SpaceBrakeStopsFromTenMetresPerSecondWithinThirtyMetres) {
+    ground();
+    Rig rig = spawn(0);
+    steps(25);
+    launch(rig, 10.f);
+    steps(50);  // wheels spin up to road speed
+    while (rig.car->velocity < 10.f) {
+        rig.car->inputs.yAxis = 1.f;
+        steps(1);
+    }
+    rig.car->inputs.yAxis = 0.f;
+    const glm::vec3 start = rig.position();
+    key(hw::Key::Space, true);
+    int i = 0;
+    while (rig.speed() > 0.05f && i < 1500) {
+        steps(1);
+        ++i;
+    }
+    const float distance = glm::distance(rig.position(), start);
+    std::printf("[brake] 10 m/s to rest in %.2f m, %.2f s\n", distance, i * 0.02f);
+    EXPECT_LT(distance, 30.f);
+    EXPECT_LT(rig.articulation(), 5.f) << "braking straight does not jackknife";
+}
+
+enum class Facing { Up, Down, Across };
+
+struct SlopeCase {
+    float percent;
+    Facing facing;
+    float friction;
+    bool holds;
+};
+
+std::string slopeName(const ::testing::TestParamInfo<SlopeCase>& info) {
+    const SlopeCase& c = info.param;
+    const char* facing = c.facing == Facing::Up ? "Up" : c.facing == Facing::Down ? "Down" : "Across";
+    return std::to_string(static_cast<int>(c.percent)) + "pc_" + facing + "_mu" +
+           std::to_string(static_cast<int>(c.friction * 100.f + 0.5f));
+}
+
+class SlopeTest : public VehicleWorld, public ::testing::WithParamInterface<SlopeCase> {};
+
+// Braked with Space on the slope it holds (less than 1 cm in 60 s) where the ground grips, and
+// slides on ice; released, it starts rolling within 0.5 s.
+TEST_P(SlopeTest, SpaceBrakeHoldsOrSlides) {
+    const SlopeCase& c = GetParam();
+    const float yaw = c.facing == Facing::Up ? 0.f : c.facing == Facing::Down ? 180.f : 90.f;
+    const glm::quat slope = slopeRotation(c.percent);
+    ground(slope, c.friction);
+    Rig rig = spawn(0, slope * glm::vec3(0.f, 0.05f, 0.f), slope * glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)));
+    key(hw::Key::Space, true);
+    seconds(4.f);
+    const glm::vec3 start = rig.position();
+    const glm::vec3 trailerStart = rig.trailerPosition();
+    seconds(60.f);
+    const float moved = std::max(glm::distance(rig.position(), start), glm::distance(rig.trailerPosition(), trailerStart));
+    std::printf("[slope %s] moved %.4f m in 60 s braked\n", slopeName({c, 0}).c_str(), moved);
+    if (!c.holds) {
+        EXPECT_GT(moved, 1.f) << "ice cannot hold a braked truck on this slope";
+        return;
+    }
+    EXPECT_LT(moved, 0.01f);
+
+    key(hw::Key::Space, false);
+    const glm::vec3 held = rig.position();
+    seconds(0.5f);
+    if (c.facing != Facing::Across) {
+        EXPECT_GT(glm::distance(rig.position(), held), 0.005f) << "released, it rolls within 0.5 s";
+        EXPECT_GT(rig.speed(), 0.02f);
+    }
+}
+
+std::vector<SlopeCase> slopeCases() {
+    std::vector<SlopeCase> out;
+    for (float pc : {5.f, 10.f, 20.f})
+        for (Facing f : {Facing::Up, Facing::Down, Facing::Across})
+            for (float mu : {0.9f, 0.5f}) out.push_back({pc, f, mu, true});
+    out.push_back({20.f, Facing::Up, 0.05f, false});
+    out.push_back({20.f, Facing::Down, 0.05f, false});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlopeTest, ::testing::ValuesIn(slopeCases()), slopeName);
+
+TEST_F(DrivingTest, DroppedFromHalfAMetreItSettlesWithinThreeSeconds) {
+    ground();
+    Rig rig = spawn(0, {0.f, 0.5f, 0.f});
+    seconds(3.f);
+    float worst = 0.f;
+    for (int i = 0; i < 50; ++i) {
+        steps(1);
+        worst = std::max({worst, rig.speed(), glm::length(rig.trailerBody->velocity()),
+                          glm::length(rig.body->angularVelocity())});
+    }
+    std::printf("[drop] largest speed in the second after 3 s: %.4f\n", worst);
+    EXPECT_LT(worst, 0.02f);
+}
+
+TEST_F(DrivingTest, KerbAtTwentyMetresPerSecondNeverSwallowsAWheel) {
+    ground();
+    const float kerbZ0 = 60.f, kerbZ1 = 62.f;
+    block({-20.f, 0.f, kerbZ0}, {20.f, 0.3f, kerbZ1}, "Kerb");
+    Rig rig = spawn(0);
+    steps(25);
+    for (int i = 0; i < 25; ++i) {
+        launch(rig, 20.f);
+        steps(1);
+    }
+    float worstSink = -1e9f;
+    for (int i = 0; i < 300; ++i) {
+        cruise(rig, 20.f);
+        steps(1);
+        for (hw::WheelCollider* w : rig.wheels()) {
+            glm::vec3 p;
+            glm::quat q;
+            w->getWorldPose(p, q);
+            const float surface = (p.z >= kerbZ0 && p.z <= kerbZ1 && std::abs(p.x) < 20.f) ? 0.3f : 0.f;
+            // How far the tyre reaches below the surface under its centre.
+            worstSink = std::max(worstSink, surface - (p.y - w->radius));
+        }
+    }
+    std::printf("[kerb] deepest tyre reach below the surface: %.3f m (radius 0.5)\n", worstSink);
+    EXPECT_LT(worstSink, 0.25f);
+    EXPECT_GT(rig.position().z, kerbZ1 + 20.f) << "the rig went over the kerb";
+}
+
+enum class Manoeuvre { QuarterTurnAt8, Reverse20m };
+
+class ManoeuvreTest : public VehicleWorld, public ::testing::WithParamInterface<Manoeuvre> {};
+
+// A quarter turn at 8 m/s, and 20 m straight back from rest: the trailer stays on its coupling
+// (the kingpin within 5 cm of the fifth wheel) and does not fold past 80 degrees.
+TEST_P(ManoeuvreTest, TrailerStaysCoupledAndUnfolded) {
+    const bool turn = GetParam() == Manoeuvre::QuarterTurnAt8;
+    ground();
+    Rig rig = spawn(0);
+    steps(25);
+    if (turn) {
+        for (int i = 0; i < 25; ++i) {
+            launch(rig, 8.f);
+            steps(1);
+        }
+    }
+    const glm::vec3 from = rig.position();
+    const glm::vec3 startForward = rig.forward();
+    float worstFold = 0.f, worstGap = 0.f, progress = 0.f;
+    const float goal = turn ? 90.f : 20.f;
+    int i = 0;
+    for (; i < 1500 && progress < goal; ++i) {
+        if (turn) {
+            cruise(rig, 8.f);
+            rig.car->inputs.xAxis = 0.7f;
+        } else {
+            rig.car->inputs.yAxis = -0.6f;
+        }
+        steps(1);
+        progress = turn ? glm::degrees(std::acos(std::clamp(glm::dot(rig.forward(), startForward), -1.f, 1.f)))
+                        : -glm::dot(rig.position() - from, startForward);
+        worstFold = std::max(worstFold, rig.articulation());
+        worstGap = std::max(worstGap, rig.couplingGap());
+    }
+    std::printf("[%s] done in %.1f s, fold up to %.1f deg, coupling gap up to %.4f m\n", turn ? "turn" : "reverse",
+                i * 0.02f, worstFold, worstGap);
+    EXPECT_GE(progress, goal);
+    EXPECT_LT(worstFold, 80.f);
+    EXPECT_LT(worstGap, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ManoeuvreTest, ::testing::Values(Manoeuvre::QuarterTurnAt8, Manoeuvre::Reverse20m),
+                         [](const auto& info) {
+                             return std::string(info.param == Manoeuvre::QuarterTurnAt8 ? "QuarterTurnAt8" : "Reverse20m");
+                         });
+
+TEST_F(DrivingTest, WithoutInputKineticEnergyNeverRises) {
+    ground();
+    Rig rig = spawn(0);
+    seconds(3.f);
+    launch(rig, 10.f);
+    steps(1);
+    double previous = rig.kineticEnergy(), worstRise = 0.0;
+    for (int i = 0; i < 4000; ++i) {
+        steps(1);
+        const double now = rig.kineticEnergy();
+        worstRise = std::max(worstRise, now - previous);
+        previous = now;
+    }
+    std::printf("[energy] largest rise between two steps: %.6f J\n", worstRise);
+    EXPECT_LE(worstRise, 1e-3);
+}
+
+// Inputs from a seeded generator, changed every 2 s; Space held now and then.
+struct RandomDriver {
+    uint64_t state;
+    float next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>((state >> 33) % 20001) / 10000.f - 1.f;
+    }
+    void drive(Rig& rig) {
+        rig.car->inputs.xAxis = next();
+        rig.car->inputs.yAxis = next();
+        hw::Input::feedKey(hw::Key::Space, next() > 0.6f);
+    }
+};
+
+bool sameRun(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b, size_t& firstDifference) {
+    for (firstDifference = 0; firstDifference < std::min(a.size(), b.size()); ++firstDifference)
+        if (a[firstDifference] != b[firstDifference]) return false;
+    return a.size() == b.size();
+}
+
+TEST_F(DrivingTest, TheSameInputLogGivesTheSameRun) {
+    std::vector<glm::vec3> runs[2];
+    for (auto& run : runs) {
+        resetAll();
+        arena();
+        Rig rig = spawn(0);
+        RandomDriver driver{42};
+        for (int i = 0; i < 1500; ++i) {
+            if (i % 100 == 0) driver.drive(rig);
+            steps(1);
+            run.push_back(rig.position());
+            run.push_back(rig.trailerPosition());
+            run.push_back(glm::eulerAngles(rig.truck->transform().rotation()));
+            run.push_back(glm::eulerAngles(rig.trailer->transform().rotation()));
+        }
+    }
+    size_t at = 0;
+    EXPECT_TRUE(sameRun(runs[0], runs[1], at)) << "the runs part at step " << at / 4;
+}
+
+// An hour of simulated random driving in a walled arena: never a non-finite value, never a
+// tyre sunk into the ground.
+TEST_F(DrivingTest, AnHourOfRandomInputsStaysFiniteAndAboveGround) {
+    arena();
+    Rig rig = spawn(0);
+    RandomDriver driver{1234};
+    const std::vector<hw::WheelCollider*> wheels = rig.wheels();
+    float lowest = 1e9f, fastest = 0.f;
+    int frames = 0;
+    bool bad = false;
+    for (; frames < 36000 && !bad; ++frames) {  // 0.1 s frames: 5 physics steps each
+        if (frames % 20 == 0) driver.drive(rig);
+        frame(0.1f);
+        for (hw::Rigidbody* b : {rig.body, rig.trailerBody})
+            bad = bad || !finite(b->velocity()) || !finite(b->angularVelocity()) || !finite(b->transform().position());
+        for (hw::WheelCollider* w : wheels) {
+            glm::vec3 p;
+            glm::quat q;
+            w->getWorldPose(p, q);
+            bad = bad || !finite(p) || !std::isfinite(w->rpm());
+            lowest = std::min(lowest, p.y - w->radius * 0.5f);
+        }
+        fastest = std::max(fastest, rig.speed());
+    }
+    std::printf("[hour] %d s simulated, top speed %.1f m/s, lowest tyre margin %.3f m\n", frames / 10, fastest, lowest);
+    EXPECT_FALSE(bad) << "non-finite state after " << frames / 10 << " s";
+    EXPECT_GT(lowest, 0.f) << "a wheel centre went more than half a radius below the ground";
+}
+
+} // namespace
