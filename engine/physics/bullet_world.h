@@ -50,6 +50,7 @@ struct Rigidbody::State {
     std::unique_ptr<btSphereShape> placeholder;  // the shape of a body without solid colliders
     std::unique_ptr<btRigidBody> rb;
     std::vector<Collider*> children;  // compound child i is children[i]
+    bool direct = false;              // one child at the body's frame: its shape is used as it is
     std::vector<WheelCollider*> wheels;
     Proxy proxy;
     bool inWorld = false;
@@ -248,6 +249,17 @@ struct PhysicsWorld::Impl {
     std::unordered_map<std::pair<const Collider*, const Collider*>, size_t, ColliderPairHash> pairIndex;
     std::vector<Event> events;
     void collectEvents();
+    struct Found {
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        bool touch;
+        const btPersistentManifold* manifold;  // where a new contact's details are read
+    };
+    std::vector<Found> found;  // scratch of collectEvents, kept to reuse its memory
+    std::unordered_map<std::pair<const Collider*, const Collider*>, size_t, ColliderPairHash> foundIndex;
+    std::vector<Pair> keptPairs;
+    std::vector<char> stillThere;
     void dropPairsOf(Collider& c);  // sends the exits of its pairs now
     void deliver(Event& e);
     void reindexPairs();

@@ -108,20 +108,23 @@ float solveRows(WheelCollider::State& w, btSolverBody& b) {
         float vf = (velocityAt(b, w.r) - w.groundVel).dot(w.dirF);
         const float r = w.radiusUsed;
         const float invI = 1.f / w.inertia;
-        const float kWheel = w.kF + r * r * invI;
+        const float invKWheel = 1.f / (w.kF + r * r * invI);
         const float start = w.lambdaF;
         const float resist = w.brakeImpulse + w.rollingImpulsePerLoad * load;
+        const float settled = 1e-6f * (boundF + resist) + 1e-7f;
         for (int pass = 0; pass < w.passes; ++pass) {
             const float slip = vf - w.omega * r;
-            const float next = clampf(w.lambdaF - slip / kWheel, -boundF, boundF);
+            const float next = clampf(w.lambdaF - slip * invKWheel, -boundF, boundF);
             const float applied = next - w.lambdaF;
             w.lambdaF = next;
             vf += w.kF * applied;
             w.omega -= applied * r * invI;
             // Brake and rolling resistance: a bounded row that holds the spin at zero.
             const float nextBrake = clampf(w.lambdaBrake - w.omega * w.inertia, -resist, resist);
-            w.omega += (nextBrake - w.lambdaBrake) * invI;
+            const float braked = nextBrake - w.lambdaBrake;
+            w.omega += braked * invI;
             w.lambdaBrake = nextBrake;
+            if (std::abs(applied) + std::abs(braked) < settled) break;
         }
         const float applied = w.lambdaF - start;
         if (applied != 0.f) push(b, w.dirF, w.angF, applied);

@@ -116,7 +116,9 @@ Collider* colliderOf(const btCollisionObject* object, int childIndex) {
     if (!p) return nullptr;
     if (p->kind != ProxyKind::Body) return p->collider;
     const Rigidbody::State* s = p->body ? p->body->state() : nullptr;
-    if (!s || childIndex < 0 || childIndex >= static_cast<int>(s->children.size())) return nullptr;
+    if (!s) return nullptr;
+    if (s->direct) return s->children.empty() ? nullptr : s->children.front();
+    if (childIndex < 0 || childIndex >= static_cast<int>(s->children.size())) return nullptr;
     return s->children[static_cast<size_t>(childIndex)];
 }
 
@@ -408,6 +410,13 @@ void PhysicsWorld::Impl::unplaceCollider(Collider& c) {
         // Take the shape out of the compound now, mirroring Bullet's swap-with-last removal, so
         // contact indices read before the next rebuild still name the right colliders.
         Rigidbody::State* bs = s->body->state_.get();
+        if (bs->direct) {
+            // The body wears this very shape: it leaves the world until it is rebuilt.
+            removeBodyFromWorld(*s->body);
+            bs->children.clear();
+            bs->direct = false;
+            bs->rb->setCollisionShape(bs->placeholder.get());
+        }
         auto& kids = bs->children;
         for (size_t i = 0; i < kids.size(); ++i) {
             if (kids[i] != &c) continue;
@@ -502,8 +511,13 @@ void PhysicsWorld::Impl::rebuildBody(Rigidbody& b) {
     }
 
     if (!s->placeholder) s->placeholder = std::make_unique<btSphereShape>(0.05f);
-    s->rb->setCollisionShape(s->children.empty() ? static_cast<btCollisionShape*>(s->placeholder.get())
-                                                 : static_cast<btCollisionShape*>(compound.get()));
+    // A lone child at the body's own frame needs no compound around it.
+    s->direct = parts.size() == 1 && parts[0].local.getOrigin().length2() < 1e-12f &&
+                std::abs(parts[0].local.getRotation().getW()) > 0.9999999f;
+    btCollisionShape* shape = s->children.empty() ? static_cast<btCollisionShape*>(s->placeholder.get())
+                              : s->direct         ? s->children.front()->state_->shape.get()
+                                                  : static_cast<btCollisionShape*>(compound.get());
+    s->rb->setCollisionShape(shape);
     s->compound = std::move(compound);
     s->rb->setWorldTransform(frame);
     s->rb->setInterpolationWorldTransform(frame);
@@ -641,85 +655,83 @@ void PhysicsWorld::Impl::reindexPairs() {
     for (size_t i = 0; i < pairs.size(); ++i) pairIndex[orderedKey(pairs[i].a.get(), pairs[i].b.get())] = i;
 }
 
-void PhysicsWorld::Impl::collectEvents() {
-    struct Found {
-        Collider* a;
-        Collider* b;
-        bool trigger;
-        bool touch;
-        Collision forA, forB;
-        bool velocityDone;
-    };
-    std::vector<Found> found;
-    std::unordered_map<std::pair<const Collider*, const Collider*>, size_t, ColliderPairHash> foundIndex;
+namespace {
 
+// What a and b receive about a contact that has just begun, read from its manifold.
+void describeContact(const btPersistentManifold& m, Collider* a, Collider* b, Collision& forA, Collision& forB) {
+    const btCollisionObject* o0 = m.getBody0();
+    const btCollisionObject* o1 = m.getBody1();
+    bool velocityDone = false;
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btManifoldPoint& pt = m.getContactPoint(j);
+        Collider* c0 = colliderOf(o0, pt.m_index0);
+        Collider* c1 = colliderOf(o1, pt.m_index1);
+        const bool flipped = c0 == b && c1 == a;
+        if (!flipped && !(c0 == a && c1 == b)) continue;
+        const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+        const glm::vec3 nB = toGlm(pt.m_normalWorldOnB);  // from o1 towards o0
+        const glm::vec3 nA = flipped ? -nB : nB;          // from b towards a
+        const float d = pt.getDistance();
+        forA.contacts.push_back({toGlm(mid), nA, d});
+        forB.contacts.push_back({toGlm(mid), -nA, d});
+        forA.impulse += nA * pt.getAppliedImpulse();
+        forB.impulse -= nA * pt.getAppliedImpulse();
+        if (!velocityDone) {
+            const glm::vec3 rel = toGlm(pointVelocityOf(o1, mid) - pointVelocityOf(o0, mid));  // o1 relative to o0
+            forA.relativeVelocity = flipped ? -rel : rel;
+            forB.relativeVelocity = -forA.relativeVelocity;
+            velocityDone = true;
+        }
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::collectEvents() {
+    found.clear();
+    foundIndex.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         const Proxy* p0 = proxyOf(o0);
         const Proxy* p1 = proxyOf(o1);
-        if (!p0 || !p1) continue;
+        if (!p0 || !p1 || (!p0->body && !p1->body)) continue;
         const bool trigger = isTriggerProxy(*p0) || isTriggerProxy(*p1);
-        if (!p0->body && !p1->body) continue;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             Collider* a = colliderOf(o0, pt.m_index0);
             Collider* b = colliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
-            const auto key = orderedKey(a, b);
-            auto it = foundIndex.find(key);
-            if (it == foundIndex.end()) {
-                it = foundIndex.emplace(key, found.size()).first;
-                found.push_back({a, b, trigger, false, {}, {}, false});
-            }
-            Found& f = found[it->second];
-            const bool flipped = f.a != a;
+            auto [it, added] = foundIndex.try_emplace(orderedKey(a, b), found.size());
+            if (added) found.push_back({a, b, trigger, false, m});
             const float d = pt.getDistance();
-            if (trigger ? d < 0.f : d <= kContactEnterDistance) f.touch = true;
-            if (trigger) continue;
-            const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-            const glm::vec3 nB = toGlm(pt.m_normalWorldOnB);  // from o1 towards o0
-            const glm::vec3 nA = flipped ? -nB : nB;          // from f.b towards f.a
-            f.forA.contacts.push_back({toGlm(mid), nA, d});
-            f.forB.contacts.push_back({toGlm(mid), -nA, d});
-            f.forA.impulse += nA * pt.getAppliedImpulse();
-            f.forB.impulse -= nA * pt.getAppliedImpulse();
-            if (!f.velocityDone) {
-                const btVector3 v0 = pointVelocityOf(o0, mid), v1 = pointVelocityOf(o1, mid);
-                const glm::vec3 rel = toGlm(v1 - v0);  // o1 relative to o0
-                f.forA.relativeVelocity = flipped ? -rel : rel;
-                f.forB.relativeVelocity = -f.forA.relativeVelocity;
-                f.velocityDone = true;
-            }
+            if (trigger ? d < 0.f : d <= kContactEnterDistance) found[it->second].touch = true;
         }
     }
 
-    std::vector<Pair> kept;
-    std::vector<bool> stillThere(pairs.size(), false);
+    keptPairs.clear();
+    stillThere.assign(pairs.size(), 0);
     for (Found& f : found) {
         auto it = pairIndex.find(orderedKey(f.a, f.b));
-        size_t prev = SIZE_MAX;
         if (it != pairIndex.end()) {
+            stillThere[it->second] = 1;
             const Pair& p = pairs[it->second];
-            const Collider* pa = p.a.get();
-            const Collider* pb = p.b.get();
-            if ((pa == f.a && pb == f.b) || (pa == f.b && pb == f.a)) prev = it->second;
+            keptPairs.push_back(p);
+            if (f.trigger) events.push_back({EventKind::TriggerStay, p.a, p.b, p.serialA, p.serialB, {}, {}});
+            continue;
         }
+        if (!f.touch) continue;
         const uint32_t sa = f.a->state_->serial, sb = f.b->state_->serial;
-        if (prev != SIZE_MAX) {
-            stillThere[prev] = true;
-            kept.push_back(pairs[prev]);
-            if (f.trigger) events.push_back({EventKind::TriggerStay, f.a, f.b, sa, sb, {}, {}});
-        } else if (f.touch) {
-            kept.push_back({f.a, f.b, sa, sb, f.trigger});
-            if (f.trigger)
-                events.push_back({EventKind::TriggerEnter, f.a, f.b, sa, sb, {}, {}});
-            else
-                events.push_back({EventKind::ContactEnter, f.a, f.b, sa, sb, std::move(f.forA), std::move(f.forB)});
+        keptPairs.push_back({f.a, f.b, sa, sb, f.trigger});
+        if (f.trigger) {
+            events.push_back({EventKind::TriggerEnter, f.a, f.b, sa, sb, {}, {}});
+        } else {
+            events.push_back({EventKind::ContactEnter, f.a, f.b, sa, sb, {}, {}});
+            describeContact(*f.manifold, f.a, f.b, events.back().forA, events.back().forB);
         }
     }
     for (size_t i = 0; i < pairs.size(); ++i) {
@@ -727,7 +739,7 @@ void PhysicsWorld::Impl::collectEvents() {
         const Pair& p = pairs[i];
         events.push_back({p.trigger ? EventKind::TriggerExit : EventKind::ContactExit, p.a, p.b, p.serialA, p.serialB, {}, {}});
     }
-    pairs = std::move(kept);
+    pairs.swap(keptPairs);
     reindexPairs();
 }
 
