@@ -1,0 +1,165 @@
+#include "content/levels/level_layout.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+using nlohmann::json;
+
+namespace {
+
+// Collects where the check stands, so that an error names its entry.
+struct Checker {
+    const std::string& file;
+    std::string& error;
+
+    bool fail(const std::string& entry, const std::string& what) {
+        error = file + ": " + entry + ": " + what;
+        return false;
+    }
+    bool number(const json& j, const std::string& entry, float& out, bool required = true) {
+        if (j.is_null() && !required) return true;
+        if (!j.is_number()) return fail(entry, j.is_null() ? "missing number" : "expected a number");
+        const double v = j.get<double>();
+        if (!std::isfinite(v)) return fail(entry, "not a finite number");
+        out = static_cast<float>(v);
+        return true;
+    }
+    bool vec3(const json& j, const std::string& entry, glm::vec3& out, bool required = true) {
+        if (j.is_null() && !required) return true;
+        if (!j.is_array() || j.size() != 3) return fail(entry, "expected 3 numbers [x, y, z]");
+        for (int i = 0; i < 3; ++i)
+            if (!number(j[static_cast<size_t>(i)], entry + "[" + std::to_string(i) + "]", out[i])) return false;
+        return true;
+    }
+};
+
+const json& field(const json& object, const char* key) {
+    static const json none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+} // namespace
+
+std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::string& file,
+                                            const std::set<std::string>& knownPrefabs, std::string& error) {
+    Checker c{file, error};
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        c.fail("(file)", "not valid JSON");
+        return std::nullopt;
+    }
+    if (!root.is_object()) {
+        c.fail("(file)", "expected a JSON object");
+        return std::nullopt;
+    }
+    LevelLayout l;
+    l.file = file;
+
+    const json& theme = field(root, "theme");
+    if (!theme.is_string() || (theme != "City" && theme != "Snow" && theme != "Desert")) {
+        c.fail("theme", "expected \"City\", \"Snow\" or \"Desert\"");
+        return std::nullopt;
+    }
+    l.theme = theme.get<std::string>();
+    const json& level = field(root, "level");
+    if (!level.is_number_integer() || level.get<int>() < 1 || level.get<int>() > 20) {
+        c.fail("level", "expected a whole number from 1 to 20");
+        return std::nullopt;
+    }
+    l.level = level.get<int>();
+
+    const json& start = field(root, "start");
+    if (!start.is_object()) {
+        c.fail("start", "expected an object with position and yaw");
+        return std::nullopt;
+    }
+    if (!c.vec3(field(start, "position"), "start.position", l.startPosition) ||
+        !c.number(field(start, "yaw"), "start.yaw", l.startYaw))
+        return std::nullopt;
+    if (!c.number(field(root, "time_limit"), "time_limit", l.timeLimit, false)) return std::nullopt;
+    if (l.timeLimit < 0.f) {
+        c.fail("time_limit", "must not be negative");
+        return std::nullopt;
+    }
+    const json& weather = field(root, "weather");
+    if (!weather.is_null()) {
+        if (!weather.is_string() || (weather != "clear" && weather != "rain" && weather != "snow" && weather != "dust")) {
+            c.fail("weather", "expected \"clear\", \"rain\", \"snow\" or \"dust\"");
+            return std::nullopt;
+        }
+        l.weather = weather.get<std::string>();
+    }
+
+    const json& route = field(root, "route");
+    if (!route.is_array() || route.size() < 2) {
+        c.fail("route", "expected at least 2 points");
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < route.size(); ++i) {
+        glm::vec3 p;
+        if (!c.vec3(route[i], "route[" + std::to_string(i) + "]", p)) return std::nullopt;
+        l.route.push_back(p);
+    }
+
+    const json& objects = field(root, "objects");
+    if (!objects.is_array()) {
+        c.fail("objects", "expected an array");
+        return std::nullopt;
+    }
+    int deliveries = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const std::string entry = "objects[" + std::to_string(i) + "]";
+        const json& o = objects[i];
+        if (!o.is_object()) {
+            c.fail(entry, "expected an object");
+            return std::nullopt;
+        }
+        PlacedObject p;
+        const json& prefab = field(o, "prefab");
+        if (!prefab.is_string()) {
+            c.fail(entry + ".prefab", "missing prefab name");
+            return std::nullopt;
+        }
+        p.prefab = prefab.get<std::string>();
+        if (!knownPrefabs.count(p.prefab)) {
+            c.fail(entry + ".prefab", "unknown prefab \"" + p.prefab + "\"");
+            return std::nullopt;
+        }
+        if (!c.vec3(field(o, "position"), entry + ".position", p.position) ||
+            !c.number(field(o, "yaw"), entry + ".yaw", p.yaw, false) ||
+            !c.vec3(field(o, "size"), entry + ".size", p.size, false))
+            return std::nullopt;
+        if (p.size.x <= 0.f || p.size.y <= 0.f || p.size.z <= 0.f) {
+            c.fail(entry + ".size", "every side must be above 0");
+            return std::nullopt;
+        }
+        p.settings = o;
+        deliveries += p.prefab == "delivery_zone";
+        l.objects.push_back(std::move(p));
+    }
+    if (deliveries != 1) {
+        c.fail("objects", "expected exactly one delivery_zone, found " + std::to_string(deliveries));
+        return std::nullopt;
+    }
+    return l;
+}
+
+std::optional<LevelLayout> loadLevelLayout(const std::string& path, const std::set<std::string>& knownPrefabs,
+                                           std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": (file): cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return parseLevelLayout(buffer.str(), path, knownPrefabs, error);
+}
+
+std::string levelLayoutPath(const std::string& theme, int level) {
+    std::string folder = theme;
+    for (char& ch : folder) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return std::string(HW_CONTENT_DIR) + "/levels/" + folder + "/level" + std::to_string(level) + ".json";
+}
