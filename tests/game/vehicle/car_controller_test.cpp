@@ -71,7 +71,10 @@ TEST_P(SteeringTest, LockShrinksWithSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SteeringTest,
                          ::testing::Values(SteerCase{0.f, 1.f, 42.f}, SteerCase{20.f, 1.f, 17.5f},
-                                           SteerCase{0.f, -0.5f, -21.f}));
+                                           SteerCase{0.f, -0.5f, -21.f}),
+                         [](const auto& info) {
+                             return "At" + std::to_string(static_cast<int>(info.param.speed)) + (info.param.xAxis < 0 ? "Left" : "Right");
+                         });
 
 TEST_F(ControllerTest, AtRestWithoutThrottleTheGearboxShowsNeutral) {
     ground();
@@ -164,19 +167,29 @@ struct RecordCase {
 
 class GoodPositionTest : public VehicleWorld, public ::testing::WithParamInterface<RecordCase> {};
 
-// The rig rolls forward at 6 m/s for 4 s (about 115 rpm): with every wheel down a record is
-// taken about every 5 m; with one wheel off the ground, or without awd, none is.
+// The rig rolls forward at 6 m/s for 4 s (about 115 rpm) under throttle: with every wheel down
+// a record is taken about every 5 m; with a driven wheel off the ground none is, and that wheel
+// gets no drive; without awd none is either.
 TEST_P(GoodPositionTest, RecordsOnlyWithAllWheelsDown) {
     const RecordCase& c = GetParam();
     ground();
     Rig rig = spawn(0, {0.f, 0.f, 0.f});
     rig.car->awd = c.awd;
-    if (c.liftOneWheel) rig.car->axleInfos[0].leftWheel.collider->radius = 0.05f;
+    AxleInfo& driven = rig.car->axleInfos[1];
+    if (c.liftOneWheel) driven.leftWheel.collider->radius = 0.05f;
     steps(25);
+    bool liftedDriven = false, otherDriven = false;
     for (int i = 0; i < 200; ++i) {
+        rig.car->inputs.yAxis = 0.5f;
         rig.body->setVelocity(rig.forward() * 6.f);
         rig.trailerBody->setVelocity(rig.forward() * 6.f);
         steps(1);
+        liftedDriven = liftedDriven || driven.leftWheel.collider->motorTorque != 0.f;
+        otherDriven = otherDriven || driven.rightWheel.collider->motorTorque != 0.f;
+    }
+    EXPECT_TRUE(otherDriven);
+    if (c.liftOneWheel) {
+        EXPECT_FALSE(liftedDriven) << "a wheel in the air gets no drive";
     }
     const glm::vec3 newer = CarController::myLastGoodPos[1];
     if (c.expectRecord) {
