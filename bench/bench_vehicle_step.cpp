@@ -198,7 +198,9 @@ struct BulletScene {
     }
 
     BulletScene() {
+        // The world settings ours uses: static boxes keep their bounds, ten solver iterations.
         world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
         world.getSolverInfo().m_numIterations = 10;
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(300, 1, 300)));
         add(shapes.back().get(), btVector3(0, -1, 0), 0);

@@ -608,8 +608,10 @@ void PhysicsWorld::Impl::syncPoses() {
         Collider::State* s = c->state_.get();
         if (!s->placed || !s->object) continue;
         const Transform& t = c->transform();
-        const glm::vec3 p = t.position();
-        const glm::quat q = t.rotation();
+        // Most static colliders are root objects, whose local pose is their world pose.
+        const bool root = t.parent() == nullptr;
+        const glm::vec3 p = root ? t.localPosition() : t.position();
+        const glm::quat q = root ? t.localRotation() : t.rotation();
         if (p == s->poseP && q == s->poseQ) continue;
         s->object->setWorldTransform(toBt(p, q) * s->offset);
         world.updateSingleAabb(s->object.get());
