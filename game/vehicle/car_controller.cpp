@@ -1,7 +1,7 @@
 #include "game/vehicle/car_controller.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/single_instance.h"
