@@ -1,6 +1,17 @@
 #pragma once
-// The level controller. Its static fields (scores, the control choice) outlive scene loads.
+// The level controller. One lives on the object "GameManager" of each level scene ("City",
+// "Snow", "Desert"): at creation it makes the chosen truck with its cargo, picks the steering
+// widget, loads the total score and starts the music; before the first frame it activates the
+// chosen level and puts the truck at its start point. Afterwards it acts only when called: the
+// outcome operations (LevelWin, LevelFail), pause and resume, the resume from a save point.
+// Its static fields (scores, the control choice, the instance) outlive scene loads.
+#include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+#include <vector>
 
 class GameManager : public hw::Behaviour {
 public:
@@ -9,10 +20,94 @@ public:
     static inline int GOODSSCORE = 0;
     // Steering input in use: 1 on-screen joystick, 2 on-screen steering wheel. Not saved.
     static inline int ChangeControls = 2;
+    // The enabled level controller; null when there is none. Every other behaviour calls the
+    // controller through it.
     static inline GameManager* staticscript_GM = nullptr;
+
+    // Where the truck is created before the level moves it to its start point (world metres).
+    static constexpr float kTruckSpawnX = 630.f, kTruckSpawnY = 124.f, kTruckSpawnZ = 151.7f;
+
+    // --- Set by the scene builder ---
+    std::vector<hw::Ref<hw::GameObject>> Levels;          // element N-1 is "LevelN"
+    std::vector<hw::Ref<hw::GameObject>> mt_startPosi;    // start points (pose copied to the truck)
+    std::vector<hw::Ref<hw::GameObject>> truckTemplates;  // T1..T5 template objects
+    hw::Ref<hw::GameObject> mg_controls;                  // the driving-controls panel
+    hw::Ref<hw::GameObject> Joystic_Control;
+    hw::Ref<hw::GameObject> Steer_Control;
+    hw::Ref<hw::GameObject> Help_Controls;                // steering-wheel help overlay, Level1 only
+    hw::Ref<hw::GameObject> levelWinUI;
+    hw::Ref<hw::GameObject> levelFailUI;
+    hw::Ref<hw::GameObject> levelFailPrePopUpUI;
+    hw::Ref<hw::GameObject> mg_pauseUI;
+
+    // --- Set by the controller ---
+    hw::Ref<hw::GameObject> mg_playerTruck;
+    hw::Ref<hw::GameObject> mg_closeContainer, mg_openContainer;
+    hw::Ref<hw::GameObject> mg_barrel, mg_box, mg_oiltank, mg_wood;
+    hw::Ref<hw::AudioSource> Play_BG, Ambi_BG, LC_BG, LF_BG;
 
     // Loads TOTALSCORE from "KORVAHAUL", creating the key with 0 when it is absent.
     static int GetSavedScore();
     // Stores TOTALSCORE under "KORVAHAUL".
     static void SaveScore();
+
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onStart() override;
+
+    // Creates the chosen truck ("T1".."T5" of sv_truckSelected) at the spawn point and sets its
+    // cargo by sv_containerType. Any other truck name creates nothing.
+    void TruckSelectedCall();
+    // Activate the level named by sv_levelSelected in the City, Snow or Desert scene and move the
+    // truck to its start point. A name outside the theme's table leaves every level inactive.
+    void LevelSelectedTraffic();
+    void LevelSelectedSnow();
+    void LevelSelectedDesert();
+    // Exponential scene fog; level numbers 1..6 also set the density.
+    void SetLevelDustStorm(int levelNumber);
+    // Linear scene fog ending at 80 m for levels 2 and 4, 200 m otherwise.
+    void SetLevelFog(int levelNumber);
+    // Timed routine: after `delay` seconds of game time makes mg_controls active.
+    hw::Routine ShowGameNow(float delay);
+    // 1..20: selects "LevelN" and reloads the current scene; other numbers do nothing.
+    void LoadLevel(int level);
+    // Quick-start choices: City, Level1, T1.
+    void TestLevelFunction();
+
+    // The first outcome of a scene load counts; afterwards both do nothing. A win pays a random
+    // reward of 1000/1500/2000/2500 cash, adds 1500 to the total score, saves it, shows the win
+    // panel and opens the next level. A failure shows the fail panel and changes no progress.
+    void LevelWin();
+    void LevelFail();
+    // Pause: time scale 0, listener volume 0, pause panel in place of the controls. Resume undoes it.
+    void PauseUI();
+    void ResumeUI();
+    // Sets the listener volume to 0.
+    void SoundCome();
+    // Puts the truck at the last save point; with none recorded reloads the scene.
+    void WatchVideoToResumePreFail();
+    // Answers to the rating and sharing requests.
+    void RemoveRateUs();
+    void RateLater();
+    void RemoveShare();
+    // Rule warnings: one diagnostic line each, nothing else.
+    void DetourWarning();
+    void FootpathWarning();
+    void ObeyTheLaw();
+    void DontDamageProperty();
+
+    HW_OPERATIONS(GameManager, LevelWin, LevelFail, PauseUI, ResumeUI, SoundCome, WatchVideoToResumePreFail,
+                  RemoveRateUs, RateLater, RemoveShare, TestLevelFunction, DetourWarning, FootpathWarning,
+                  ObeyTheLaw, DontDamageProperty, TruckSelectedCall, LevelSelectedTraffic, LevelSelectedSnow,
+                  LevelSelectedDesert)
+
+private:
+    // Waits 2.25 s of game time after a win; shows nothing.
+    hw::Routine RateUsRoutine();
+    hw::Routine ShareRoutine();
+    // Activates Levels[levelIndex] (all others inactive) and copies the pose of
+    // mt_startPosi[startIndex] onto the truck.
+    void activateLevel(int levelIndex, int startIndex);
+    void deactivateAllLevels();
 };
