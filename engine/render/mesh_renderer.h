@@ -15,7 +15,9 @@ public:
     MeshRef mesh;                // nothing is drawn while empty
     glm::vec4 color{1.f};        // multiplies the mesh's vertex colours
     SpriteRef texture;           // optional; sampled with the mesh's uv, repeating
-    // A soft dark patch on the ground under the mesh's footprint (vehicles, crates).
+    // A soft dark patch on the ground (vehicles, crates) under the footprint of this object, its
+    // children and the small parts beside it that carry no shadow of their own (a chassis with
+    // its cab and wheels), at the height of their lowest point.
     bool castsBlobShadow = false;
 
     glm::vec4 tweenColor() const override { return color; }

@@ -1,0 +1,8 @@
+#pragma once
+// A scene that shows what the renderer and the UI layer can do: a street with buildings, trees,
+// a truck, rain, sky and fog, under a UI with a cash label, a button, a slider, the steering
+// wheel and the joystick. The build list uses it as the garage's first content.
+#include "engine/core/scene.h"
+
+// Builds the scene into `build` (a SceneBuilder for Engine::addScene).
+void buildShowcaseScene(hw::SceneBuild& build);

@@ -1,0 +1,1139 @@
+#include "engine/platform/gl_renderer.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/gl_text.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/mesh_shapes.h"
+#include "engine/render/particles.h"
+#include "engine/render/render_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+#include <vector>
+
+namespace hw {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Shaders
+//
+// llvmpipe runs both sides of a branch under masks, so nothing is chosen at run time: each fog
+// mode (and textured or not) is its own compiled variant, and fog works on the view depth, which
+// the vertex stage hands on exactly, so a fragment pays one multiply-add or one exp2 for it.
+
+enum class FogKind { Off = 0, Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+constexpr int kFogKinds = 4;
+
+// uFog.x, uFog.y: visibility = clamp(depth * x + y) (linear), exp2(-x * depth) (exponential),
+// exp2(-x * depth * depth) (squared); the same curves as RenderSettings::fogVisibility.
+constexpr const char* kFogGlsl = R"(
+uniform vec2 uFog;
+uniform vec3 uFogColor;
+float fogVisibility(float d) {
+#if FOG_MODE == 1
+    return clamp(d * uFog.x + uFog.y, 0.0, 1.0);
+#elif FOG_MODE == 2
+    return exp2(-uFog.x * d);
+#elif FOG_MODE == 3
+    return exp2(-uFog.x * d * d);
+#else
+    return 1.0;
+#endif
+}
+)";
+
+constexpr const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTint;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+flat out vec4 vColor;
+#if TEXTURED
+out vec2 vUv;
+#endif
+void main() {
+    vec4 view = uView * (uModel * vec4(aPos, 1.0));
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    // Faces turned up catch more of the sky's light than walls, walls more than undersides.
+    float sky = 0.78 + 0.22 * n.y;
+    float sun = max(dot(n, -uLightDir), 0.0);
+    vec3 light = uAmbient * sky + uLightColor * sun;
+    vColor = vec4(aColor.rgb * uTint.rgb * light, aColor.a * uTint.a);
+#if TEXTURED
+    vUv = aUv;
+#endif
+    gl_Position = uProj * view;
+}
+)";
+
+constexpr const char* kMeshFs = R"(
+flat in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+#if TEXTURED
+    c *= texture(uTexture, vUv);
+#endif
+    // 1 / w of a perspective fragment is its depth in front of the eye.
+    fragColor = vec4(mix(uFogColor, c.rgb, fogVisibility(1.0 / gl_FragCoord.w)), c.a);
+}
+)";
+
+// The sky is a dome of vertex colours (gradient and clouds baked in), drawn on the far plane
+// after the solid objects, so only the pixels they leave open are shaded.
+constexpr const char* kSkyVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform float uHorizonFog;
+out vec3 vColor;
+void main() {
+    // Alpha holds how near the horizon the vertex is; in fog that band melts into the fog.
+    vColor = mix(aColor.rgb, uFogColor, uHorizonFog * aColor.a);
+    gl_Position = (uViewProj * vec4(aPos, 1.0)).xyww;
+}
+)";
+
+constexpr const char* kSkyFs = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+constexpr const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec3 aShape;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec2 vLocal;
+flat out vec3 vShape;
+void main() {
+    vLocal = aLocal;
+    vShape = aShape;
+    gl_Position = uProj * (uView * vec4(aPos, 1.0));
+}
+)";
+
+constexpr const char* kShadowFs = R"(
+in vec2 vLocal;
+flat in vec3 vShape;
+uniform float uStrength;
+out vec4 fragColor;
+void main() {
+    // Distance from the footprint's inner rectangle, faded out over the soft edge.
+    vec2 q = max(abs(vLocal) - vShape.xy, 0.0);
+    float a = 1.0 - clamp(length(q) / vShape.z, 0.0, 1.0);
+    fragColor = vec4(0.0, 0.0, 0.0, a * a * uStrength * fogVisibility(1.0 / gl_FragCoord.w));
+}
+)";
+
+constexpr const char* kParticleVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCorner;
+    vec4 view = uView * vec4(aPos, 1.0);
+    // Fog is applied per vertex: particles are small.
+    vColor = vec4(mix(uFogColor, aColor.rgb, fogVisibility(-view.z)), aColor.a);
+    gl_Position = uProj * view;
+}
+)";
+
+constexpr const char* kParticleFs = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float a = 1.0 - dot(vCorner, vCorner);
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(a * 1.6, 0.0, 1.0));
+}
+)";
+
+constexpr const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    // Premultiplied, as the textures are.
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+GLuint compileShader(GLenum type, const std::string& source, std::string& error) {
+    const GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Both stages get the version, the variant's defines and the fog function in front.
+GLuint linkProgram(const char* vs, const char* fs, FogKind fog, bool textured, std::string& error) {
+    const std::string head = "#version 330 core\n#define FOG_MODE " + std::to_string(static_cast<int>(fog)) +
+                             "\n#define TEXTURED " + (textured ? "1" : "0") + "\n" + kFogGlsl;
+    const GLuint v = compileShader(GL_VERTEX_SHADER, head + vs, error);
+    if (!v) return 0;
+    const GLuint f = compileShader(GL_FRAGMENT_SHADER, head + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+enum class Pass { Mesh, TexturedMesh, Sky, Shadow, Particle, Ui };
+constexpr int kPassCount = 6;
+
+struct ShaderSource {
+    const char* vs;
+    const char* fs;
+    bool textured;
+};
+constexpr ShaderSource kSources[kPassCount] = {
+    {kMeshVs, kMeshFs, false}, {kMeshVs, kMeshFs, true},       {kSkyVs, kSkyFs, false},
+    {kShadowVs, kShadowFs, false}, {kParticleVs, kParticleFs, false}, {kUiVs, kUiFs, false},
+};
+
+FogKind fogKind(const RenderSettings& s) {
+    if (!s.fog) return FogKind::Off;
+    switch (s.fogMode) {
+    case FogMode::Linear: return FogKind::Linear;
+    case FogMode::Exponential: return FogKind::Exponential;
+    case FogMode::ExponentialSquared: return FogKind::ExponentialSquared;
+    }
+    return FogKind::Off;
+}
+
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec4 color;
+    glm::vec2 uv;
+};
+
+struct ShadowVertex {
+    glm::vec3 position;
+    glm::vec2 local;  // metres from the footprint's centre
+    glm::vec3 shape;  // inner half size (x, z) and soft edge width
+};
+
+struct ParticleVertex {
+    glm::vec3 position;
+    glm::vec2 corner;  // -1..1 across the billboard
+    glm::vec4 color;
+};
+
+struct UiVertexGpu {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    uint32_t version = 0;
+    bool valid = false;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    int64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Sprite> source;
+    uint32_t version = 0;
+    GLuint texture = 0;
+    int64_t lastUsed = 0;
+};
+
+// A stream buffer of one vertex type, refilled every frame.
+struct StreamBuffer {
+    GLuint vao = 0, vbo = 0;
+    size_t capacity = 0;  // bytes
+    void upload(const void* data, size_t bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+        // Fresh storage each time, so the driver need not wait for the last draws from the old.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+};
+
+void attrib(GLuint index, int components, size_t stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(offset));
+}
+
+void uploadMesh(GpuMesh& g, const Mesh& mesh) {
+    std::vector<MeshVertex> vertices(mesh.positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i] = {mesh.positions[i], mesh.normals[i], mesh.colors.empty() ? glm::vec4(1.f) : mesh.colors[i],
+                       mesh.uvs.empty() ? glm::vec2(0.f) : mesh.uvs[i]};
+    }
+    if (!g.vao) glGenVertexArrays(1, &g.vao);
+    if (!g.vbo) glGenBuffers(1, &g.vbo);
+    if (!g.ibo) glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    attrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+    attrib(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
+    attrib(3, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+}
+
+// The sky dome in direction space: a gradient of vertex colours, with rings packed near the
+// horizon where the colours change fastest, and low-poly cloud puffs in front of it. Vertex alpha
+// is how near the horizon a vertex lies (for fog).
+Mesh buildSkyDome(const SkyMaterial& sky) {
+    Mesh dome;
+    const float elevations[] = {-90, -60, -35, -18, -8, -3, 0, 2, 5, 9, 14, 20, 28, 38, 50, 65, 80, 90};
+    constexpr int kSegments = 24;
+    auto gradient = [&](float y) {
+        const float t = std::pow(std::abs(y), 1.f / std::max(0.05f, sky.horizonSharpness));
+        return y >= 0.f ? glm::mix(sky.horizonColor, sky.topColor, t) : glm::mix(sky.horizonColor, sky.bottomColor, t);
+    };
+    auto horizonWeight = [](float y) {
+        const float t = std::clamp(y / 0.35f, 0.f, 1.f);
+        return 1.f - t * t * (3.f - 2.f * t);
+    };
+    const int rings = static_cast<int>(std::size(elevations));
+    for (int r = 0; r < rings; ++r) {
+        const float e = glm::radians(elevations[r]);
+        for (int s = 0; s <= kSegments; ++s) {
+            const float a = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+            const glm::vec3 d(std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a));
+            dome.positions.push_back(d);
+            dome.normals.push_back(-d);
+            dome.colors.push_back(glm::vec4(gradient(d.y), horizonWeight(d.y)));
+        }
+    }
+    for (int r = 0; r + 1 < rings; ++r) {
+        for (int s = 0; s < kSegments; ++s) {
+            const uint32_t a = static_cast<uint32_t>(r * (kSegments + 1) + s), b = a + 1;
+            const uint32_t c = a + kSegments + 1, d = c + 1;
+            dome.indices.insert(dome.indices.end(), {a, c, b, b, c, d});
+        }
+    }
+
+    // Clouds: clusters of flattened low-poly puffs on a fixed pattern (the sky must not draw
+    // from the game's random source), more of them the more the sky is covered.
+    const int clusters = static_cast<int>(std::lround(std::clamp(sky.cloudCoverage, 0.f, 1.f) * 28.f));
+    uint32_t seed = 0x2545F491u;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const auto puff = makeSphere(1.f, 7, 4);
+    for (int i = 0; i < clusters; ++i) {
+        const float azimuth = glm::two_pi<float>() * (static_cast<float>(i) + 0.6f * rnd()) / static_cast<float>(clusters);
+        const float elevation = glm::radians(6.f + 26.f * rnd() * rnd());
+        const glm::vec3 centre =
+            0.9f * glm::vec3(std::cos(elevation) * std::sin(azimuth), std::sin(elevation), std::cos(elevation) * std::cos(azimuth));
+        const glm::mat4 face = glm::inverse(glm::lookAt(centre, glm::vec3(0.f), glm::vec3(0, 1, 0)));
+        const int puffs = 3 + static_cast<int>(rnd() * 3.f);
+        const float size = 0.035f + 0.03f * rnd();
+        for (int k = 0; k < puffs; ++k) {
+            const float along = (static_cast<float>(k) - 0.5f * static_cast<float>(puffs - 1)) * size * 1.3f;
+            const float s = size * (k == puffs / 2 ? 1.25f : 0.8f + 0.3f * rnd());
+            glm::mat4 m = glm::translate(face, glm::vec3(along, 0.2f * s * rnd(), 0.f));
+            m = glm::scale(m, glm::vec3(s * 1.2f, s * 0.6f, s * 0.5f));
+            const size_t first = dome.positions.size();
+            appendMesh(dome, *puff, m);
+            for (size_t v = first; v < dome.positions.size(); ++v) {
+                // Lit from above, a little grey below; clouds sit in the horizon band too.
+                const float shade = 0.86f + 0.14f * std::clamp(puff->normals[v - first].y, -1.f, 1.f);
+                dome.colors[v] = glm::vec4(sky.cloudColor * shade, horizonWeight(centre.y) * 0.7f);
+            }
+        }
+    }
+    return dome;
+}
+
+bool sameSky(const SkyMaterial& a, const SkyMaterial& b) {
+    return a.topColor == b.topColor && a.horizonColor == b.horizonColor && a.bottomColor == b.bottomColor &&
+           a.horizonSharpness == b.horizonSharpness && a.cloudCoverage == b.cloudCoverage && a.cloudColor == b.cloudColor;
+}
+
+struct DrawItem {
+    const MeshRenderer* renderer;
+    GpuMesh* gpu;
+    GLuint texture;
+    glm::mat4 model;
+    glm::vec3 centre;
+    float radius;
+    int layer;
+};
+
+constexpr int64_t kKeepUnusedFrames = 600;
+constexpr float kShadowStrength = 0.45f;
+
+} // namespace
+
+struct GlRenderer::Impl {
+    GLuint programs[kPassCount][kFogKinds] = {};
+    bool programFailed[kPassCount][kFogKinds] = {};
+    GLuint quadIndices = 0;  // 0 1 2 0 2 3 per quad, shared by the stream buffers
+    size_t quadIndexCapacity = 0;
+    GLuint worldSampler = 0, uiSampler = 0;
+    GLuint whiteTexture = 0;
+    StreamBuffer shadowStream, particleStream, uiStream;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Sprite*, GpuTexture> textures;
+    GpuMesh skyDome;
+    SkyMaterial skyBuiltFrom;
+    GlTextCache text;
+    FrameStats stats;
+    int64_t frame = 0;
+
+    // Per-frame gathering, shared by every camera.
+    std::vector<DrawItem> items;
+    std::vector<const ParticleEmitter*> emitters;
+    std::vector<const Light*> glows;
+    const Light* light = nullptr;
+
+    ~Impl() {
+        for (auto& [k, m] : meshes) freeMesh(m);
+        freeMesh(skyDome);
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t.texture);
+        for (StreamBuffer* s : {&shadowStream, &particleStream, &uiStream}) {
+            glDeleteBuffers(1, &s->vbo);
+            glDeleteVertexArrays(1, &s->vao);
+        }
+        glDeleteBuffers(1, &quadIndices);
+        glDeleteSamplers(1, &worldSampler);
+        glDeleteSamplers(1, &uiSampler);
+        glDeleteTextures(1, &whiteTexture);
+        for (auto& row : programs)
+            for (GLuint p : row)
+                if (p) glDeleteProgram(p);
+    }
+
+    static void freeMesh(GpuMesh& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+        m.vao = m.vbo = m.ibo = 0;
+    }
+
+    static GLint loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+    // The pass's program for a fog variant, linked on first use; 0 (logged once) if it fails.
+    GLuint program(Pass pass, FogKind fog) {
+        const int p = static_cast<int>(pass), f = static_cast<int>(fog);
+        if (programs[p][f] || programFailed[p][f]) return programs[p][f];
+        std::string error;
+        const ShaderSource& s = kSources[p];
+        programs[p][f] = linkProgram(s.vs, s.fs, fog, s.textured, error);
+        if (!programs[p][f]) {
+            programFailed[p][f] = true;
+            logLine("Renderer: " + error);
+        }
+        return programs[p][f];
+    }
+
+    // Uses the program and sets the fog uniforms for the scene's settings; false without one.
+    bool use(Pass pass, const RenderSettings& s) {
+        const FogKind fog = fogKind(s);
+        const GLuint p = program(pass, fog);
+        if (!p) return false;
+        glUseProgram(p);
+        glm::vec2 k(0.f);
+        if (fog == FogKind::Linear) {
+            const float span = s.fogEndDistance - s.fogStartDistance;
+            // No span is a wall at the end distance.
+            k = span > 0.f ? glm::vec2(-1.f / span, s.fogEndDistance / span) : glm::vec2(-1e6f, s.fogEndDistance * 1e6f);
+        } else if (fog == FogKind::Exponential) {
+            k.x = s.fogDensity * glm::log2(glm::e<float>());
+        } else if (fog == FogKind::ExponentialSquared) {
+            k.x = s.fogDensity * s.fogDensity * glm::log2(glm::e<float>());
+        }
+        glUniform2fv(loc(p, "uFog"), 1, glm::value_ptr(k));
+        glUniform3fv(loc(p, "uFogColor"), 1, glm::value_ptr(s.fogColor));
+        return true;
+    }
+    GLuint current(Pass pass, const RenderSettings& s) { return programs[static_cast<int>(pass)][static_cast<int>(fogKind(s))]; }
+
+    // --- Resources -------------------------------------------------------------------------
+
+    GpuMesh* gpuMesh(const MeshRef& mesh) {
+        GpuMesh& g = meshes[mesh.get()];
+        if (g.source.lock() != mesh) {
+            // A new mesh, or another one at the address of a freed one.
+            freeMesh(g);
+            g = GpuMesh{};
+            g.source = mesh;
+        }
+        g.lastUsed = frame;
+        if (g.vao && g.version == mesh->version) return g.valid ? &g : nullptr;
+        g.version = mesh->version;
+        std::string why;
+        g.valid = mesh->valid(&why);
+        if (!g.valid) {
+            // Logged once per version: the entry remembers the verdict until the mesh changes.
+            logLine("Not drawn: " + why);
+            if (!g.vao) glGenVertexArrays(1, &g.vao);
+            return nullptr;
+        }
+        uploadMesh(g, *mesh);
+        return &g;
+    }
+
+    GLuint texture(const SpriteRef& sprite) {
+        if (!sprite || sprite->width <= 0 || sprite->height <= 0 ||
+            sprite->rgba.size() < static_cast<size_t>(sprite->width) * static_cast<size_t>(sprite->height) * 4)
+            return whiteTexture;
+        GpuTexture& t = textures[sprite.get()];
+        if (t.source.lock() != sprite) {
+            glDeleteTextures(1, &t.texture);
+            t = GpuTexture{};
+            t.source = sprite;
+        }
+        t.lastUsed = frame;
+        if (t.texture && t.version == sprite->version) return t.texture;
+        t.version = sprite->version;
+        // Premultiplied, so that filtering never bleeds the colour of clear pixels.
+        const size_t bytes = static_cast<size_t>(sprite->width) * static_cast<size_t>(sprite->height) * 4;
+        std::vector<uint8_t> px(sprite->rgba.begin(), sprite->rgba.begin() + static_cast<std::ptrdiff_t>(bytes));
+        for (size_t i = 0; i < px.size(); i += 4) {
+            const unsigned a = px[i + 3];
+            for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>((px[i + c] * a + 127) / 255);
+        }
+        if (!t.texture) glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width, sprite->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return t.texture;
+    }
+
+    void ensureQuadIndices(size_t quads) {
+        if (quads <= quadIndexCapacity) return;
+        quadIndexCapacity = std::max(quads, quadIndexCapacity * 2);
+        std::vector<uint32_t> idx;
+        idx.reserve(quadIndexCapacity * 6);
+        for (uint32_t q = 0; q < quadIndexCapacity; ++q) {
+            const uint32_t b = q * 4;
+            idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+    }
+
+    // Draws quads from a stream buffer with the shared quad indices.
+    template <class V>
+    void drawQuads(StreamBuffer& stream, const std::vector<V>& verts) {
+        stream.upload(verts.data(), verts.size() * sizeof(V));
+        ensureQuadIndices(verts.size() / 4);
+        glBindVertexArray(stream.vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(verts.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(verts.size() / 2);
+    }
+
+    // --- Frame -----------------------------------------------------------------------------
+
+    void gather() {
+        items.clear();
+        emitters.clear();
+        glows.clear();
+        light = nullptr;
+        Engine::get().forEachLiveObject([&](GameObject& o) {
+            for (const auto& c : o.components()) {
+                Component* comp = c.get();
+                if (!comp->enabled()) continue;
+                if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+                    if (!r->mesh || r->color.a <= 0.f) continue;
+                    GpuMesh* g = gpuMesh(r->mesh);
+                    if (!g) continue;
+                    DrawItem item{r, g, r->texture ? texture(r->texture) : 0, o.transform().localToWorld(), {}, 0.f, o.layer};
+                    r->worldBounds(item.centre, item.radius);
+                    items.push_back(item);
+                } else if (auto* e = dynamic_cast<ParticleEmitter*>(comp)) {
+                    if (e->particleCount() > 0) emitters.push_back(e);
+                } else if (auto* l = dynamic_cast<Light*>(comp)) {
+                    if (l->type == LightType::Point)
+                        glows.push_back(l);
+                    else if (!light)
+                        light = l;
+                }
+            }
+        });
+    }
+
+    void drawCamera(const Camera& cam, int width, int height, const RenderSettings& settings) {
+        const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+        const glm::mat4 view = cam.viewMatrix();
+        const glm::mat4 proj = cam.projectionMatrix(aspect);
+        const Frustum frustum(proj * view);
+        const glm::vec3 eye = cam.transform().position();
+        const SkyMaterial* sky = cam.skybox ? cam.skybox.get() : settings.skybox.get();
+
+        glDepthMask(GL_TRUE);
+        if (cam.clear == CameraClear::DepthOnly) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else {
+            const glm::vec4 cc = cam.clearColor;
+            glClearColor(cc.r, cc.g, cc.b, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+
+        std::vector<const DrawItem*> opaque, transparent;
+        for (const DrawItem& item : items) {
+            if (!cam.isVisible(item.layer, item.centre, item.radius, frustum)) continue;
+            (item.renderer->color.a < 1.f ? transparent : opaque).push_back(&item);
+        }
+        // Near to far, so that the depth test spares the pixels of what lies behind; textured
+        // ones after the plain ones, to change programs once.
+        auto distance = [&](const DrawItem* i) { return std::max(0.f, glm::length(i->centre - eye) - i->radius); };
+        std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
+            if ((a->texture != 0) != (b->texture != 0)) return a->texture == 0;
+            return distance(a) < distance(b);
+        });
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // the game's triangles are clockwise seen from the front
+        glDisable(GL_BLEND);
+        glBindSampler(0, worldSampler);
+        drawMeshes(opaque, view, proj, eye, settings);
+
+        if (sky && cam.clear == CameraClear::Sky) drawSky(*sky, view, proj, settings, cam.farClip);
+
+        drawShadows(view, proj, frustum, cam, settings);
+
+        if (!transparent.empty()) {
+            std::sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
+                return glm::length(a->centre - eye) > glm::length(b->centre - eye);
+            });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            drawMeshes(transparent, view, proj, eye, settings);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+
+        drawParticles(cam, view, proj, eye, settings, sky);
+        glBindSampler(0, 0);
+    }
+
+    void drawMeshes(const std::vector<const DrawItem*>& list, const glm::mat4& view, const glm::mat4& proj, glm::vec3 eye,
+                    const RenderSettings& settings) {
+        (void)eye;
+        const glm::vec3 lightDir = light ? glm::normalize(light->direction()) : glm::vec3(0, -1, 0);
+        const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.f);
+        const glm::vec3 ambient = settings.ambientColor * settings.ambientIntensity;
+        GLuint boundProgram = 0, boundTexture = ~0u, boundVao = 0;
+        GLint model = -1, normal = -1, tint = -1;
+        for (const DrawItem* item : list) {
+            const Pass pass = item->texture ? Pass::TexturedMesh : Pass::Mesh;
+            if (current(pass, settings) != boundProgram || !boundProgram) {
+                if (!use(pass, settings)) continue;
+                boundProgram = current(pass, settings);
+                glUniformMatrix4fv(loc(boundProgram, "uView"), 1, GL_FALSE, glm::value_ptr(view));
+                glUniformMatrix4fv(loc(boundProgram, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+                glUniform3fv(loc(boundProgram, "uLightDir"), 1, glm::value_ptr(lightDir));
+                glUniform3fv(loc(boundProgram, "uLightColor"), 1, glm::value_ptr(lightColor));
+                glUniform3fv(loc(boundProgram, "uAmbient"), 1, glm::value_ptr(ambient));
+                glUniform1i(loc(boundProgram, "uTexture"), 0);
+                model = loc(boundProgram, "uModel");
+                normal = loc(boundProgram, "uNormalMatrix");
+                tint = loc(boundProgram, "uTint");
+            }
+            if (item->texture && item->texture != boundTexture) {
+                boundTexture = item->texture;
+                glBindTexture(GL_TEXTURE_2D, boundTexture);
+            }
+            if (item->gpu->vao != boundVao) {
+                boundVao = item->gpu->vao;
+                glBindVertexArray(boundVao);
+            }
+            const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item->model)));
+            glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item->model));
+            glUniformMatrix3fv(normal, 1, GL_FALSE, glm::value_ptr(n));
+            glUniform4fv(tint, 1, glm::value_ptr(item->renderer->color));
+            // A mirroring scale turns the winding around.
+            const bool mirrored = glm::determinant(glm::mat3(item->model)) < 0.f;
+            if (mirrored) glFrontFace(GL_CCW);
+            glDrawElements(GL_TRIANGLES, item->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+            if (mirrored) glFrontFace(GL_CW);
+            ++stats.drawCalls;
+            stats.triangles += item->gpu->indexCount / 3;
+        }
+        glBindVertexArray(0);
+    }
+
+    void drawSky(const SkyMaterial& sky, const glm::mat4& view, const glm::mat4& proj, const RenderSettings& settings,
+                 float farClip) {
+        if (!skyDome.vao || !sameSky(sky, skyBuiltFrom)) {
+            uploadMesh(skyDome, buildSkyDome(sky));
+            skyBuiltFrom = sky;
+        }
+        if (!use(Pass::Sky, settings)) return;
+        const GLuint p = current(Pass::Sky, settings);
+        // Directions only: the camera's position is left out.
+        glm::mat4 rotation = view;
+        rotation[3] = glm::vec4(0, 0, 0, 1);
+        const glm::mat4 viewProj = proj * rotation;
+        glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1f(loc(p, "uHorizonFog"), 1.f - settings.fogVisibility(farClip * 0.5f));
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(skyDome.vao);
+        glDrawElements(GL_TRIANGLES, skyDome.indexCount, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        ++stats.drawCalls;
+        stats.triangles += skyDome.indexCount / 3;
+    }
+
+    void drawShadows(const glm::mat4& view, const glm::mat4& proj, const Frustum& frustum, const Camera& cam,
+                     const RenderSettings& settings) {
+        std::vector<ShadowVertex> verts;
+        for (const DrawItem& item : items) {
+            if (!item.renderer->castsBlobShadow) continue;
+            if (!cam.isVisible(item.layer, item.centre, item.radius * 1.5f, frustum)) continue;
+            footprint(item, verts);
+        }
+        if (verts.empty() || !use(Pass::Shadow, settings)) return;
+        const GLuint p = current(Pass::Shadow, settings);
+        glUniformMatrix4fv(loc(p, "uView"), 1, GL_FALSE, glm::value_ptr(view));
+        glUniformMatrix4fv(loc(p, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+        glUniform1f(loc(p, "uStrength"), kShadowStrength);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.f, -4.f);
+        drawQuads(shadowStream, verts);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    // The soft quad under a shadow caster (see MeshRenderer::castsBlobShadow).
+    void footprint(const DrawItem& item, std::vector<ShadowVertex>& verts) {
+        GameObject& o = item.renderer->gameObject();
+        const glm::mat4 toLocal = glm::inverse(item.model);
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        float groundY = 1e30f;
+        auto add = [&](const MeshRenderer& r) {
+            const glm::mat4 m = r.transform().localToWorld();
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec3 corner((k & 1) ? r.mesh->boundsMax.x : r.mesh->boundsMin.x,
+                                       (k & 2) ? r.mesh->boundsMax.y : r.mesh->boundsMin.y,
+                                       (k & 4) ? r.mesh->boundsMax.z : r.mesh->boundsMin.z);
+                const glm::vec3 world = glm::vec3(m * glm::vec4(corner, 1.f));
+                groundY = std::min(groundY, world.y);
+                const glm::vec3 local = glm::vec3(toLocal * glm::vec4(world, 1.f));
+                lo = glm::min(lo, local);
+                hi = glm::max(hi, local);
+            }
+        };
+        for (MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
+            if (r->enabled() && r->mesh) add(*r);
+        // The small parts beside it that belong to the same body (a chassis with its cab and
+        // wheels), but not another shadowed body (a trailer) nor the map around it.
+        if (Transform* parent = o.transform().parent()) {
+            const glm::vec3 ownLo = lo, ownHi = hi;
+            for (Transform* sibling : parent->children()) {
+                GameObject& s = sibling->gameObject();
+                if (&s == &o || !s.activeInHierarchy()) continue;
+                const auto parts = s.getComponentsInChildren<MeshRenderer>();
+                if (std::any_of(parts.begin(), parts.end(), [](const MeshRenderer* r) { return r->castsBlobShadow; }))
+                    continue;
+                for (const MeshRenderer* r : parts) {
+                    if (!r->enabled() || !r->mesh) continue;
+                    glm::vec3 c;
+                    float radius;
+                    r->worldBounds(c, radius);
+                    if (radius > 2.f * item.radius) continue;
+                    const glm::vec3 lc = glm::vec3(toLocal * glm::vec4(c, 1.f));
+                    const float margin = 1.f + radius;
+                    if (lc.x < ownLo.x - margin || lc.x > ownHi.x + margin || lc.z < ownLo.z - margin ||
+                        lc.z > ownHi.z + margin)
+                        continue;
+                    add(*r);
+                }
+            }
+        }
+        if (groundY > 1e29f) return;
+        const glm::vec2 half(0.5f * (hi.x - lo.x), 0.5f * (hi.z - lo.z));
+        const glm::vec2 mid(0.5f * (hi.x + lo.x), 0.5f * (hi.z + lo.z));
+        const float soft = 0.45f * std::min(half.x, half.y) + 0.15f;
+        const glm::vec2 outer = half + glm::vec2(soft * 0.5f);
+        const glm::vec3 shape(std::max(0.f, half.x - soft * 0.5f), std::max(0.f, half.y - soft * 0.5f), soft);
+        const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const glm::vec2 c : corners) {
+            const glm::vec2 l = c * outer;
+            glm::vec3 world = glm::vec3(item.model * glm::vec4(mid.x + l.x, 0.f, mid.y + l.y, 1.f));
+            world.y = groundY + 0.03f;
+            verts.push_back({world, l, shape});
+        }
+    }
+
+    void drawParticles(const Camera& cam, const glm::mat4& view, const glm::mat4& proj, glm::vec3 eye,
+                       const RenderSettings& settings, const SkyMaterial* sky) {
+        const glm::quat rot = cam.transform().rotation();
+        const glm::vec3 right = rot * glm::vec3(1, 0, 0), up = rot * glm::vec3(0, 1, 0);
+        auto billboard = [&](std::vector<ParticleVertex>& out, glm::vec3 p, glm::vec3 across, glm::vec3 along, glm::vec4 color) {
+            out.push_back({p - across - along, {-1, -1}, color});
+            out.push_back({p + across - along, {1, -1}, color});
+            out.push_back({p + across + along, {1, 1}, color});
+            out.push_back({p - across + along, {-1, 1}, color});
+        };
+
+        // The sun: a soft disc on the far side of everything, where the main light comes from.
+        if (sky && sky->sun && light && cam.clear == CameraClear::Sky && light->intensity > 0.f) {
+            std::vector<ParticleVertex> sun;
+            const glm::vec3 dir = -glm::normalize(light->direction());
+            const float dist = cam.farClip * 0.9f;
+            const float r = std::tan(glm::radians(std::max(0.1f, sky->sunSize))) * dist;
+            const glm::vec3 p = eye + dir * dist;
+            const float k = std::min(1.f, light->intensity);
+            billboard(sun, p, right * r * 3.5f, up * r * 3.5f, glm::vec4(sky->sunColor, 0.22f * k));
+            billboard(sun, p, right * r * 1.3f, up * r * 1.3f, glm::vec4(glm::mix(sky->sunColor, glm::vec3(1.f), 0.6f), k));
+            RenderSettings clear;
+            if (use(Pass::Particle, clear)) {
+                const GLuint p0 = current(Pass::Particle, clear);
+                glUniformMatrix4fv(loc(p0, "uView"), 1, GL_FALSE, glm::value_ptr(view));
+                glUniformMatrix4fv(loc(p0, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                glDepthMask(GL_FALSE);
+                glDisable(GL_CULL_FACE);
+                drawQuads(particleStream, sun);
+            }
+        }
+
+        std::vector<ParticleVertex> verts;
+        for (const ParticleEmitter* e : emitters) {
+            if (!(cam.cullingMask & (1u << (e->gameObject().layer & 31)))) continue;
+            const bool local = e->simulationSpace == SimulationSpace::Local;
+            const glm::mat4 m = local ? e->transform().localToWorld() : glm::mat4(1.f);
+            const glm::quat er = e->transform().rotation();
+            const float reach = cam.drawDistance(e->gameObject().layer);
+            for (const Particle& p : e->particles()) {
+                const glm::vec3 pos = local ? glm::vec3(m * glm::vec4(p.position, 1.f)) : p.position;
+                if (glm::length(pos - eye) > reach) continue;
+                const glm::vec4 color = e->colorOf(p);
+                if (color.a <= 0.f) continue;
+                const float half = 0.5f * e->sizeOf(p);
+                glm::vec3 across = right * half, along = up * half;
+                if (e->stretch > 0.f) {
+                    const glm::vec3 v = local ? er * p.velocity : p.velocity;
+                    const glm::vec3 streak = v * e->stretch;
+                    const glm::vec3 side = glm::cross(streak, pos - eye);
+                    if (glm::length(streak) > half && glm::length(side) > 1e-6f) {
+                        along = streak * 0.5f;
+                        across = glm::normalize(side) * half;
+                    }
+                }
+                billboard(verts, pos, across, along, color);
+            }
+        }
+        for (const Light* l : glows) {
+            const glm::vec3 pos = l->transform().position();
+            if (l->intensity <= 0.f || glm::length(pos - eye) > std::min(l->range * 10.f, cam.drawDistance(l->gameObject().layer)))
+                continue;
+            // A little towards the eye, so the lamp's own mesh does not hide its glow.
+            const glm::vec3 p = pos + glm::normalize(eye - pos) * 0.15f;
+            const float half = 0.12f * std::sqrt(l->intensity) + 0.1f;
+            billboard(verts, p, right * half, up * half, glm::vec4(glm::min(glm::vec3(1.f), l->color * 0.6f + 0.4f), 0.7f));
+        }
+        if (verts.empty() || !use(Pass::Particle, settings)) {
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glEnable(GL_CULL_FACE);
+            return;
+        }
+        const GLuint p = current(Pass::Particle, settings);
+        glUniformMatrix4fv(loc(p, "uView"), 1, GL_FALSE, glm::value_ptr(view));
+        glUniformMatrix4fv(loc(p, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        drawQuads(particleStream, verts);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawUi(const UiDrawList& list, int width, int height) {
+        if (list.commands.empty()) return;
+        const RenderSettings none;
+        if (!use(Pass::Ui, none)) return;
+        const GLuint p = current(Pass::Ui, none);
+        std::vector<UiVertexGpu> verts;
+        GLuint batchTexture = 0;
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform2f(loc(p, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(loc(p, "uTexture"), 0);
+        glBindSampler(0, uiSampler);
+        glBindVertexArray(uiStream.vao);
+
+        auto flush = [&] {
+            if (verts.empty()) return;
+            uiStream.upload(verts.data(), verts.size() * sizeof(UiVertexGpu));
+            glBindTexture(GL_TEXTURE_2D, batchTexture);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(verts.size() / 3);
+            verts.clear();
+        };
+        auto bind = [&](GLuint tex) {
+            if (tex != batchTexture) {
+                flush();
+                batchTexture = tex;
+            }
+        };
+
+        for (const UiDrawCommand& cmd : list.commands) {
+            if (cmd.kind == UiDrawCommand::Kind::Triangles) {
+                if (cmd.vertices.size() < 3) continue;
+                bind(texture(cmd.sprite));
+                const size_t n = cmd.vertices.size() / 3 * 3;
+                for (size_t i = 0; i < n; ++i) {
+                    const UiVertex& v = cmd.vertices[i];
+                    verts.push_back({v.position, v.uv, v.color});
+                }
+                continue;
+            }
+            const float rectW = cmd.rect.z - cmd.rect.x, rectH = cmd.rect.w - cmd.rect.y;
+            const GlTextCache::Run* run = text.get(cmd.text, static_cast<int>(std::lround(cmd.fontSize)), cmd.bold,
+                                                   static_cast<int>(std::floor(rectW)), cmd.align, frame);
+            if (!run) continue;
+            bind(run->texture);
+            const float w = static_cast<float>(run->width), h = static_cast<float>(run->height);
+            float x = cmd.rect.x, y = cmd.rect.y;
+            switch (cmd.align) {
+            case TextAlign::UpperCenter:
+            case TextAlign::MiddleCenter:
+            case TextAlign::LowerCenter: x += 0.5f * (rectW - w); break;
+            case TextAlign::UpperRight:
+            case TextAlign::MiddleRight:
+            case TextAlign::LowerRight: x += rectW - w; break;
+            default: break;
+            }
+            switch (cmd.align) {
+            case TextAlign::UpperLeft:
+            case TextAlign::UpperCenter:
+            case TextAlign::UpperRight: y += rectH - h; break;
+            case TextAlign::MiddleLeft:
+            case TextAlign::MiddleCenter:
+            case TextAlign::MiddleRight: y += 0.5f * (rectH - h); break;
+            default: break;
+            }
+            // Whole pixels keep the glyphs sharp.
+            x = std::round(x);
+            y = std::round(y);
+            const UiVertexGpu a{{x, y}, {0, 1}, cmd.color}, b{{x + w, y}, {1, 1}, cmd.color};
+            const UiVertexGpu c{{x + w, y + h}, {1, 0}, cmd.color}, d{{x, y + h}, {0, 0}, cmd.color};
+            verts.insert(verts.end(), {a, b, c, a, c, d});
+        }
+        flush();
+        glBindVertexArray(0);
+        glBindSampler(0, 0);
+        glDisable(GL_BLEND);
+    }
+
+    void collectGarbage() {
+        const int64_t oldest = frame - kKeepUnusedFrames;
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired() || it->second.lastUsed < oldest) {
+                freeMesh(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (it->second.source.expired() || it->second.lastUsed < oldest) {
+                glDeleteTextures(1, &it->second.texture);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        text.evict(frame - 120);
+    }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string& error) {
+    Impl& r = *impl_;
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is not available (the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10) + ")";
+        return false;
+    }
+    // The fog-less variants are linked now, so a context that cannot run them is found at once.
+    for (int pass = 0; pass < kPassCount; ++pass) {
+        if (!r.program(static_cast<Pass>(pass), FogKind::Off)) {
+            error = "the shaders do not build (see the log)";
+            return false;
+        }
+    }
+
+    glGenBuffers(1, &r.quadIndices);
+    for (StreamBuffer* s : {&r.shadowStream, &r.particleStream, &r.uiStream}) {
+        glGenVertexArrays(1, &s->vao);
+        glGenBuffers(1, &s->vbo);
+    }
+    glBindVertexArray(r.shadowStream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.shadowStream.vbo);
+    attrib(0, 3, sizeof(ShadowVertex), offsetof(ShadowVertex, position));
+    attrib(1, 2, sizeof(ShadowVertex), offsetof(ShadowVertex, local));
+    attrib(2, 3, sizeof(ShadowVertex), offsetof(ShadowVertex, shape));
+    glBindVertexArray(r.particleStream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.particleStream.vbo);
+    attrib(0, 3, sizeof(ParticleVertex), offsetof(ParticleVertex, position));
+    attrib(1, 2, sizeof(ParticleVertex), offsetof(ParticleVertex, corner));
+    attrib(2, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, color));
+    glBindVertexArray(r.uiStream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.uiStream.vbo);
+    attrib(0, 2, sizeof(UiVertexGpu), offsetof(UiVertexGpu, position));
+    attrib(1, 2, sizeof(UiVertexGpu), offsetof(UiVertexGpu, uv));
+    attrib(2, 4, sizeof(UiVertexGpu), offsetof(UiVertexGpu, color));
+    glBindVertexArray(0);
+
+    glGenSamplers(1, &r.worldSampler);
+    glSamplerParameteri(r.worldSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(r.worldSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.worldSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(r.worldSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // The UI samples the top level only and never wraps, so nine-slice edges stay clean.
+    glGenSamplers(1, &r.uiSampler);
+    glSamplerParameteri(r.uiSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.uiSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.uiSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(r.uiSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &r.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, r.whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+    r.text.open();
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+void GlRenderer::drawWorld(int width, int height) {
+    Impl& r = *impl_;
+    r.stats = {};
+    glViewport(0, 0, width, height);
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    RenderSettings* settings = RenderSettings::current();
+    if (cameras.empty() || !settings) {
+        glDepthMask(GL_TRUE);
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    r.gather();
+    for (const Camera* cam : cameras) r.drawCamera(*cam, width, height, *settings);
+}
+
+void GlRenderer::drawUi(const UiDrawList& list, int width, int height) { impl_->drawUi(list, width, height); }
+
+void GlRenderer::endFrame() {
+    Impl& r = *impl_;
+    ++r.frame;
+    if (r.frame % 120 == 0) r.collectGarbage();
+}
+
+const FrameStats& GlRenderer::stats() const { return impl_->stats; }
+
+} // namespace hw

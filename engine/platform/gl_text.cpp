@@ -1,0 +1,139 @@
+#include "engine/platform/gl_text.h"
+
+#include "engine/core/log.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace hw {
+
+namespace {
+
+const char* const kFontFiles[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+};
+
+int wrappedAlign(TextAlign a) {
+    switch (a) {
+    case TextAlign::UpperLeft:
+    case TextAlign::MiddleLeft:
+    case TextAlign::LowerLeft: return TTF_WRAPPED_ALIGN_LEFT;
+    case TextAlign::UpperRight:
+    case TextAlign::MiddleRight:
+    case TextAlign::LowerRight: return TTF_WRAPPED_ALIGN_RIGHT;
+    default: return TTF_WRAPPED_ALIGN_CENTER;
+    }
+}
+
+} // namespace
+
+GlTextCache::GlTextCache() = default;
+
+GlTextCache::~GlTextCache() {
+    for (auto& [key, run] : runs_) glDeleteTextures(1, &run.texture);
+    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (ttfReady_) TTF_Quit();
+}
+
+bool GlTextCache::open() {
+    if (!ttfReady_) {
+        if (TTF_Init() != 0) {
+            logLine(std::string("Text cannot be drawn: SDL_ttf did not start (") + TTF_GetError() + ")");
+            return false;
+        }
+        ttfReady_ = true;
+    }
+    for (const char* path : kFontFiles) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            fontPath_ = path;
+            break;
+        }
+    }
+    if (fontPath_.empty() || !font(24)) {
+        logLine("Text cannot be drawn: the WenQuanYi Micro Hei font (package fonts-wqy-microhei) was not found");
+        fontPath_.clear();
+        return false;
+    }
+    return true;
+}
+
+TTF_Font* GlTextCache::font(int pixelSize) {
+    if (fontPath_.empty()) return nullptr;
+    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, 0);
+    if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    fonts_[pixelSize] = f;
+    return f;
+}
+
+const GlTextCache::Run* GlTextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                                          TextAlign align, int64_t frame) {
+    if (text.empty()) return nullptr;
+    const int size = std::clamp(pixelSize, 4, 400);
+    TTF_Font* f = font(size);
+    if (!f) return nullptr;
+    TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+
+    // Wrap only what does not fit on one line, so short labels never break.
+    int wrap = 0;
+    if (wrapWidth > 0 && text.find('\n') == std::string::npos) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0 && w > wrapWidth) wrap = wrapWidth;
+    } else if (wrapWidth > 0) {
+        wrap = wrapWidth;
+    }
+    const Key key{text, size, bold, wrap, wrappedAlign(align)};
+    if (auto it = runs_.find(key); it != runs_.end()) {
+        it->second.lastUsed = frame;
+        return &it->second;
+    }
+
+    TTF_SetFontWrappedAlign(f, wrappedAlign(align));
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                           static_cast<Uint32>(wrap));
+    if (!rendered) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba) return nullptr;
+
+    // White glyphs with coverage in alpha; premultiplied, as the UI pass blends.
+    std::vector<uint8_t> pixels(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch);
+        for (int x = 0; x < rgba->w; ++x) {
+            const uint8_t a = row[x * 4 + 3];
+            uint8_t* out = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(rgba->w) + static_cast<size_t>(x)) * 4];
+            out[0] = out[1] = out[2] = a;
+            out[3] = a;
+        }
+    }
+    Run run;
+    run.width = rgba->w;
+    run.height = rgba->h;
+    run.lastUsed = frame;
+    SDL_FreeSurface(rgba);
+    glGenTextures(1, &run.texture);
+    glBindTexture(GL_TEXTURE_2D, run.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, run.width, run.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return &runs_.emplace(key, run).first->second;
+}
+
+void GlTextCache::evict(int64_t oldestFrameKept) {
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        if (it->second.lastUsed < oldestFrameKept) {
+            glDeleteTextures(1, &it->second.texture);
+            it = runs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace hw

@@ -1,0 +1,220 @@
+#include "engine/platform/platform_app.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/gl_renderer.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/sdl_input.h"
+#include "engine/render/screen.h"
+#include "engine/ui/ui_system.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+namespace hw {
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+// A window with a current OpenGL 3.3 core context, with 4x multisampling when a GPU gives it;
+// false with SDL's reason in `error`.
+bool openWindow(Window& w, int width, int height, Uint32 extraFlags, std::string& error) {
+    for (int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        w.window = SDL_CreateWindow("Haulway", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | extraFlags);
+        if (w.window) w.context = SDL_GL_CreateContext(w.window);
+        if (w.context && SDL_GL_MakeCurrent(w.window, w.context) == 0) {
+            // A software rasteriser pays for every sample: it draws better without them.
+            const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const bool software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+            if (samples == 0 || !software) return true;
+        }
+        error = SDL_GetError();
+        if (w.context) SDL_GL_DeleteContext(w.context);
+        if (w.window) SDL_DestroyWindow(w.window);
+        w.context = nullptr;
+        w.window = nullptr;
+    }
+    return false;
+}
+
+std::string screenshotName(const std::string& dataDir) {
+    const std::filesystem::path dir = std::filesystem::path(dataDir.empty() ? "." : dataDir) / "screenshots";
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path file = dir / ("haulway-" + std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(file); ++n)
+        file = dir / ("haulway-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+    return file.string();
+}
+
+void printFrameReport(std::vector<double> ms, const FrameStats& stats) {
+    double mean = 0, p99 = 0;
+    if (!ms.empty()) {
+        mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        std::sort(ms.begin(), ms.end());
+        const size_t at = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
+        p99 = ms[std::min(at, ms.size() - 1)];
+    }
+    std::printf("{\"fps_mean\":%.1f,\"frame_ms_mean\":%.3f,\"frame_ms_p99\":%.3f,\"frames\":%zu,\"draw_calls\":%d,"
+                "\"triangles\":%d}\n",
+                mean > 0 ? 1000.0 / mean : 0.0, mean, p99, ms.size(), stats.drawCalls, stats.triangles);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool displayAvailable() {
+    static const bool available = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        bool ok = false;
+        {
+            Window w;
+            std::string error;
+            ok = openWindow(w, 64, 64, SDL_WINDOW_HIDDEN, error);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return ok;
+    }();
+    return available;
+}
+
+int runWindowed(const PlatformOptions& options, const std::function<bool()>& keepRunning) {
+    // Touches are fed as touches; the mouse SDL would make up from them is dropped.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logLine(std::string("No window: SDL video does not start (") + SDL_GetError() + ")");
+        return 1;
+    }
+    const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!pads) logLine(std::string("Game controllers are not available: ") + SDL_GetError());
+
+    int exitCode = 0;
+    {
+        Window w;
+        std::string error;
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!openWindow(w, std::max(1, options.width), std::max(1, options.height), flags, error)) {
+            logLine("No window: " + error);
+            exitCode = 1;
+        } else {
+            // Vsync where the display has it; a failure only means frames are not paced.
+            SDL_GL_SetSwapInterval(1);
+            GlRenderer renderer;
+            if (!renderer.init(error)) {
+                logLine("No renderer: " + error);
+                exitCode = 1;
+            } else {
+                SdlInputFeed feed;
+                int drawW = 0, drawH = 0;
+                auto resized = [&] {
+                    int winW = 0, winH = 0;
+                    SDL_GetWindowSize(w.window, &winW, &winH);
+                    SDL_GL_GetDrawableSize(w.window, &drawW, &drawH);
+                    feed.setWindowSize(winW, winH, drawW, drawH);
+                    Screen::setSize(drawW, drawH);
+                };
+                resized();
+
+                Engine& engine = Engine::get();
+                using Clock = std::chrono::steady_clock;
+                Clock::time_point last = Clock::now();
+                std::vector<double> frameMs;
+                int64_t frames = 0;
+                bool running = true;
+                bool shotTaken = options.screenshotPath.empty();
+                while (running) {
+                    bool f12 = false;
+                    SDL_Event e;
+                    while (SDL_PollEvent(&e)) {
+                        feed.handle(e);
+                        if (e.type == SDL_QUIT) running = false;
+                        if (e.type == SDL_WINDOWEVENT) {
+                            const auto ev = e.window.event;
+                            if (ev == SDL_WINDOWEVENT_FOCUS_LOST && !engine.appPaused()) engine.setAppPaused(true);
+                            if (ev == SDL_WINDOWEVENT_FOCUS_GAINED && engine.appPaused()) engine.setAppPaused(false);
+                            if (ev == SDL_WINDOWEVENT_SIZE_CHANGED || ev == SDL_WINDOWEVENT_RESIZED) resized();
+                        }
+                        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                            if (e.key.keysym.sym == SDLK_F11) {
+                                const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                                SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                                resized();
+                            }
+                            if (e.key.keysym.sym == SDLK_F12) f12 = true;
+                        }
+                    }
+                    if (!running || !keepRunning() || engine.quitRequested()) break;
+
+                    const Clock::time_point now = Clock::now();
+                    const double realDt = std::chrono::duration<double>(now - last).count();
+                    last = now;
+                    // The first frames pay for shader compiles and uploads; the figures leave them out.
+                    if (frames >= 2) frameMs.push_back(realDt * 1000.0);
+                    engine.frame(frames == 0 ? 1.f / 60.f : static_cast<float>(realDt));
+                    ++frames;
+
+                    renderer.drawWorld(drawW, drawH);
+                    renderer.drawUi(ui::currentDrawList(), drawW, drawH);
+
+                    if (!shotTaken && Time::time() + 1e-9 >= std::max(0.0, options.screenshotAt)) {
+                        shotTaken = true;
+                        running = false;
+                        if (writeFramebufferPng(options.screenshotPath, drawW, drawH, error)) {
+                            logLine("Screenshot written: " + options.screenshotPath);
+                        } else {
+                            logLine("Screenshot not written: " + error);
+                            exitCode = 1;
+                        }
+                    }
+                    if (f12) {
+                        const std::string path = screenshotName(options.dataDir);
+                        if (writeFramebufferPng(path, drawW, drawH, error))
+                            logLine("Screenshot written: " + path);
+                        else
+                            logLine("Screenshot not written: " + error);
+                    }
+                    SDL_GL_SwapWindow(w.window);
+                    renderer.endFrame();
+                }
+                if (options.fpsReport) printFrameReport(std::move(frameMs), renderer.stats());
+            }
+        }
+    }
+    if (pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return exitCode;
+}
+
+} // namespace hw
