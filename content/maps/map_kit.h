@@ -1,0 +1,191 @@
+#pragma once
+// Pieces the theme maps are made of: a builder that places static pieces and gathers their
+// ground triangles into one collider, flat-shaded meshes for slabs, buildings, road paint and
+// props, lane geometry helpers, and a terrain with roads cut into it.
+//
+// Sizes in metres, world axes (x east, y up, z north), yaw in degrees (0 faces +z, 90 faces +x).
+// Every mesh here is made fresh and owned by the caller through its shared pointer.
+#include "content/maps/map_info.h"
+#include "engine/core/game_object.h"
+#include "engine/render/mesh.h"
+
+#include <array>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hw {
+class BoxCollider;
+}
+
+namespace mapkit {
+
+// Draw layers: the level camera draws layer 0 to 200 m, 9 to 100 m and 8 to 50 m.
+constexpr int kLayerWorld = 0;         // ground, roads, buildings, terrain
+constexpr int kLayerStreetProps = 9;   // lamps, trees, poles, fences
+constexpr int kLayerSmallProps = 8;    // benches, bins, rocks, small clutter
+constexpr int kLayerBackdrop = 3;      // far scenery outside the drivable world, drawn to the far plane
+
+// Batching cell for the maps' static meshes, metres: few enough batches that a view costs a
+// handful of draw calls, small enough that culling still drops what is behind the camera.
+constexpr float kBatchCell = 100.f;
+
+// Colour from 0..255 components, opaque.
+glm::vec4 rgb(int r, int g, int b);
+
+// Places the static pieces of one map under a root object and keeps the triangles of every
+// drivable surface for one "ground"-tagged triangle-mesh collider. Use during a scene build.
+class MapBuilder {
+public:
+    explicit MapBuilder(const std::string& rootName);
+
+    hw::GameObject* root() const { return root_; }
+    // A new object under `parent` (the root when null) at `position`, turned by `yaw`, drawing
+    // `mesh` on `layer`.
+    hw::GameObject* piece(const std::string& name, hw::MeshRef mesh, glm::vec3 position, float yaw = 0.f,
+                          int layer = kLayerWorld, hw::GameObject* parent = nullptr);
+    // A solid static box on `object`, `size` full edges, `centre` in the object's frame.
+    hw::BoxCollider* solidBox(hw::GameObject* object, glm::vec3 size, glm::vec3 centre = glm::vec3(0.f));
+    // A drivable surface: drawn as a piece (unless `draw` is false) and its triangles added to
+    // the ground collider, placed by `position` and `yaw`.
+    void ground(const std::string& name, hw::MeshRef mesh, glm::vec3 position = glm::vec3(0.f), float yaw = 0.f,
+                bool draw = true);
+    // Makes the ground collider object "Ground" (tag "ground") from the gathered triangles and
+    // batches every piece's mesh. Call once, last; returns the root.
+    hw::GameObject* finish();
+
+    // Triangles gathered so far for the ground collider.
+    size_t groundTriangles() const { return groundIndices_.size() / 3; }
+
+private:
+    hw::GameObject* root_;
+    std::vector<glm::vec3> groundVertices_;
+    std::vector<uint32_t> groundIndices_;
+};
+
+// --- Mesh writing ---
+
+// Appends flat faces to a mesh, each face with its own vertices and normal.
+class FaceWriter {
+public:
+    explicit FaceWriter(hw::Mesh& mesh) : m_(mesh) {}
+    // A convex planar polygon, vertices in order around it; wound so that it faces `outward`.
+    void face(std::vector<glm::vec3> polygon, glm::vec4 color, glm::vec3 outward);
+    void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 color, glm::vec3 outward) {
+        face({a, b, c, d}, color, outward);
+    }
+    // A box of `size` centred on `centre`, without its bottom face unless `bottom`.
+    void box(glm::vec3 centre, glm::vec3 size, glm::vec4 color, bool bottom = false);
+    // An upright prism over a convex outline (x, z pairs) from y0 to y1: sides in `side`, top in
+    // `top`; no bottom.
+    void prism(const std::vector<glm::vec2>& outline, float y0, float y1, glm::vec4 top, glm::vec4 side);
+
+private:
+    hw::Mesh& m_;
+};
+
+// A new empty mesh named `name`.
+std::shared_ptr<hw::Mesh> newMesh(const char* name);
+// Finishes a mesh made with FaceWriter (bounds) and hands it out as shared.
+hw::MeshRef done(std::shared_ptr<hw::Mesh> mesh);
+
+// A convex outline of the rectangle [x0, x1] x [z0, z1] whose corners are rounded by `radii`
+// (south-west, south-east, north-east, north-west; 0 keeps a corner square; two rounded corners
+// on one side must fit along it), counter-clockwise seen from above.
+std::vector<glm::vec2> roundedRect(float x0, float z0, float x1, float z1, std::array<float, 4> radii,
+                                   int segments = 4);
+
+// --- Road paint (lies 3 cm above y = `height`) ---
+
+// A straight painted line from a to b, `width` wide; dashed when dash > 0.
+void paintLine(hw::Mesh& mesh, glm::vec3 a, glm::vec3 b, float width, glm::vec4 color, float dash = 0.f,
+               float gap = 0.f);
+// A painted line along a polyline.
+void paintPolyline(hw::Mesh& mesh, const std::vector<glm::vec3>& points, float width, glm::vec4 color,
+                   float dash = 0.f, float gap = 0.f);
+// Zebra stripes across a road: the crossing runs from a to b (kerb to kerb), `depth` metres
+// along the road.
+void paintZebra(hw::Mesh& mesh, glm::vec3 a, glm::vec3 b, float depth, glm::vec4 color);
+
+// --- Buildings and props (each stands on y = 0 at its origin, front facing +z) ---
+
+struct BuildingStyle {
+    glm::vec4 wall{0.9f, 0.75f, 0.6f, 1.f};
+    glm::vec4 window{0.32f, 0.42f, 0.52f, 1.f};
+    glm::vec4 roof{0.5f, 0.5f, 0.52f, 1.f};
+    float floorHeight = 3.2f;
+    bool shopFront = false;      // a glazed ground floor with an awning on the front
+    glm::vec4 awning{0.8f, 0.2f, 0.2f, 1.f};
+    bool roofBox = true;         // a plant room on the roof
+};
+// A flat-roofed block of width x depth x height with window bands on every floor.
+hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingStyle& style);
+// A house with a pitched roof (ridge along x).
+hw::MeshRef makeHouse(float width, float depth, float wallHeight, glm::vec4 wall, glm::vec4 roof);
+// A warehouse: long box with a shallow roof, a loading dock along its front with `doors` doors
+// spaced `doorSpacing` apart.
+hw::MeshRef makeWarehouse(float width, float depth, float height, int doors, float doorSpacing, glm::vec4 wall);
+
+hw::MeshRef makeStreetLamp();        // 7 m pole with an arm reaching +z
+hw::MeshRef makeTree(float height, glm::vec4 leaves);
+hw::MeshRef makePine(float height, bool snowy);
+hw::MeshRef makeBench();
+hw::MeshRef makeBin();
+hw::MeshRef makeBusStop();           // 5 m shelter open to +z
+hw::MeshRef makeSignalPole();        // traffic-light pole, arm over +z, lamps facing -x
+hw::MeshRef makeFence(float length, float height, glm::vec4 color);  // along x, centred
+hw::MeshRef makeRock(float size, glm::vec4 color, unsigned seed);
+hw::MeshRef makeCactus(float height);
+hw::MeshRef makeCrane(float height, float jib);
+hw::MeshRef makeTank(float radius, float height, glm::vec4 color);
+hw::MeshRef makePumpJack();
+hw::MeshRef makeFountain();
+
+// --- Lanes ---
+
+// The polyline moved `offset` metres to the right of its direction of travel (ground plane).
+std::vector<glm::vec3> offsetLine(const std::vector<glm::vec3>& points, float offset);
+// A smooth path from `a` heading `da` to `b` heading `db` (unit ground directions): a
+// quadratic curve through the crossing of the two headings, or a cubic one when they are
+// parallel; `segments` pieces, both ends included.
+std::vector<glm::vec3> turnPath(glm::vec3 a, glm::vec3 da, glm::vec3 b, glm::vec3 db, int segments = 8);
+// A circular arc around `centre` of `radius` from angle a0 to a1 (degrees, 0 at +x, 90 at +z).
+std::vector<glm::vec3> arc(glm::vec3 centre, float radius, float a0, float a1, int segments);
+
+// --- Terrain with roads ---
+
+// A road laid over a terrain: a centre line with heights, `width` kerb to kerb.
+struct TerrainRoad {
+    std::vector<glm::vec3> centre;
+    float width = 9.f;
+};
+
+// A flat pad in the terrain (yards, village squares), an upright box region at height y.
+struct TerrainPad {
+    glm::vec2 min{0.f}, max{0.f};
+    float y = 0.f;
+};
+
+struct TerrainStyle {
+    glm::vec2 min{-300.f}, max{300.f};
+    float cell = 12.f;              // grid spacing
+    float shoulder = 14.f;          // flat strip beside each road edge, metres
+    float blend = 30.f;             // from the shoulder to the natural terrain, metres
+    float roadInset = 0.35f;        // terrain under a road sits this far below it
+    std::function<float(float x, float z)> height;            // the natural terrain
+    std::function<glm::vec4(float y, float slope)> color;     // by height and slope (0 flat .. 1 steep)
+};
+
+// Terrain height at (x, z) after the roads and pads are cut in.
+float terrainHeight(const TerrainStyle& style, const std::vector<TerrainRoad>& roads,
+                    const std::vector<TerrainPad>& pads, float x, float z);
+// Builds the terrain in chunks (drawn and added to the ground collider) and every road (asphalt
+// with markings, side walls down into the terrain, added to the ground collider).
+void buildTerrain(MapBuilder& builder, const TerrainStyle& style, const std::vector<TerrainRoad>& roads,
+                  const std::vector<TerrainPad>& pads);
+// A smooth centre line through control points (Catmull-Rom), about `step` metres apart.
+std::vector<glm::vec3> smoothLine(const std::vector<glm::vec3>& control, float step = 4.f);
+
+} // namespace mapkit
