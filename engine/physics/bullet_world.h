@@ -118,9 +118,10 @@ struct WheelCollider::State {
     float h = 0.02f;
     btVector3 r, dirN, dirF, dirS, dirStop;
     btVector3 angN, angF, angS, angStop;  // chassis angular response per unit impulse
-    btVector3 crossN, crossF, crossS, crossStop;
+    btVector3 crossN, crossF, crossS, crossStop;  // r x direction of each row
     float kN = 0, kF = 0, kS = 0, kStop = 0;  // chassis effective inverse masses
     btVector3 groundVel{0, 0, 0};
+    float groundN = 0, groundF = 0, groundS = 0, groundStop = 0;  // its velocity along each row
     float springBias = 0, springGamma = 0;
     bool springOn = false;
     bool stopOn = false;
@@ -223,6 +224,7 @@ struct PhysicsWorld::Impl {
 
     // --- Wheels (wheel_collider.cpp) ---
     void prepareWheels(float dt);
+    std::vector<const btCollisionObject*> probeCandidates;  // scratch of the wheel probes
     void finishWheels(float dt);
     void updateSprungMasses(Rigidbody& b);
 

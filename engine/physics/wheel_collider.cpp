@@ -44,12 +44,6 @@ private:
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
-btVector3 velocityAt(const btSolverBody& b, const btVector3& r) {
-    const btVector3 lin = b.m_linearVelocity + b.m_externalForceImpulse + b.m_deltaLinearVelocity;
-    const btVector3 ang = b.m_angularVelocity + b.m_externalTorqueImpulse + b.m_deltaAngularVelocity;
-    return lin + ang.cross(r);
-}
-
 void push(btSolverBody& b, const btVector3& dir, const btVector3& ang, float impulse) {
     b.internalApplyImpulse(dir * b.m_invMass, ang, impulse);
 }
@@ -68,26 +62,44 @@ void warmStart(WheelCollider::State& w, btSolverBody& b) {
     if (!w.hold) w.omega += (w.lambdaBrake - w.lambdaF * w.radiusUsed) / w.inertia;
 }
 
-float solveRows(WheelCollider::State& w, btSolverBody& b) {
+// The chassis' velocity as the solver has it now, with the rows' impulses applied to it as they
+// go (the solver body gets the same).
+struct ChassisVelocity {
+    btSolverBody& b;
+    btVector3 lin, ang;
+    explicit ChassisVelocity(btSolverBody& body)
+        : b(body), lin(body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity),
+          ang(body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity) {}
+    // Velocity along a row: dir . v + (r x dir) . w.
+    float along(const btVector3& dir, const btVector3& cross) const { return dir.dot(lin) + cross.dot(ang); }
+    void apply(const btVector3& dir, const btVector3& angular, float impulse) {
+        push(b, dir, angular, impulse);
+        lin += dir * b.m_invMass * b.m_linearFactor * impulse;
+        ang += angular * (impulse * b.m_angularFactor);
+    }
+};
+
+float solveRows(WheelCollider::State& w, btSolverBody& body) {
+    ChassisVelocity v(body);
     float residual = 0.f;
     // Suspension: a soft row (implicit spring and damper) that can only push.
     if (w.springOn) {
-        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirN);
+        const float jv = v.along(w.dirN, w.crossN) - w.groundN;
         const float delta = -(jv + w.springBias + w.springGamma * w.lambdaN) / (w.kN + w.springGamma);
         const float next = std::max(0.f, w.lambdaN + delta);
         const float applied = next - w.lambdaN;
         w.lambdaN = next;
-        if (applied != 0.f) push(b, w.dirN, w.angN, applied);
+        if (applied != 0.f) v.apply(w.dirN, w.angN, applied);
         residual += applied * applied;
     }
     // Bump stop: a hard row when the tyre is pressed past full compression.
     if (w.stopOn) {
-        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirStop);
+        const float jv = v.along(w.dirStop, w.crossStop) - w.groundStop;
         const float delta = -(jv - w.stopBias) / w.kStop;
         const float next = std::max(0.f, w.lambdaStop + delta);
         const float applied = next - w.lambdaStop;
         w.lambdaStop = next;
-        if (applied != 0.f) push(b, w.dirStop, w.angStop, applied);
+        if (applied != 0.f) v.apply(w.dirStop, w.angStop, applied);
         residual += applied * applied;
     }
     const float load = w.lambdaN + w.lambdaStop;
@@ -95,17 +107,17 @@ float solveRows(WheelCollider::State& w, btSolverBody& b) {
     // Forward row, coupled to the wheel's spin.
     const float boundF = w.muF * load;
     if (w.hold) {
-        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirF) + w.holdBiasF;
+        const float jv = v.along(w.dirF, w.crossF) - w.groundF + w.holdBiasF;
         const float cap = std::min(boundF, w.brakeImpulse / w.radiusUsed);
         const float next = clampf(w.lambdaF - jv / w.kF, -cap, cap);
         const float applied = next - w.lambdaF;
         w.lambdaF = next;
-        if (applied != 0.f) push(b, w.dirF, w.angF, applied);
+        if (applied != 0.f) v.apply(w.dirF, w.angF, applied);
         residual += applied * applied;
     } else {
         // The chassis is taken as fixed effective mass kF during the passes; its impulse is
         // applied once after them.
-        float vf = (velocityAt(b, w.r) - w.groundVel).dot(w.dirF);
+        float vf = v.along(w.dirF, w.crossF) - w.groundF;
         const float r = w.radiusUsed;
         const float invI = 1.f / w.inertia;
         const float invKWheel = 1.f / (w.kF + r * r * invI);
@@ -127,7 +139,7 @@ float solveRows(WheelCollider::State& w, btSolverBody& b) {
             if (std::abs(applied) + std::abs(braked) < settled) break;
         }
         const float applied = w.lambdaF - start;
-        if (applied != 0.f) push(b, w.dirF, w.angF, applied);
+        if (applied != 0.f) v.apply(w.dirF, w.angF, applied);
         residual += applied * applied;
     }
 
@@ -138,11 +150,11 @@ float solveRows(WheelCollider::State& w, btSolverBody& b) {
             const float used = w.lambdaF / boundF;
             boundS *= std::sqrt(std::max(0.f, 1.f - used * used));
         }
-        const float jv = (velocityAt(b, w.r) - w.groundVel).dot(w.dirS) + (w.hold ? w.holdBiasS : 0.f);
+        const float jv = v.along(w.dirS, w.crossS) - w.groundS + (w.hold ? w.holdBiasS : 0.f);
         const float next = clampf(w.lambdaS - jv / w.kS, -boundS, boundS);
         const float applied = next - w.lambdaS;
         w.lambdaS = next;
-        if (applied != 0.f) push(b, w.dirS, w.angS, applied);
+        if (applied != 0.f) v.apply(w.dirS, w.angS, applied);
         residual += applied * applied;
     }
     return residual;
@@ -161,32 +173,125 @@ void forEachWheel(btTypedConstraint** constraints, int n, btAlignedObjectArray<b
     }
 }
 
-// Sweeps the tyre down the suspension, or casts a ray where the sweep cannot tell.
-struct ProbeCallback : btCollisionWorld::ClosestConvexResultCallback {
+bool probeMayHit(const btCollisionObject* o, const Rigidbody* self) {
+    const auto* p = static_cast<const Proxy*>(o->getUserPointer());
+    if (!p || (self && p->body == self)) return false;
+    return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
+}
+
+// Solid objects whose bounds meet the sweep's, the wheel's own body left out.
+struct ProbeCandidates : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*>& out;
     const Rigidbody* self;
-    Collider* hitCollider = nullptr;
-    ProbeCallback(const btVector3& from, const btVector3& to, const Rigidbody* body)
-        : ClosestConvexResultCallback(from, to), self(body) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* p = static_cast<const Proxy*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-        if (!p || (self && p->body == self)) return false;
-        return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        hitCollider = colliderOf(r.m_hitCollisionObject, child);
-        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    ProbeCandidates(std::vector<const btCollisionObject*>& o, const Rigidbody* body) : out(o), self(body) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (probeMayHit(o, self)) out.push_back(o);
+        return true;
     }
 };
+
+// The tyre as a cylinder moving from `from` to `to` (centres) with its axle along `axle`.
+struct TyreSweep {
+    const btConvexShape* shape;
+    btTransform from, to;
+    btVector3 axle;
+    float radius, halfWidth;
+};
+
+struct SweepHit {
+    float fraction = 1.f;
+    btVector3 normal{0, 1, 0}, point{0, 0, 0};
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+};
+
+// Exact answer for the face of a box that looks most against the sweep: the box lies behind the
+// face's plane, so a tyre touching that plane inside the face touches the box there first. False
+// when the touch would fall outside the face (an edge or corner decides) or the sweep starts
+// through the plane.
+bool sweepBoxFace(const TyreSweep& t, const btBoxShape& box, const btTransform& at, SweepHit& best, bool& decided) {
+    decided = false;
+    const btVector3 motion = t.to.getOrigin() - t.from.getOrigin();
+    const btMatrix3x3& basis = at.getBasis();
+    int axis = 0;
+    float bestDot = 0.f, sign = 1.f;
+    for (int i = 0; i < 3; ++i) {
+        const float d = basis.getColumn(i).dot(motion);
+        if (std::abs(d) > std::abs(bestDot)) bestDot = d, axis = i, sign = d < 0.f ? 1.f : -1.f;
+    }
+    const btVector3 n = basis.getColumn(axis) * sign;  // outward normal of the face met
+    const float closing = -n.dot(motion);
+    if (closing <= 1e-6f) return false;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    // How far the tyre reaches towards the plane from its centre.
+    const float na = n.dot(t.axle);
+    const btVector3 across = n - t.axle * na;
+    const float acrossLen = across.length();
+    if (acrossLen < 1e-4f) return false;
+    const float reach = t.radius * acrossLen + t.halfWidth * std::abs(na);
+    const float planeOffset = n.dot(at.getOrigin()) + half[axis];
+    const float start = n.dot(t.from.getOrigin()) - planeOffset - reach;
+    if (start < 0.f) return false;
+    const float fraction = start / closing;
+    decided = true;
+    if (fraction >= best.fraction || fraction > 1.f) return true;
+    const btVector3 centre = t.from.getOrigin() + motion * fraction;
+    const btVector3 rim = centre - across * (t.radius / acrossLen) - t.axle * (na > 0.f ? t.halfWidth : -t.halfWidth);
+    const btVector3 local = at.invXform(rim);
+    for (int i = 0; i < 3; ++i)
+        if (i != axis && std::abs(local[i]) > half[i]) {
+            decided = false;
+            return false;
+        }
+    // The tyre flattens on a face: its load acts under the centre, not at a rim edge that would
+    // flip sides with the slightest roll.
+    best = {fraction, n, centre - n * reach, nullptr, -1};
+    return true;
+}
+
+// Bullet's general sweep of the tyre against one shape (edges, corners, other shapes, meshes).
+void sweepShape(const TyreSweep& t, const btCollisionObject* o, const btCollisionShape* shape, const btTransform& at,
+                int child, SweepHit& best) {
+    btCollisionWorld::ClosestConvexResultCallback cb(t.from.getOrigin(), t.to.getOrigin());
+    cb.m_closestHitFraction = best.fraction;
+    btCollisionWorld::objectQuerySingle(t.shape, t.from, t.to, const_cast<btCollisionObject*>(o), shape, at, cb, 0.f);
+    if (cb.hasHit() && cb.m_closestHitFraction < best.fraction && cb.m_hitNormalWorld.length2() > 1e-8f)
+        best = {static_cast<float>(cb.m_closestHitFraction), cb.m_hitNormalWorld.normalized(), cb.m_hitPointWorld, o, child};
+}
+
+void sweepPart(const TyreSweep& t, const btCollisionObject* o, const btCollisionShape* shape, const btTransform& at,
+               int child, SweepHit& best) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const float before = best.fraction;
+        bool decided = false;
+        sweepBoxFace(t, *static_cast<const btBoxShape*>(shape), at, best, decided);
+        if (decided) {
+            if (best.fraction < before) best.object = o, best.child = child;
+            return;
+        }
+    }
+    sweepShape(t, o, shape, at, child, best);
+}
+
+void sweepObject(const TyreSweep& t, const btCollisionObject* o, SweepHit& best) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& at = o->getWorldTransform();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            sweepPart(t, o, compound->getChildShape(i), at * compound->getChildTransform(i), i, best);
+    } else {
+        sweepPart(t, o, shape, at, -1, best);
+    }
+}
 
 struct ProbeRay : btCollisionWorld::ClosestRayResultCallback {
     const Rigidbody* self;
     Collider* hitCollider = nullptr;
     ProbeRay(const btVector3& from, const btVector3& to, const Rigidbody* body) : ClosestRayResultCallback(from, to), self(body) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* p = static_cast<const Proxy*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-        if (!p || (self && p->body == self)) return false;
-        return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
+        return probeMayHit(static_cast<btCollisionObject*>(proxy->m_clientObject), self);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -385,36 +490,48 @@ bool finiteWheel(const WheelCollider::State& s) {
 }
 
 // Sets s.grounded, s.extension, s.hit and the ground.
-void probe(btDiscreteDynamicsWorld& world, WheelCollider& w, WheelCollider::State& s, float r, float travel) {
+void probe(PhysicsWorld::Impl& impl, WheelCollider& w, WheelCollider::State& s, float r, float travel) {
     const glm::vec3 top = s.top, up = s.up;
     s.grounded = false;
     s.groundBody = nullptr;
     s.ground.reset();
+    const float halfWidth = std::max(0.01f, w.width * 0.5f);
     if (!s.sweepShape || s.shapeRadius != r || s.shapeWidth != w.width) {
-        const float halfWidth = std::max(0.01f, w.width * 0.5f);
         s.sweepShape = std::make_unique<btCylinderShapeX>(btVector3(halfWidth, r, r));
         s.shapeRadius = r;
         s.shapeWidth = w.width;
     }
     const btQuaternion q = toBt(s.steerRot);
     const btVector3 from = toBt(top + up * r), to = toBt(top - up * travel);
-    ProbeCallback sweep(from, to, s.body);
-    world.convexSweepTest(s.sweepShape.get(), btTransform(q, from), btTransform(q, to), sweep, 0.f);
+    const TyreSweep sweep{s.sweepShape.get(), btTransform(q, from), btTransform(q, to), toBt(s.steerRot * glm::vec3(1, 0, 0)),
+                          r, halfWidth};
+    btVector3 lo, hi, lo2, hi2;
+    s.sweepShape->getAabb(sweep.from, lo, hi);
+    s.sweepShape->getAabb(sweep.to, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    auto& candidates = impl.probeCandidates;
+    candidates.clear();
+    ProbeCandidates gather(candidates, s.body);
+    impl.broadphase.aabbTest(lo, hi, gather);
+    SweepHit best;
+    for (const btCollisionObject* o : candidates) sweepObject(sweep, o, best);
+
     glm::vec3 point, normal;
     Collider* hitCollider = nullptr;
     const btCollisionObject* hitObject = nullptr;
-    if (sweep.hasHit() && sweep.m_closestHitFraction > 1e-4f) {
-        const glm::vec3 centre = toGlm(from.lerp(to, sweep.m_closestHitFraction));
+    if (best.object && best.fraction > 1e-4f) {
+        const glm::vec3 centre = toGlm(from.lerp(to, best.fraction));
         s.extension = glm::dot(top - centre, up);
-        point = toGlm(sweep.m_hitPointWorld);
-        normal = toGlm(sweep.m_hitNormalWorld);
-        hitCollider = sweep.hitCollider;
-        hitObject = sweep.m_hitCollisionObject;
+        point = toGlm(best.point);
+        normal = toGlm(best.normal);
+        hitObject = best.object;
+        hitCollider = colliderOf(hitObject, best.child);
     } else {
         // Started inside something (or found nothing): a ray down the middle decides.
         const btVector3 rayTo = toBt(top - up * (travel + r));
         ProbeRay ray(from, rayTo, s.body);
-        world.rayTest(from, rayTo, ray);
+        impl.world.rayTest(from, rayTo, ray);
         if (!ray.hasHit()) {
             s.extension = travel;
             return;
@@ -498,7 +615,7 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.top = t.transformPoint(w.center);
         s.up = q * glm::vec3(0, 1, 0);
         s.steerRot = q * glm::angleAxis(glm::radians(std::isfinite(w.steerAngle) ? w.steerAngle : 0.f), glm::vec3(0, 1, 0));
-        probe(world, w, s, r, travel);
+        probe(*this, w, s, r, travel);
 
         btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;
         const bool dynamic = rb && !s.body->state_->appliedKinematic;
@@ -524,8 +641,8 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         const btVector3 angFactor = rb->getAngularFactor();
         const btVector3 linFactor = rb->getLinearFactor();
         const float invMass = rb->getInvMass();
-        auto row = [&](const btVector3& d, btVector3& ang) {
-            const btVector3 cross = s.r.cross(d);
+        auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
+            cross = s.r.cross(d);
             ang = (invI * cross) * angFactor;
             return invMass * d.dot(d * linFactor) + cross.dot(ang);
         };
@@ -539,12 +656,16 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.dirF = f;
         s.dirS = side;
         s.dirStop = n;
-        s.kN = std::max(row(s.dirN, s.angN), 1e-9f);
-        s.kF = std::max(row(s.dirF, s.angF), 1e-9f);
-        s.kS = std::max(row(s.dirS, s.angS), 1e-9f);
-        s.kStop = std::max(row(s.dirStop, s.angStop), 1e-9f);
+        s.kN = std::max(row(s.dirN, s.crossN, s.angN), 1e-9f);
+        s.kF = std::max(row(s.dirF, s.crossF, s.angF), 1e-9f);
+        s.kS = std::max(row(s.dirS, s.crossS, s.angS), 1e-9f);
+        s.kStop = std::max(row(s.dirStop, s.crossStop, s.angStop), 1e-9f);
         s.groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
                                    : btVector3(0, 0, 0);
+        s.groundN = s.groundVel.dot(s.dirN);
+        s.groundF = s.groundVel.dot(s.dirF);
+        s.groundS = s.groundVel.dot(s.dirS);
+        s.groundStop = s.groundVel.dot(s.dirStop);
 
         // Spring and damper as a soft constraint: stable for any stiffness at this step.
         const float k = std::max(0.f, w.suspensionSpring.spring);

@@ -155,6 +155,34 @@ TEST_F(WheelTest, DroppedCarSettlesOnItsSpringsWithinThreeSeconds) {
     }
 }
 
+TEST_F(WheelTest, WheelsRideOverAKerbInsteadOfSinkingIntoIt) {
+    ground(0.9f);
+    GameObject* kerb = createObject("Kerb");
+    kerb->transform().setPosition(glm::vec3(0.f, 0.1f, 8.f));
+    kerb->addComponent<BoxCollider>()->size = glm::vec3(10.f, 0.2f, 3.f);  // top at 0.2 m, 6.5 to 9.5 m
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+    step();
+    car.body->setVelocity(glm::vec3(0.f, 0.f, 8.f));
+    float deepest = 0.f;
+    for (int i = 0; i < 150; ++i) {
+        car.drive(300.f);
+        step();
+        for (WheelCollider* w : car.wheels) {
+            glm::vec3 p;
+            glm::quat q;
+            w->getWorldPose(p, q);
+            // How deep the tyre's circle reaches into the kerb's cross-section, or into the road.
+            const float dz = std::max({6.5f - p.z, 0.f, p.z - 9.5f});
+            const float dy = std::max(p.y - 0.2f, 0.f);
+            const float intoKerb = kRadius - std::sqrt(dz * dz + dy * dy);
+            const float intoRoad = kRadius - p.y;
+            deepest = std::max({deepest, intoKerb, intoRoad});
+        }
+    }
+    EXPECT_GT(car.position().z, 12.f) << "the car got over the kerb";
+    EXPECT_LT(deepest, 0.5f * kRadius) << "no tyre sinks into the kerb or the road by half its radius";
+}
+
 TEST_F(WheelTest, TooStiffSpringIsLoweredToFiveStepsPeriodWithALogLine) {
     LogCapture log;
     ground();
