@@ -143,6 +143,7 @@ struct WheelCollider::State {
     float sprungMass = 0.f;
     float checkedSpring = -1.f;  // spring value last checked against the stiffness limit
     bool nonFiniteLogged = false;
+    bool nonFiniteInputLogged = false;
     ~State();
 };
 
@@ -153,6 +154,10 @@ struct Joint::State {
     btRigidBody* bodyB = nullptr;  // this object's body
     bool added = false;
     bool wantRefresh = false;
+    // Hinge settings as last applied, to wake the bodies when game code changes them.
+    bool appliedSpring = false, appliedLimits = false;
+    JointSpring appliedSpringValues;
+    JointLimits appliedLimitValues;
     ~State();
 };
 

@@ -165,6 +165,8 @@ void PhysicsWorld::Impl::makeJoint(Joint& j) {
     s->bodyA = rbA;
     s->bodyB = rbB;
     s->added = true;
+    s->appliedSpring = s->appliedLimits = false;
+    s->appliedSpringValues = {-1.f, -1.f, std::nanf("")};
     rbB->activate(true);
     if (rbA) rbA->activate(true);
 }
@@ -172,7 +174,21 @@ void PhysicsWorld::Impl::makeJoint(Joint& j) {
 void PhysicsWorld::Impl::updateJointSettings(Joint& j) {
     auto* hinge = dynamic_cast<HingeJoint*>(&j);
     if (!hinge) return;
-    btGeneric6DofSpring2Constraint* c = j.state_->constraint.get();
+    Joint::State* s = j.state_.get();
+    btGeneric6DofSpring2Constraint* c = s->constraint.get();
+    const bool changed = s->appliedSpring != hinge->useSpring || s->appliedLimits != hinge->useLimits ||
+                         s->appliedSpringValues.spring != hinge->spring.spring ||
+                         s->appliedSpringValues.damper != hinge->spring.damper ||
+                         s->appliedSpringValues.targetPosition != hinge->spring.targetPosition ||
+                         s->appliedLimitValues.min != hinge->limits.min || s->appliedLimitValues.max != hinge->limits.max;
+    if (!changed) return;
+    s->appliedSpring = hinge->useSpring;
+    s->appliedLimits = hinge->useLimits;
+    s->appliedSpringValues = hinge->spring;
+    s->appliedLimitValues = hinge->limits;
+    // A sleeping arm must notice a new target.
+    s->bodyB->activate(true);
+    if (s->bodyA) s->bodyA->activate(true);
     if (hinge->useLimits) {
         // Bullet's angle is the negative of ours (see HingeJoint::angle).
         const float lo = -glm::radians(std::max(hinge->limits.min, hinge->limits.max));

@@ -590,6 +590,38 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.active = false;
         if (s.constraint) s.constraint->setEnabled(false);
 
+        // A non-finite input or setting would poison the chassis through the solver.
+        bool repaired = false;
+        auto repair = [&](float& v, float fallback) {
+            if (std::isfinite(v)) return;
+            v = fallback;
+            repaired = true;
+        };
+        const WheelCollider defaults;
+        repair(w.motorTorque, 0.f);
+        repair(w.brakeTorque, 0.f);
+        repair(w.steerAngle, 0.f);
+        repair(w.radius, defaults.radius);
+        repair(w.mass, defaults.mass);
+        repair(w.width, defaults.width);
+        repair(w.wheelDampingRate, defaults.wheelDampingRate);
+        repair(w.suspensionDistance, defaults.suspensionDistance);
+        repair(w.suspensionSpring.spring, defaults.suspensionSpring.spring);
+        repair(w.suspensionSpring.damper, defaults.suspensionSpring.damper);
+        repair(w.suspensionSpring.targetPosition, defaults.suspensionSpring.targetPosition);
+        repair(w.rollingResistance, defaults.rollingResistance);
+        for (WheelFrictionCurve* c : {&w.forwardFriction, &w.sidewaysFriction}) {
+            repair(c->extremumSlip, 0.f);
+            repair(c->extremumValue, 0.f);
+            repair(c->asymptoteSlip, 0.f);
+            repair(c->asymptoteValue, 0.f);
+            repair(c->stiffness, 0.f);
+        }
+        if (repaired && !s.nonFiniteInputLogged) {
+            logLine("Physics: wheel " + w.gameObject().name + " was given a non-finite input or setting; it was replaced");
+            s.nonFiniteInputLogged = true;
+        }
+
         const float r = std::max(w.radius, 0.01f);
         const float travel = std::max(w.suspensionDistance, 0.f);
         s.radiusUsed = r;
@@ -614,7 +646,7 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         const glm::quat q = t.rotation();
         s.top = t.transformPoint(w.center);
         s.up = q * glm::vec3(0, 1, 0);
-        s.steerRot = q * glm::angleAxis(glm::radians(std::isfinite(w.steerAngle) ? w.steerAngle : 0.f), glm::vec3(0, 1, 0));
+        s.steerRot = q * glm::angleAxis(glm::radians(w.steerAngle), glm::vec3(0, 1, 0));
         probe(*this, w, s, r, travel);
 
         btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;

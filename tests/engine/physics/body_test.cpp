@@ -134,4 +134,27 @@ TEST_F(BodyTest, FrozenAxesHoldTheirPositionUnderGravity) {
     EXPECT_NEAR(rb->transform().position().x, 1.f, 0.02f);
 }
 
+TEST_F(BodyTest, MeshGroundCarriesABodyAndAMeshOnABodyIsLeftOutWithALogLine) {
+    auto* mesh = createObject("Terrain")->addComponent<MeshCollider>();
+    mesh->vertices = {{-10.f, 0.f, -10.f}, {10.f, 0.f, -10.f}, {10.f, 0.f, 10.f}, {-10.f, 0.f, 10.f}};
+    mesh->indices = {0, 2, 1, 0, 3, 2};
+    Rigidbody* rb = box("Crate", glm::vec3(0.f, 3.f, 0.f));
+    seconds(2.f);
+    EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.05f);
+
+    LogCapture log;
+    auto* onBody = rb->gameObject().addComponent<MeshCollider>();
+    onBody->vertices = mesh->vertices;
+    onBody->indices = mesh->indices;
+    step();
+    EXPECT_TRUE(log.contains("static only"));
+    EXPECT_EQ(onBody->attachedRigidbody(), nullptr);
+
+    auto* broken = createObject("Broken")->addComponent<MeshCollider>();
+    broken->vertices = {{0.f, 0.f, 0.f}};
+    broken->indices = {0, 1, 2};
+    step();
+    EXPECT_TRUE(log.contains("no valid triangles"));
+}
+
 } // namespace

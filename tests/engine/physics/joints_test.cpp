@@ -37,6 +37,15 @@ TEST_F(JointsTest, HingeSpringSwingsTheArmToItsTargetAboutTheAnchor) {
     }
 }
 
+TEST_F(JointsTest, NewSpringTargetWakesAnArmAtRest) {
+    HingeJoint* hinge = gateArm(200.f, 40.f, 0.f);
+    seconds(5.f);
+    ASSERT_TRUE(hinge->body()->isSleeping()) << "the arm came to rest and slept";
+    hinge->spring.targetPosition = 70.f;
+    seconds(4.f);
+    EXPECT_NEAR(hinge->angle(), 70.f, 1.f);
+}
+
 TEST_F(JointsTest, HingeLimitsStopTheSwing) {
     HingeJoint* hinge = gateArm(200.f, 40.f, 80.f);
     hinge->useLimits = true;

@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace hw;
@@ -247,6 +248,26 @@ TEST_F(WheelTest, LongRandomDriveNeverGivesANonFiniteValueOrSinksAWheel) {
         }
     }
     EXPECT_FALSE(log.contains("non-finite"));
+}
+
+TEST_F(WheelTest, NonFiniteInputsAreReplacedWithALogLineAndPoisonNothing) {
+    ground(0.8f);
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+    seconds(1.f);
+    LogCapture log;
+    car.wheels[0]->motorTorque = std::nanf("");
+    car.wheels[1]->steerAngle = std::numeric_limits<float>::infinity();
+    car.wheels[2]->suspensionSpring.damper = std::nanf("");
+    step();
+    for (int i = 0; i < 100; ++i) {
+        car.wheels[0]->motorTorque = std::nanf("");
+        step();
+    }
+    EXPECT_EQ(log.count("non-finite input"), 3) << "one line per wheel";
+    const glm::vec3 p = car.position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_NEAR(p.y, 0.72f, 0.05f);
+    EXPECT_TRUE(std::isfinite(car.wheels[0]->rpm()));
 }
 
 TEST_F(WheelTest, SameInputsGiveTheSameTransforms) {
