@@ -62,8 +62,8 @@ private:
 
 } // namespace hw
 
-// Names a behaviour's operations so that they can be called by name (messages, scheduled calls
-// by name, UI bindings, tween completion):
+// Names a behaviour's operations (up to 32) so that they can be called by name (messages,
+// scheduled calls by name, UI bindings, tween completion):
 //   HW_OPERATIONS(ParkArea, ParkCheck, ShowWin)
 // inside the class body.
 #define HW_OPS_CASE_(op)      \
@@ -95,14 +95,23 @@ private:
 #define HW_OPS_E22_(m, a, ...) m(a) HW_OPS_E21_(m, __VA_ARGS__)
 #define HW_OPS_E23_(m, a, ...) m(a) HW_OPS_E22_(m, __VA_ARGS__)
 #define HW_OPS_E24_(m, a, ...) m(a) HW_OPS_E23_(m, __VA_ARGS__)
+#define HW_OPS_E25_(m, a, ...) m(a) HW_OPS_E24_(m, __VA_ARGS__)
+#define HW_OPS_E26_(m, a, ...) m(a) HW_OPS_E25_(m, __VA_ARGS__)
+#define HW_OPS_E27_(m, a, ...) m(a) HW_OPS_E26_(m, __VA_ARGS__)
+#define HW_OPS_E28_(m, a, ...) m(a) HW_OPS_E27_(m, __VA_ARGS__)
+#define HW_OPS_E29_(m, a, ...) m(a) HW_OPS_E28_(m, __VA_ARGS__)
+#define HW_OPS_E30_(m, a, ...) m(a) HW_OPS_E29_(m, __VA_ARGS__)
+#define HW_OPS_E31_(m, a, ...) m(a) HW_OPS_E30_(m, __VA_ARGS__)
+#define HW_OPS_E32_(m, a, ...) m(a) HW_OPS_E31_(m, __VA_ARGS__)
 #define HW_OPS_PICK_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, \
-                     _20, _21, _22, _23, _24, N, ...)                                                       \
+                     _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, N, ...)               \
     N
 #define HW_OPS_EACH_(m, ...)                                                                                   \
-    HW_OPS_PICK_(__VA_ARGS__, HW_OPS_E24_, HW_OPS_E23_, HW_OPS_E22_, HW_OPS_E21_, HW_OPS_E20_, HW_OPS_E19_,   \
-                 HW_OPS_E18_, HW_OPS_E17_, HW_OPS_E16_, HW_OPS_E15_, HW_OPS_E14_, HW_OPS_E13_, HW_OPS_E12_,   \
-                 HW_OPS_E11_, HW_OPS_E10_, HW_OPS_E9_, HW_OPS_E8_, HW_OPS_E7_, HW_OPS_E6_, HW_OPS_E5_,        \
-                 HW_OPS_E4_, HW_OPS_E3_, HW_OPS_E2_, HW_OPS_E1_)                                               \
+    HW_OPS_PICK_(__VA_ARGS__, HW_OPS_E32_, HW_OPS_E31_, HW_OPS_E30_, HW_OPS_E29_, HW_OPS_E28_, HW_OPS_E27_,   \
+                 HW_OPS_E26_, HW_OPS_E25_, HW_OPS_E24_, HW_OPS_E23_, HW_OPS_E22_, HW_OPS_E21_, HW_OPS_E20_,   \
+                 HW_OPS_E19_, HW_OPS_E18_, HW_OPS_E17_, HW_OPS_E16_, HW_OPS_E15_, HW_OPS_E14_, HW_OPS_E13_,   \
+                 HW_OPS_E12_, HW_OPS_E11_, HW_OPS_E10_, HW_OPS_E9_, HW_OPS_E8_, HW_OPS_E7_, HW_OPS_E6_,       \
+                 HW_OPS_E5_, HW_OPS_E4_, HW_OPS_E3_, HW_OPS_E2_, HW_OPS_E1_)                                  \
     (m, __VA_ARGS__)
 #define HW_OPERATIONS(Class, ...)                                      \
     bool callOperation(std::string_view name_) override {              \

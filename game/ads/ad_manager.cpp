@@ -39,3 +39,23 @@ hw::Routine AdManager::callnextscene() {
     co_await hw::waitSeconds(1.f);
     hw::Engine::get().loadScene(1);
 }
+
+void AdManager::ShowInterstitial() {
+    if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->ShowInterstitial();
+}
+
+void AdManager::ShowRewarded() {
+    if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->ShowRewardedVideo();
+}
+
+void AdManager::Showbanner() {
+    if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->ShowBanner();
+}
+
+void AdManager::Hidebanner() {
+    if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->DestroyBanner();
+}
+
+void AdManager::OnRewardedEarned() {
+    if (rewardnum == 14) CallMenu();
+}

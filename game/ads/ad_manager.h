@@ -6,6 +6,23 @@
 
 #include <string>
 
+// The boot scene's ad wrapper as the AdManager sees it: the behaviour that talks to the
+// ad-mediation service registers itself here while it lives. Until one exists every ad request
+// does nothing.
+class AdWrapper {
+public:
+    static inline AdWrapper* Instance = nullptr;
+
+    virtual ~AdWrapper() = default;
+    // Shows a loaded interstitial, or starts loading one for a later request.
+    virtual void ShowInterstitial() = 0;
+    // Shows a reward video when one is available, else nothing.
+    virtual void ShowRewardedVideo() = 0;
+    // Shows the bottom banner and loads the next one.
+    virtual void ShowBanner() = 0;
+    virtual void DestroyBanner() = 0;
+};
+
 class AdManager : public hw::Behaviour {
 public:
     std::string PackageName;
@@ -24,7 +41,16 @@ public:
     void callbonus() { CallMenu(); }
     hw::Routine callnextscene();
 
-    HW_OPERATIONS(AdManager, CallMenu, callbonus)
+    // Ad requests, passed to the registered AdWrapper; nothing happens without one.
+    void ShowInterstitial();
+    void ShowRewarded();
+    void Showbanner();
+    void Hidebanner();
+    // The service reports a completed reward video: with rewardnum 14 runs CallMenu, else nothing.
+    void OnRewardedEarned();
+
+    HW_OPERATIONS(AdManager, CallMenu, callbonus, ShowInterstitial, ShowRewarded, Showbanner, Hidebanner,
+                  OnRewardedEarned)
 
 private:
     static inline AdManager* instance_ = nullptr;

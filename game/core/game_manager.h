@@ -106,8 +106,9 @@ private:
     // Waits 2.25 s of game time after a win; shows nothing.
     hw::Routine RateUsRoutine();
     hw::Routine ShareRoutine();
-    // Activates Levels[levelIndex] (all others inactive) and copies the pose of
-    // mt_startPosi[startIndex] onto the truck.
-    void activateLevel(int levelIndex, int startIndex);
     void deactivateAllLevels();
+    // Levels[levelIndex] active, every other level inactive.
+    void showLevel(int levelIndex);
+    // Copies the world position, then the world rotation of mt_startPosi[startIndex] onto the truck.
+    void placeTruckAt(int startIndex);
 };

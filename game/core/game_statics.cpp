@@ -5,6 +5,8 @@
 #include "game/core/store_manager_zeth.h"
 #include "game/ads/ad_manager.h"
 #include "game/ui/frontend/load_game_script.h"
+#include "game/ui/level/level_buttons.h"
+#include "game/ui/level/panels.h"
 
 void resetGameStatics() {
     StaticVariables::sv_themeSelected.clear();
@@ -27,4 +29,10 @@ void resetGameStatics() {
     GameManager::staticscript_GM = nullptr;
     LoadGameScript::levelName.clear();
     AdManager::instance_ = nullptr;
+    AdWrapper::Instance = nullptr;
+    LevelWinAnimation::staticscript_levelWin = nullptr;
+    LevelFailAnimation::staticscript_levelFail = nullptr;
+    LevelFailPrepopUpAnim::Instance_lfprepopUp = nullptr;
+    ButtonEventHandler::instance_buttonEventH = nullptr;
+    WatchVideoPop::Instance = nullptr;
 }

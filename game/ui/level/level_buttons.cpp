@@ -1,0 +1,142 @@
+#include "game/ui/level/level_buttons.h"
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/single_instance.h"
+#include "engine/core/time.h"
+#include "engine/prefs/prefs.h"
+#include "game/ads/ad_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/static_variables.h"
+#include "game/core/store_manager_zeth.h"
+#include "game/vehicle/car_controller.h"
+
+namespace {
+
+// The pause panel leaves time and sound at 0; every way out of a level puts them back first.
+void restoreTimeAndSound() {
+    hw::Time::setTimeScale(1.f);
+    hw::AudioListener::setVolume(1.f);
+}
+
+void loadThemeScene() {
+    const std::string& theme = StaticVariables::sv_themeSelected;
+    if (theme == "Snow" || theme == "City" || theme == "Desert") hw::Engine::get().loadScene(theme);
+}
+
+void loadMenuThroughLoading(bool onLevelPage) {
+    StaticVariables::sv_goToLvl = onLevelPage;
+    StaticVariables::sv_LoadScene = SceneNames::MENU;
+    hw::Engine::get().loadScene("Loading");
+}
+
+void showInterstitial() {
+    if (AdManager* ads = AdManager::instance()) ads->ShowInterstitial();
+}
+
+} // namespace
+
+void ButtonEventHandler::onStart() { instance_buttonEventH = this; }
+
+void ButtonEventHandler::onDestroy() { hw::releaseInstance(instance_buttonEventH, this); }
+
+void ButtonEventHandler::HomePressed() {
+    restoreTimeAndSound();
+    loadMenuThroughLoading(false);
+    showInterstitial();
+}
+
+void ButtonEventHandler::RetryPressed() {
+    restoreTimeAndSound();
+    loadThemeScene();
+    showInterstitial();
+}
+
+void ButtonEventHandler::NextPressed() {
+    showInterstitial();
+    hw::logLine("next pressed");
+    loadMenuThroughLoading(true);
+}
+
+void ButtonEventHandler::PausePressed() {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->PauseUI();
+}
+
+void ButtonEventHandler::ResumePressed() {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->ResumeUI();
+}
+
+void ButtonEventHandler::ExitGame() { hw::Engine::get().requestQuit(); }
+
+void ButtonEventHandler::closebtnpress() {
+    GameManager* gm = GameManager::staticscript_GM;
+    if (!gm) return;
+    if (hw::GameObject* popUp = gm->levelFailPrePopUpUI.get()) popUp->setActive(false);
+    gm->LevelFail();
+}
+
+void ButtonEventHandler::watchvideoretry() {
+    if (AdManager* ads = AdManager::instance()) ads->ShowRewarded();
+}
+
+void ButtonEventHandler::ResumeNow() {
+    CarController::canResetNow = true;
+    if (ButtonEventHandler* handler = instance_buttonEventH) handler->loadSceneAfterWatchVideo();
+}
+
+void ButtonEventHandler::loadSceneAfterWatchVideo() {
+    restoreTimeAndSound();
+    loadThemeScene();
+}
+
+void ButtonEventHandler::ResumeAlways() { hw::prefs::store().setInt("unlimitedResumes", 1); }
+
+void ButtonEventHandler::UnlockResumesAlways() {}
+
+void ButtonEventHandler::WatchVideoTo200() {
+    hw::logLine("clicked watch video to earn 200 coins");
+    StoreManager_zeth::AddCash(200);
+}
+
+void ButtonEventHandler::ShareNo() {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->RemoveShare();
+}
+
+void ButtonEventHandler::RateLaterPressed() {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->RateLater();
+}
+
+void ButtonEventHandler::RateNo() {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->RemoveRateUs();
+}
+
+void ButtonEventHandler::Joystick_Pressed() { GameManager::ChangeControls = 1; }
+
+void ButtonEventHandler::Steering_Pressed() { GameManager::ChangeControls = 2; }
+
+void ButtonEventHandler::SignIn() { hw::logLine("sign in"); }
+
+void ButtonEventHandler::ForBtn_Sound() {}
+void ButtonEventHandler::BackToGame() {}
+void ButtonEventHandler::SharePressed() {}
+void ButtonEventHandler::RateNowPressed() {}
+void ButtonEventHandler::MoreGamesPressed() {}
+void ButtonEventHandler::Achievements() {}
+void ButtonEventHandler::LeaderBoard() {}
+void ButtonEventHandler::AddIngameCash() {}
+void ButtonEventHandler::Addcash(int) {}
+
+void WatchVideoPop::onCreate() {
+    Instance = this;
+    CloseMe();
+}
+
+void WatchVideoPop::onDestroy() { hw::releaseInstance(Instance, this); }
+
+void WatchVideoPop::CloseMe() { gameObject().setActive(false); }
+
+void WatchVideoPop::WatchAndEarn4000() {
+    hw::logLine("Watch video And Earn 4000 Coins :: InGame ");
+    CloseMe();
+}
