@@ -98,13 +98,23 @@ void PathMover::advance(float dt) {
 
 void PathMover::place() {
     Transform& t = transform();
+    const glm::vec3 fromP = t.position();
+    const glm::quat fromQ = t.rotation();
     const glm::vec3 here = positionAt(travelled_);
     t.setPosition(here);
-    if (!faceAlongPath) return;
-    glm::vec3 dir = positionAt(travelled_ + std::max(lookAhead, kTiny)) - here;
-    if (stayUpright) dir.y = 0.f;
-    if (glm::length(dir) < kTiny) return;
-    t.lookAt(here + dir);
+    if (faceAlongPath) {
+        glm::vec3 dir = positionAt(travelled_ + std::max(lookAhead, kTiny)) - here;
+        if (stayUpright) dir.y = 0.f;
+        if (glm::length(dir) >= kTiny) t.lookAt(here + dir);
+    }
+    const glm::quat turn = t.rotation() * glm::inverse(fromQ);
+    for (const Ref<GameObject>& rider : riders) {
+        GameObject* r = rider.get();
+        if (!r) continue;
+        Transform& rt = r->transform();
+        rt.setPosition(here + turn * (rt.position() - fromP));
+        rt.setRotation(turn * rt.rotation());
+    }
 }
 
 } // namespace hw

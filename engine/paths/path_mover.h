@@ -14,7 +14,9 @@
 // neither can start it.
 //
 // With `usePhysicsSteps` the mover advances in the physics steps instead of the frames: a frozen
-// (kinematic) body on the object then moves before each world step and carries what stands on it.
+// (kinematic) body on the object then moves before each world step and carries the dynamic
+// bodies that stand on it. What physics does not carry (a frozen body standing on it) can be
+// listed in `riders`: each move takes them along rigidly.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
@@ -38,6 +40,9 @@ public:
     bool stayUpright = true;        // when facing, turn about the vertical only (yaw)
     float lookAhead = 2.f;          // metres ahead on the path the object faces
     bool usePhysicsSteps = false;   // advance in physics steps rather than frames
+    // Objects moved and turned with the mover at every move, keeping their pose relative to it;
+    // destroyed ones are skipped.
+    std::vector<Ref<GameObject>> riders;
 
     // Reads the path and sets off from the object's position; restarts a running mover. An
     // empty path logs one line and leaves the mover idle.

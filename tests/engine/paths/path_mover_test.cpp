@@ -205,4 +205,18 @@ TEST_F(PathMoverTest, AFrozenPlatformMovedInPhysicsStepsCarriesWhatStandsOnIt) {
     EXPECT_NEAR(crate->transform().position().y, 0.75f, 0.1f);
 }
 
+TEST_F(PathMoverTest, RidersKeepTheirPoseRelativeToTheMoverThroughTurns) {
+    PathMover* m = makeMover();
+    GameObject* rider = createObject("rider");
+    rider->transform().setPosition({1, 2, 3});
+    m->riders.push_back(rider);
+    const glm::vec3 offset = m->transform().inverseTransformPoint(rider->transform().position());
+    for (float seconds : {0.5f, 2.f, 1.5f}) {
+        run(seconds);
+        SCOPED_TRACE(m->distanceTravelled());
+        expectNear(m->transform().inverseTransformPoint(rider->transform().position()), offset);
+        expectNear(rider->transform().forward(), m->transform().forward());
+    }
+}
+
 } // namespace
