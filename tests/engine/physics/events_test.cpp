@@ -74,6 +74,18 @@ TEST_F(EventsTest, KinematicBodyPassingThroughATriggerGetsEnterStayExitInOrderOn
               indexOf("zone exit Mover"));
 }
 
+TEST_F(EventsTest, BodyAsleepInATriggerStaysInIt) {
+    ground();
+    record(&zone()->gameObject(), "zone");
+    Rigidbody* crate = box("Crate", glm::vec3(0.f, 0.5f, 0.f));
+    seconds(4.f);
+    ASSERT_TRUE(crate->isSleeping());
+    g_log.clear();
+    step(10);
+    EXPECT_EQ(count("zone stay Crate"), 10);
+    EXPECT_EQ(count("zone exit Crate"), 0);
+}
+
 TEST_F(EventsTest, StaticColliderInsideAStaticTriggerSendsNothing) {
     record(&zone()->gameObject(), "zone");
     createObject("Post")->addComponent<BoxCollider>();
