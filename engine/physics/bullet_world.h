@@ -73,7 +73,6 @@ struct Rigidbody::State {
 struct Collider::State {
     PhysicsWorld::Impl* world = nullptr;
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionShape> childShape;  // the scaled/offset inner shape when needed
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<btVector3> meshVertices;
     std::vector<int> meshIndices;
@@ -115,7 +114,6 @@ struct WheelCollider::State {
 
     // Rows prepared for the solver (world, relative to the chassis centre of mass).
     bool active = false;  // rows are solved this step
-    float h = 0.02f;
     btVector3 r, dirN, dirF, dirS, dirStop;
     btVector3 angN, angF, angS, angStop;  // chassis angular response per unit impulse
     btVector3 crossN, crossF, crossS, crossStop;  // r x direction of each row
@@ -202,7 +200,6 @@ struct PhysicsWorld::Impl {
     std::vector<Joint*> joints;
     bool structureDirty = false;
     bool orderDirty = false;
-    float lastDt = 0.02f;
 
     // --- Membership (called from the components' onEnable/onDisable) ---
     void addBody(Rigidbody& b);

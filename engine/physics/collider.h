@@ -13,8 +13,9 @@
 //    collider.
 //  - Contacts: onContact when two solid colliders start touching and onContactExit when they
 //    stop, to the same set of objects, with a Collision describing the other side.
-//  - A collider that is disabled, deactivated, destroyed or switched between trigger and solid
-//    sends the exit of each pair it is in at that moment, and then nothing more for that pair.
+//  - A collider that is disabled, deactivated or destroyed sends the exit of each pair it is in
+//    at that moment, and then nothing more for that pair; one switched between trigger and solid
+//    does the same at the next physics step.
 #include "engine/core/component.h"
 #include "engine/physics/world.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 
 namespace hw {
 
@@ -118,7 +119,7 @@ void Rigidbody::addTorque(glm::vec3 torque, ForceMode mode) {
     case ForceMode::Acceleration:
     case ForceMode::VelocityChange: {
         // Mass-free modes change the angular velocity directly (over the step for Acceleration).
-        const float scale = mode == ForceMode::Acceleration ? 0.02f : 1.f;
+        const float scale = mode == ForceMode::Acceleration ? Time::fixedDeltaTime : 1.f;
         rb->setAngularVelocity(rb->getAngularVelocity() + t * scale * rb->getAngularFactor());
         break;
     }

@@ -586,7 +586,6 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
     for (WheelCollider* wp : wheels) {
         WheelCollider& w = *wp;
         WheelCollider::State& s = *w.state_.get();
-        s.h = dt;
         s.active = false;
         if (s.constraint) s.constraint->setEnabled(false);
 

@@ -90,7 +90,8 @@ public:
 
     // Solver passes of this wheel's spin and tyre rows per solver iteration: stepsBelow when the
     // chassis is slower than speedThreshold (m/s), stepsAbove otherwise (each clamped to 1..32).
-    // One pass is stable; more tighten the brake, motor and tyre coupling.
+    // One pass is stable; more tighten the brake, motor and tyre coupling (they stop early once
+    // the rows settle, so the extra cost is small).
     void configureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove);
     // Sets spring and damper from a natural frequency (Hz) and damping ratio on the sprung mass.
     // Applied when the sprung mass is known (the wheel's first step, or at once if it is).

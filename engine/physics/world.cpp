@@ -196,7 +196,6 @@ void PhysicsWorld::setSolverIterations(int n) { impl_->world.getSolverInfo().m_n
 
 void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
-    w.lastDt = dt;
     w.sync();
     for (Rigidbody* b : w.bodies) {
         Rigidbody::State* s = b->state();

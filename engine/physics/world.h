@@ -25,7 +25,8 @@ class GameObject;
 class Rigidbody;
 class Scene;
 
-// Surface properties of a collider. Contacts use the average of the two sides.
+// Surface properties of a collider. Contacts use the average of the two sides; the solid
+// colliders of one body all touch with the material of its first collider.
 struct PhysicsMaterial {
     float dynamicFriction = 0.6f;  // coefficient while sliding
     float staticFriction = 0.6f;   // coefficient at rest (wheels holding on a slope use it)
