@@ -3,6 +3,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
+#include "game/rules/save_points.h"
 #include "game/ads/ad_manager.h"
 #include "game/ui/frontend/load_game_script.h"
 #include "game/ui/level/level_buttons.h"
@@ -29,6 +30,7 @@ void resetGameStatics() {
     GameManager::staticscript_GM = nullptr;
     LoadGameScript::levelName.clear();
     AdManager::instance_ = nullptr;
+    SavePointHandler::_instance = nullptr;
     AdWrapper::Instance = nullptr;
     LevelWinAnimation::staticscript_levelWin = nullptr;
     LevelFailAnimation::staticscript_levelFail = nullptr;

@@ -27,3 +27,19 @@ public:
     void onCreate() override;
     void onDestroy() override;
 };
+
+// A trigger volume along the route. The first time the truck's "CameraLc" collider enters, it
+// becomes the handler's LastSavePointTransform; the first time the trailer's "TruckTrailer"
+// collider enters, LastSavePointTransformTrailer. Each time the save point also moves up or
+// down to the entering collider's height (x and z kept).
+class SavePoint : public hw::Behaviour {
+public:
+    bool hasEntered = true;              // the truck has not passed yet
+    bool hasEnteredTruckTrailer = true;  // the trailer has not passed yet
+    glm::vec3 YDisplacementCompensation{0.f};  // world position after the last height change
+
+    void onTriggerEnter(hw::Collider& other) override;
+
+private:
+    void recordAt(hw::Collider& other, hw::Ref<hw::GameObject> SavePointHandler::*record);
+};

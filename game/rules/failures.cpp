@@ -1,0 +1,144 @@
+#include "game/rules/failures.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/world.h"
+#include "engine/ui/text.h"
+#include "game/core/game_manager.h"
+#include "game/core/static_variables.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+void levelFail() {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
+}
+
+void showPreFailPopUp() {
+    GameManager* gm = GameManager::staticscript_GM;
+    if (!gm) return;
+    if (hw::GameObject* popUp = gm->levelFailPrePopUpUI) popUp->setActive(true);
+}
+
+void play(hw::AudioSource* sound) {
+    if (sound) sound->play();
+}
+
+hw::Rigidbody* bodyOrNew(hw::GameObject& object) {
+    if (auto* body = object.getComponent<hw::Rigidbody>()) return body;
+    return object.addComponent<hw::Rigidbody>();
+}
+
+// What the truck's contact does to the other object, by its tag.
+struct Knock {
+    std::string_view tag;
+    float mass;         // < 0: the body's mass is left as it is
+    bool noAngularDrag;
+    float force;        // 0: no push
+    float radius;
+    float upwards;
+    bool metalSound;    // else the drum or container sound
+    bool fails;
+};
+
+constexpr Knock kKnocks[] = {
+    {"FallObjects", 0.1f, true, 80.f, 50.f, 10.f, false, false},
+    {"Container", 0.1f, true, 80.f, 50.f, 10.f, false, false},
+    {"Drum", 0.1f, true, 80.f, 50.f, 10.f, false, false},
+    {"AICars", 0.3f, false, 80.f, 50.f, 10.f, true, false},
+    {"Obstacle", 50.f, false, 200.f, 80.f, 80.f, true, true},
+    {"LoadMachine", -1.f, false, 0.f, 0.f, 0.f, true, false},
+};
+
+} // namespace
+
+// --- TruckCollide ---
+
+void TruckCollide::onStart() {
+    DrumHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("DrumHit_Sound"));
+    ContainerHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("Container_Hit_Sound"));
+    MetalHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("CarHit_Sound"));
+}
+
+void TruckCollide::onContact(hw::Collision& collision) {
+    hw::GameObject* other = collision.gameObject;
+    if (!other) return;
+    for (const Knock& k : kKnocks) {
+        if (other->tag != k.tag) continue;
+        if (k.mass >= 0.f) {
+            hw::Rigidbody* body = bodyOrNew(*other);
+            body->mass = k.mass;
+            if (k.noAngularDrag) body->angularDrag = 0.f;
+            if (k.force > 0.f) body->addExplosionForce(k.force, transform().position(), k.radius, k.upwards);
+        }
+        if (k.metalSound) play(MetalHit_Sound);
+        else play(k.tag == "Container" ? ContainerHit_Sound.get() : DrumHit_Sound.get());
+        if (k.fails) levelFail();
+        return;
+    }
+}
+
+// --- TrailerHit, LF_OnFallRoad ---
+
+void TrailerHit::onContact(hw::Collision& collision) {
+    hw::GameObject* other = collision.gameObject;
+    if (!other || (other->tag != "Obstacle" && other->tag != "ground")) return;
+    if (!StaticVariables::sv_levelFailed) levelFail();
+}
+
+void LF_OnFallRoad::onContact(hw::Collision& collision) {
+    hw::GameObject* other = collision.gameObject;
+    if (!other || (other->name != "DownCollider" && other->name != "colliderCheck")) return;
+    hw::logLine("LevelFailed");
+    levelFail();
+}
+
+// --- ObstacleHit, Danger_Cold ---
+
+void ObstacleHit::onTriggerEnter(hw::Collider& other) {
+    if (other.gameObject().tag == "ground") showPreFailPopUp();
+}
+
+void Danger_Cold::onTriggerEnter(hw::Collider& other) {
+    const std::string& name = other.objectName();
+    if (name != "CarBack" && name != "TrailerBack") return;
+    if (!StaticVariables::sv_levelFailed) showPreFailPopUp();
+}
+
+// --- DesertTimeLevel ---
+
+namespace {
+
+// "M:SS": whole minutes, then the whole seconds modulo 60 in two digits.
+std::string formatCountdown(float seconds) {
+    const double whole = std::floor(static_cast<double>(seconds));
+    const long minutes = static_cast<long>(std::floor(whole / 60.0));
+    const long rest = static_cast<long>(whole - static_cast<double>(minutes) * 60.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", minutes, rest);
+    return text;
+}
+
+} // namespace
+
+void DesertTimeLevel::onStart() {
+    for (const auto& ref : wareHousedFalse) {
+        hw::GameObject* object = ref;
+        if (!object) continue;
+        object->setActive(false);
+        hw::logLine("wareHoused off: " + object->name);
+    }
+}
+
+void DesertTimeLevel::onFrame() {
+    mf_timerSet -= hw::Time::deltaTime();
+    if (mf_timerSet <= 0.f) return;
+    if (hw::Text* display = mtext_timeDisplay) display->text = formatCountdown(mf_timerSet);
+}
