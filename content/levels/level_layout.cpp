@@ -1,5 +1,6 @@
 #include "content/levels/level_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -42,8 +43,29 @@ const json& field(const json& object, const char* key) {
 
 } // namespace
 
+namespace {
+
+// The point `s` metres along a route, and the heading there.
+bool alongRoute(const std::vector<RoutePoint>& route, float s, glm::vec3& at, float& yaw) {
+    for (size_t i = 1; i < route.size(); ++i) {
+        const glm::vec3 a = route[i - 1].position, b = route[i].position;
+        const float len = glm::length(b - a);
+        if (len <= 0.f) continue;
+        if (s <= len || i + 1 == route.size()) {
+            at = a + (b - a) * std::min(1.f, s / len);
+            yaw = yawOf(b - a);
+            return s <= len;
+        }
+        s -= len;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::string& file,
-                                            const std::set<std::string>& knownPrefabs, std::string& error) {
+                                            const std::set<std::string>& knownPrefabs, const MapInfo& map,
+                                            std::string& error) {
     Checker c{file, error};
     const json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
@@ -71,13 +93,22 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
     l.level = level.get<int>();
 
     const json& start = field(root, "start");
-    if (!start.is_object()) {
-        c.fail("start", "expected an object with position and yaw");
+    if (start.is_string()) {
+        const MapPoint* p = map.point(start.get<std::string>());
+        if (!p || p->kind != MapPointKind::Start) {
+            c.fail("start", "no start point \"" + start.get<std::string>() + "\" on the " + map.theme + " map");
+            return std::nullopt;
+        }
+        l.startPosition = p->position;
+        l.startYaw = p->yaw;
+    } else if (start.is_object()) {
+        if (!c.vec3(field(start, "position"), "start.position", l.startPosition) ||
+            !c.number(field(start, "yaw"), "start.yaw", l.startYaw))
+            return std::nullopt;
+    } else {
+        c.fail("start", "expected a start point's name or an object with position and yaw");
         return std::nullopt;
     }
-    if (!c.vec3(field(start, "position"), "start.position", l.startPosition) ||
-        !c.number(field(start, "yaw"), "start.yaw", l.startYaw))
-        return std::nullopt;
     if (!c.number(field(root, "time_limit"), "time_limit", l.timeLimit, false)) return std::nullopt;
     if (l.timeLimit < 0.f) {
         c.fail("time_limit", "must not be negative");
@@ -93,14 +124,36 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
     }
 
     const json& route = field(root, "route");
-    if (!route.is_array() || route.size() < 2) {
-        c.fail("route", "expected at least 2 points");
+    if (route.is_object()) {
+        const json& from = field(route, "from");
+        const json& to = field(route, "to");
+        if (!from.is_string() || !to.is_string()) {
+            c.fail("route", "expected \"from\" (a start point) and \"to\" (a delivery spot)");
+            return std::nullopt;
+        }
+        l.route = map.route(from.get<std::string>(), to.get<std::string>());
+        if (l.route.size() < 2) {
+            c.fail("route", "the " + map.theme + " map has no way from \"" + from.get<std::string>() + "\" to \"" +
+                                to.get<std::string>() + "\"");
+            return std::nullopt;
+        }
+    } else if (route.is_array() && route.size() >= 2) {
+        for (size_t i = 0; i < route.size(); ++i) {
+            const std::string entry = "route[" + std::to_string(i) + "]";
+            const json& r = route[i];
+            RoutePoint p;
+            if (r.is_array() && r.size() == 4) {
+                if (!c.number(r[3], entry + "[3]", p.speed)) return std::nullopt;
+                json xyz = json::array({r[0], r[1], r[2]});
+                if (!c.vec3(xyz, entry, p.position)) return std::nullopt;
+            } else if (!c.vec3(r, entry, p.position)) {
+                return std::nullopt;
+            }
+            l.route.push_back(p);
+        }
+    } else {
+        c.fail("route", "expected {\"from\", \"to\"} or at least 2 points");
         return std::nullopt;
-    }
-    for (size_t i = 0; i < route.size(); ++i) {
-        glm::vec3 p;
-        if (!c.vec3(route[i], "route[" + std::to_string(i) + "]", p)) return std::nullopt;
-        l.route.push_back(p);
     }
 
     const json& objects = field(root, "objects");
@@ -127,8 +180,28 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
             c.fail(entry + ".prefab", "unknown prefab \"" + p.prefab + "\"");
             return std::nullopt;
         }
-        if (!c.vec3(field(o, "position"), entry + ".position", p.position) ||
-            !c.number(field(o, "yaw"), entry + ".yaw", p.yaw, false) ||
+        const json& spot = field(o, "spot");
+        const json& distance = field(o, "route_distance");
+        if (spot.is_string()) {
+            const DeliverySpot* d = map.spot(spot.get<std::string>());
+            if (!d) {
+                c.fail(entry + ".spot", "no delivery spot \"" + spot.get<std::string>() + "\" on the " + map.theme + " map");
+                return std::nullopt;
+            }
+            p.position = d->centre;
+            p.yaw = d->yaw;
+            p.size = {d->size.x, 3.f, d->size.y};
+        } else if (!distance.is_null()) {
+            float s = 0.f;
+            if (!c.number(distance, entry + ".route_distance", s)) return std::nullopt;
+            if (s < 0.f || !alongRoute(l.route, s, p.position, p.yaw)) {
+                c.fail(entry + ".route_distance", "not on the route (0 to its length)");
+                return std::nullopt;
+            }
+        } else if (!c.vec3(field(o, "position"), entry + ".position", p.position)) {
+            return std::nullopt;
+        }
+        if (!c.number(field(o, "yaw"), entry + ".yaw", p.yaw, false) ||
             !c.vec3(field(o, "size"), entry + ".size", p.size, false))
             return std::nullopt;
         if (p.size.x <= 0.f || p.size.y <= 0.f || p.size.z <= 0.f) {
@@ -147,7 +220,7 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
 }
 
 std::optional<LevelLayout> loadLevelLayout(const std::string& path, const std::set<std::string>& knownPrefabs,
-                                           std::string& error) {
+                                           const MapInfo& map, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": (file): cannot be read";
@@ -155,7 +228,7 @@ std::optional<LevelLayout> loadLevelLayout(const std::string& path, const std::s
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return parseLevelLayout(buffer.str(), path, knownPrefabs, error);
+    return parseLevelLayout(buffer.str(), path, knownPrefabs, map, error);
 }
 
 std::string levelLayoutPath(const std::string& theme, int level) {

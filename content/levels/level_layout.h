@@ -3,17 +3,25 @@
 // content/levels/<theme>/levelN.json. A layout is checked when it is read; a bad one is refused
 // with the file, the entry and what is wrong, never half-used.
 //
+// Places are given in world metres or by the names the theme's map gives them:
 // {
 //   "theme": "City", "level": 1,
-//   "start": {"position": [x, y, z], "yaw": 90},
+//   "start": "Start_West",                         (a map start point, or {"position": [x, y, z], "yaw": 90})
 //   "time_limit": 0,                               (seconds; 0 = none)
 //   "weather": "clear",                            (clear, rain, snow, dust)
-//   "route": [[x, y, z], ...],                     (the autopilot's way, start to delivery)
+//   "route": {"from": "Start_West", "to": "Depot_Bay2"},
+//                                                  (the autopilot's way along the map's lanes, or a list
+//                                                   of points [x, y, z] or [x, y, z, speed])
 //   "objects": [
-//     {"prefab": "delivery_zone", "position": [x, y, z], "yaw": 0, "size": [w, h, l]},
+//     {"prefab": "delivery_zone", "spot": "Depot_Bay2"},          (a map delivery spot)
+//     {"prefab": "save_point", "route_distance": 120, "size": [8, 4, 2]},
+//                                                  (so many metres along the route, facing along it)
+//     {"prefab": "obstacle", "position": [x, y, z], "yaw": 0, "size": [w, h, l]},
 //     ...
 //   ]
 // }
+#include "content/maps/map_info.h"
+
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -38,18 +46,20 @@ struct LevelLayout {
     float startYaw = 0.f;
     float timeLimit = 0.f;
     std::string weather = "clear";
-    std::vector<glm::vec3> route;
+    std::vector<RoutePoint> route;  // speed 0: no hint
     std::vector<PlacedObject> objects;
 };
 
-// Parses and checks a layout. `knownPrefabs` lists the prefab names objects may use. On a bad
-// layout returns nothing and sets `error` to "<file>: <entry>: <what is wrong>".
+// Parses and checks a layout against the theme's map (names of points and spots are looked up
+// there). `knownPrefabs` lists the prefab names objects may use. On a bad layout returns nothing
+// and sets `error` to "<file>: <entry>: <what is wrong>".
 std::optional<LevelLayout> parseLevelLayout(std::string_view json, const std::string& file,
-                                            const std::set<std::string>& knownPrefabs, std::string& error);
+                                            const std::set<std::string>& knownPrefabs, const MapInfo& map,
+                                            std::string& error);
 
 // Reads and checks the layout file at `path`; a missing or unreadable file is an error too.
 std::optional<LevelLayout> loadLevelLayout(const std::string& path, const std::set<std::string>& knownPrefabs,
-                                           std::string& error);
+                                           const MapInfo& map, std::string& error);
 
 // Where the layout of a theme's level lives: <content>/levels/<theme>/level<N>.json.
 std::string levelLayoutPath(const std::string& theme, int level);

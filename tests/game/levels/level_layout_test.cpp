@@ -10,6 +10,27 @@ namespace {
 
 const std::set<std::string> kPrefabs = {"delivery_zone", "obstacle", "save_point"};
 
+// One straight eastbound lane with a start point at its beginning and a spot at its end.
+MapInfo tinyMap() {
+    MapInfo m;
+    m.theme = "City";
+    LanePath lane;
+    lane.name = "East";
+    lane.points = {{0, 0, 0}, {200, 0, 0}};
+    m.lanes.push_back(lane);
+    m.points.push_back({"Start_A", MapPointKind::Start, {10, 0, 0}, 90.f});
+    m.points.push_back({"Landmark", MapPointKind::Marker, {50, 0, 50}, 0.f});
+    DeliverySpot spot;
+    spot.name = "Spot_B";
+    spot.centre = {190, 0, 8};
+    spot.yaw = 90.f;
+    spot.size = {6, 26};
+    spot.approachLane = 0;
+    spot.approach = {{150, 0, 0}, {180, 0, 8}};
+    m.spots.push_back(spot);
+    return m;
+}
+
 json goodLayout() {
     return json::parse(R"({
         "theme": "City", "level": 3,
@@ -24,7 +45,7 @@ json goodLayout() {
 
 TEST(LevelLayoutTest, AGoodLayoutIsReadWhole) {
     std::string error;
-    const auto l = parseLevelLayout(goodLayout().dump(), "level3.json", kPrefabs, error);
+    const auto l = parseLevelLayout(goodLayout().dump(), "level3.json", kPrefabs, tinyMap(), error);
     ASSERT_TRUE(l) << error;
     EXPECT_EQ(l->theme, "City");
     EXPECT_EQ(l->level, 3);
@@ -35,6 +56,28 @@ TEST(LevelLayoutTest, AGoodLayoutIsReadWhole) {
     EXPECT_EQ(l->objects[0].size, glm::vec3(6, 3, 24));
     EXPECT_EQ(l->objects[1].size, glm::vec3(1.f)) << "size defaults to 1";
     EXPECT_EQ(l->weather, "clear");
+}
+
+TEST(LevelLayoutTest, PlacesCanBeNamedFromTheMap) {
+    json j = goodLayout();
+    j["start"] = "Start_A";
+    j["route"] = {{"from", "Start_A"}, {"to", "Spot_B"}};
+    j["objects"] = json::parse(R"([
+        {"prefab": "delivery_zone", "spot": "Spot_B"},
+        {"prefab": "save_point", "route_distance": 40, "size": [8, 4, 2]}
+    ])");
+    std::string error;
+    const auto l = parseLevelLayout(j.dump(), "named.json", kPrefabs, tinyMap(), error);
+    ASSERT_TRUE(l) << error;
+    EXPECT_EQ(l->startPosition, glm::vec3(10, 0, 0));
+    EXPECT_FLOAT_EQ(l->startYaw, 90.f);
+    ASSERT_GE(l->route.size(), 2u);
+    EXPECT_NEAR(glm::length(l->route.front().position - glm::vec3(10, 0, 0)), 0.f, 0.5f);
+    EXPECT_NEAR(glm::length(l->route.back().position - glm::vec3(180, 0, 8)), 0.f, 0.5f);
+    EXPECT_EQ(l->objects[0].position, glm::vec3(190, 0, 8));
+    EXPECT_EQ(l->objects[0].size, glm::vec3(6, 3, 26)) << "a spot's zone covers the spot";
+    EXPECT_NEAR(l->objects[1].position.x, 50.f, 0.5f) << "40 m along the route from x = 10";
+    EXPECT_NEAR(l->objects[1].yaw, 90.f, 0.5f) << "facing along the route";
 }
 
 TEST(LevelLayoutTest, ABadLayoutIsRefusedNamingFileEntryAndFault) {
@@ -49,25 +92,32 @@ TEST(LevelLayoutTest, ABadLayoutIsRefusedNamingFileEntryAndFault) {
         {"start without yaw", [](json& j) { j["start"].erase("yaw"); }, "start.yaw: missing number"},
         {"short position", [](json& j) { j["start"]["position"] = {1, 2}; }, "start.position: expected 3 numbers"},
         {"text coordinate", [](json& j) { j["route"][1][2] = "far"; }, "route[1][2]: expected a number"},
-        {"one-point route", [](json& j) { j["route"] = json::array({{0, 0, 0}}); }, "route: expected at least 2"},
+        {"one-point route", [](json& j) { j["route"] = json::array({{0, 0, 0}}); }, "or at least 2 points"},
         {"unknown prefab", [](json& j) { j["objects"][1]["prefab"] = "ufo"; }, "objects[1].prefab: unknown prefab \"ufo\""},
         {"flat zone", [](json& j) { j["objects"][0]["size"] = {6, 0, 24}; }, "objects[0].size: every side"},
         {"no delivery", [](json& j) { j["objects"].erase(0); }, "exactly one delivery_zone, found 0"},
         {"two deliveries", [](json& j) { j["objects"].push_back(j["objects"][0]); }, "found 2"},
         {"bad weather", [](json& j) { j["weather"] = "hail"; }, "weather:"},
         {"negative time", [](json& j) { j["time_limit"] = -5; }, "time_limit: must not be negative"},
+        {"unknown start", [](json& j) { j["start"] = "Start_Z"; }, "start: no start point \"Start_Z\""},
+        {"marker as start", [](json& j) { j["start"] = "Landmark"; }, "start: no start point"},
+        {"unknown spot", [](json& j) { j["objects"][0] = {{"prefab", "delivery_zone"}, {"spot", "Nowhere"}}; },
+         "objects[0].spot: no delivery spot"},
+        {"no way there", [](json& j) { j["route"] = {{"from", "Start_A"}, {"to", "Nowhere"}}; }, "route: the City map has no way"},
+        {"off the route", [](json& j) { j["objects"][1] = {{"prefab", "obstacle"}, {"route_distance", 5000}}; },
+         "objects[1].route_distance: not on the route"},
     };
     for (const Case& c : cases) {
         json j = goodLayout();
         c.spoil(j);
         std::string error;
-        EXPECT_FALSE(parseLevelLayout(j.dump(), "level3.json", kPrefabs, error)) << c.what;
+        EXPECT_FALSE(parseLevelLayout(j.dump(), "level3.json", kPrefabs, tinyMap(), error)) << c.what;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
     }
     std::string error;
-    EXPECT_FALSE(parseLevelLayout("{ not json", "broken.json", kPrefabs, error));
+    EXPECT_FALSE(parseLevelLayout("{ not json", "broken.json", kPrefabs, tinyMap(), error));
     EXPECT_EQ(error, "broken.json: (file): not valid JSON");
-    EXPECT_FALSE(loadLevelLayout("/nonexistent/level1.json", kPrefabs, error));
+    EXPECT_FALSE(loadLevelLayout("/nonexistent/level1.json", kPrefabs, tinyMap(), error));
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
