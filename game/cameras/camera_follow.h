@@ -36,8 +36,9 @@ public:
     void onCreate() override;
     // Detaches "Campos" (keeping its world pose) and starts FirstLook after 3 s.
     void onStart() override;
-    // Moves anchor and camera for the current view, then faces the view's look-at point.
-    void onFrame() override;
+    // After everything else has moved this frame: moves anchor and camera for the current view,
+    // then faces the view's look-at point. Frame time follows the time scale.
+    void onLateFrame() override;
 
     // Change-view button: 1 -> 2 -> 3 -> 4 -> 1; from 0, 6 or anything above 4 it gives 1.
     void CameraSwitch();
@@ -62,7 +63,8 @@ public:
     float rotationDamping = 3.f;  // heading easing rate, per second
 
     void onStart() override;
-    void onFrame() override;
+    // After everything else has moved this frame.
+    void onLateFrame() override;
 };
 
 // Cycles a list of camera objects so that exactly one is active.
@@ -85,11 +87,17 @@ public:
     HW_OPERATIONS(SimpleActivatorMenu, ChangeCamera)
 };
 
-// A trigger volume: a body tagged "Vehicle" entering sets view 6, leaving sets view 1.
+// A trigger volume: a body tagged "Vehicle" entering sets view 6 (and logs "wat" and the tag);
+// once the last of that body's colliders has left, view 1. Other bodies are ignored.
 class TrigCamChange : public hw::Behaviour {
 public:
     void onTriggerEnter(hw::Collider& other) override;
     void onTriggerExit(hw::Collider& other) override;
+
+private:
+    // Colliders of "Vehicle" bodies inside: a truck is many colliders, and the first one out
+    // must not end the view while the rest of the truck is still inside.
+    int inside_ = 0;
 };
 
 // Gives the camera on its own object the game's per-layer draw distances before the first frame.

@@ -5,6 +5,8 @@
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
 #include "game/ads/ad_manager.h"
+#include "game/cameras/camera_follow.h"
+#include "game/vehicle/input_controls.h"
 #include "game/ui/frontend/load_game_script.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/panels.h"
@@ -30,6 +32,9 @@ void resetGameStatics() {
     GameManager::staticscript_GM = nullptr;
     LoadGameScript::levelName.clear();
     AdManager::instance_ = nullptr;
+    InputControls::staticScript_IC = nullptr;
+    CameraFollow::camviewvalue = 0;
+    SimpleActivatorMenu::mscript_cameraChange = nullptr;
     SavePointHandler::_instance = nullptr;
     AdWrapper::Instance = nullptr;
     LevelWinAnimation::staticscript_levelWin = nullptr;

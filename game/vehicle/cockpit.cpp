@@ -1,0 +1,64 @@
+#include "game/vehicle/cockpit.h"
+
+#include "engine/core/engine.h"
+
+#include <cmath>
+#include <glm/glm.hpp>
+#include <string>
+
+// --- Indicator ---
+
+void Indicator::onStart() {
+    imageComponent = gameObject().getComponent<hw::Image>();
+    if (hw::Image* img = imageComponent.get()) indicator_Off = img->sprite;
+    mb_on = false;
+}
+
+void Indicator::indicatorPressed() {
+    if (mb_on) {
+        mb_on = false;
+        stopRoutine(blink_);
+        blink_ = 0;
+        show(indicator_Off);
+        return;
+    }
+    mb_on = true;
+    show(indicator_On);
+    // A blink left running by StopThisIndicator would blink out of step with the new one.
+    stopRoutine(blink_);
+    blink_ = startRoutine(Blink(0.5f));
+}
+
+void Indicator::StopThisIndicator() { mb_on = false; }
+
+hw::Routine Indicator::Blink(float halfPeriod) {
+    for (;;) {
+        co_await hw::waitSeconds(halfPeriod);
+        show(indicator_Off);
+        if (!mb_on) co_return;
+        co_await hw::waitSeconds(halfPeriod);
+        show(indicator_On);
+        halfPeriod = 0.5f;
+    }
+}
+
+void Indicator::show(const hw::SpriteRef& picture) {
+    if (hw::Image* img = imageComponent.get()) img->sprite = picture;
+}
+
+// --- SpeedDisplay ---
+
+void SpeedDisplay::onStart() {
+    truckRdg = hw::getComponentOf<hw::Rigidbody>(hw::findWithTag("Vehicle"));
+    mtext_speed = gameObject().getComponent<hw::Text>();
+}
+
+void SpeedDisplay::onFrame() {
+    hw::Rigidbody* body = truckRdg.get();
+    hw::Text* text = mtext_speed.get();
+    if (body && text) text->text = format(glm::length(body->velocity()));
+}
+
+std::string SpeedDisplay::format(float metresPerSecond) {
+    return std::to_string(std::lround(metresPerSecond * 10.f)) + " MPH";
+}

@@ -1,0 +1,120 @@
+#include "game/vehicle/desktop_drive.h"
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
+#include "game/vehicle/input_controls.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using hw::GamepadAxis;
+using hw::GamepadButton;
+using hw::Key;
+namespace Input = hw::Input;
+
+constexpr float kStickDeadZone = 0.2f;
+
+bool held(Key a, Key b) { return Input::getKey(a) || Input::getKey(b); }
+
+// A trigger counts as held above 0.5 and until it falls below 0.3, so a half-pressed trigger
+// does not chatter the pedal.
+bool triggerHeld(GamepadAxis axis, bool wasHeld) {
+    const float v = Input::gamepadAxis(axis);
+    return wasHeld ? v > 0.3f : v > 0.5f;
+}
+
+bool shown(const hw::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+template <class T>
+T* componentNamed(const char* name) {
+    return hw::getComponentOf<T>(hw::findObject(name));
+}
+
+} // namespace
+
+void DesktopDrive::onStart() {
+    if (!accelerator) accelerator = hw::findObject("Btn_Accelerate");
+    if (!brake) brake = hw::findObject("Btn_Brake");
+    if (!gearSlider) gearSlider = hw::getComponentOf<hw::Slider>(hw::findWithTag("GearBox"));
+    if (!wheel) wheel = hw::getComponentOf<hw::SteeringWheel>(hw::findWithTag(InputControls::kSteeringWheelTag));
+    if (!joystick) joystick = componentNamed<hw::Joystick>("Joystic_Control");
+    if (!changeView) changeView = componentNamed<hw::Button>("Btn_ChangeView");
+    if (!pause) pause = componentNamed<hw::Button>("Btn_Pause");
+}
+
+void DesktopDrive::onFrame() {
+    accel_.trigger = triggerHeld(GamepadAxis::TriggerRight, accel_.trigger);
+    brake_.trigger = triggerHeld(GamepadAxis::TriggerLeft, brake_.trigger);
+    const bool accelerating = held(Key::Up, Key::W) || accel_.trigger;
+    press(accel_, accelerator, kAcceleratorPointer, accelerating);
+    press(brake_, brake, kBrakePointer, held(Key::Down, Key::S) || brake_.trigger);
+
+    const float keys = (held(Key::Right, Key::D) ? 1.f : 0.f) - (held(Key::Left, Key::A) ? 1.f : 0.f);
+    float stick = Input::gamepadAxis(GamepadAxis::LeftX);
+    if (std::abs(stick) < kStickDeadZone) stick = 0.f;
+    steer(keys, stick, accelerating);
+
+    if (hw::Slider* slider = gearSlider.get(); shown(slider)) {
+        if (Input::getKeyDown(Key::R) || Input::gamepadButtonDown(GamepadButton::DpadUp)) slider->setValue(0.f);
+        if (Input::getKeyDown(Key::F) || Input::gamepadButtonDown(GamepadButton::DpadDown)) slider->setValue(1.f);
+    }
+    if (hw::Button* b = changeView.get(); shown(b) && (Input::getKeyDown(Key::C) || Input::gamepadButtonDown(GamepadButton::Y)))
+        b->click();
+    if (hw::Button* b = pause.get(); shown(b) && (Input::getKeyDown(Key::P) || Input::getKeyDown(Key::Escape) ||
+                                                  Input::gamepadButtonDown(GamepadButton::Start)))
+        b->click();
+}
+
+void DesktopDrive::onDisable() {
+    press(accel_, accelerator, kAcceleratorPointer, false);
+    press(brake_, brake, kBrakePointer, false);
+    if (hw::Joystick* j = joystick.get(); j && joystickMoved_) j->setValue({0.f, 0.f});
+    joystickMoved_ = false;
+}
+
+void DesktopDrive::press(Pedal& pedal, hw::GameObject* object, int pointerId, bool held) {
+    // A pedal that is gone or hidden has let go by itself (its onDisable).
+    if (!object || !object->activeInHierarchy()) {
+        pedal.pressed = false;
+        return;
+    }
+    if (held == pedal.pressed) return;
+    pedal.pressed = held;
+    const hw::PointerEvent event{pointerId, hw::ui::screenPointOf(object).value_or(glm::vec2(0.f))};
+    // A handler may add components; walk a copy of the list.
+    std::vector<hw::Ref<hw::Component>> receivers;
+    for (const auto& c : object->components()) receivers.emplace_back(c.get());
+    for (hw::Component* c : receivers) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (held)
+            c->onPointerDown(event);
+        else
+            c->onPointerUp(event);
+    }
+}
+
+void DesktopDrive::steer(float keys, float stick, bool accelerating) {
+    if (hw::SteeringWheel* w = wheel.get(); shown(w)) {
+        if (keys != 0.f)
+            w->turn(keys);
+        else if (stick != 0.f && !w->held())
+            w->setValue(stick);
+    }
+    hw::Joystick* j = joystick.get();
+    if (!shown(j)) return;
+    // The joystick is both wheel and throttle: pushed along the gear's direction while the
+    // accelerator is held, as a finger would push it.
+    const InputControls* ic = InputControls::staticScript_IC;
+    const float along = accelerating ? (ic && ic->mi_gearValue == 1 ? -1.f : 1.f) : 0.f;
+    const glm::vec2 v{keys != 0.f ? keys : stick, along};
+    if (v != glm::vec2(0.f)) {
+        j->setValue(v);
+        joystickMoved_ = true;
+    } else if (joystickMoved_) {
+        j->setValue({0.f, 0.f});
+        joystickMoved_ = false;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Keys and a gamepad for desktop players, working the SAME on-screen controls a finger does, so
+// the game's rules (pedals, gear, tutorial, pause) see one input path:
+//
+//   accelerator pedal   Up / W, right trigger     brake pedal   Down / S, left trigger
+//   steering            Left / Right, A / D, left stick (the wheel, or the joystick when shown)
+//   gear slider         R drive, F reverse (pad: d-pad up / down)
+//   change view         C (pad: Y)                pause          P, Escape (pad: Start)
+//
+// How: pedals are pressed by handing pointer down and, on letting go, pointer up (with this
+// behaviour's own pointer ids, at the pedal's screen point) to every active component of the
+// pedal's object, as the UI does for a finger; the mouse stays free for the other controls.
+// The wheel is turned with SteeringWheel::turn (keys) or put at the stick's value
+// (SteeringWheel::setValue) while no finger holds it; the joystick gets Joystick::setValue with
+// the steering across and the accelerator along the gear's direction. The slider moves with
+// Slider::setValue (its listeners run), the buttons are clicked with Button::click. A control
+// that is hidden (inactive) is not worked; a pedal hidden while held is pressed again when it
+// shows while its key is still held.
+#include "engine/core/behaviour.h"
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/steering_wheel.h"
+
+class DesktopDrive : public hw::Behaviour {
+public:
+    // Pointer ids of the two pedals' "fingers"; far from the mouse (0) and real touches.
+    static constexpr int kAcceleratorPointer = 9001;
+    static constexpr int kBrakePointer = 9002;
+
+    // The controls. Set by the scene, or found before the first frame among the active objects:
+    // "Btn_Accelerate", "Btn_Brake", the slider tagged "GearBox", the wheel tagged
+    // "SteeringWheel", the joystick "Joystic_Control", buttons "Btn_ChangeView" and "Btn_Pause".
+    hw::Ref<hw::GameObject> accelerator;
+    hw::Ref<hw::GameObject> brake;
+    hw::Ref<hw::Slider> gearSlider;
+    hw::Ref<hw::SteeringWheel> wheel;
+    hw::Ref<hw::Joystick> joystick;
+    hw::Ref<hw::Button> changeView;
+    hw::Ref<hw::Button> pause;
+
+    void onStart() override;
+    // Reads keys and pad and works the controls.
+    void onFrame() override;
+    // Lets go of both pedals and centres a joystick it moved.
+    void onDisable() override;
+
+private:
+    struct Pedal {
+        bool pressed = false;  // this behaviour holds it down
+        bool trigger = false;  // the pad's trigger counts as held (with hysteresis)
+    };
+    Pedal accel_, brake_;
+    bool joystickMoved_ = false;
+
+    // Presses or lets go of a pedal object so that it matches `held`.
+    void press(Pedal& pedal, hw::GameObject* object, int pointerId, bool held);
+    void steer(float keys, float stick, bool accelerating);
+};
