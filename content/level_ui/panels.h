@@ -1,0 +1,44 @@
+#pragma once
+// The level scenes' end-of-level and pause panels, built under the level's UI canvas with every
+// element their behaviours name and every button wired to a ButtonEventHandler operation.
+//
+// Each function makes one full-screen panel (a dimmed backdrop that keeps touches off the
+// driving controls) under `canvas` and returns its root object, active; the level controller
+// deactivates the panels before the first frame. Call them from a scene builder, after the
+// driving controls so that the panels draw over them. `buttons` is the scene's handler; a null
+// handler leaves the buttons unwired.
+#include "engine/core/game_object.h"
+
+class ButtonEventHandler;
+
+// Root "LevelWinUI" with LevelWinAnimation: panel "mg_Panel" with the score rows ("lscore",
+// "gscore", "tscore"), the message "Matter_Blank" and the cash line "Cash_Avail"; titles
+// "mg_title" and "game_win_tit"; header "up_panel"; strips "strip_up" and "strip_down"; buttons
+// "mg_next" (NextPressed), "mg_retry" (RetryPressed), "mg_home" (HomePressed), "mg_share"
+// (SharePressed), "mg_moreGames" (MoreGamesPressed).
+hw::GameObject* makeWinPanel(hw::GameObject* canvas, ButtonEventHandler* buttons);
+
+// Root "LevelFailUI" with LevelFailAnimation: "mg_Panel", "mg_title", header "up_panel2", strip
+// "up_strip2", buttons "mg_retry" (RetryPressed), "mg_home" (HomePressed), "mg_moreGames"
+// (MoreGamesPressed).
+hw::GameObject* makeFailPanel(hw::GameObject* canvas, ButtonEventHandler* buttons);
+
+// Root "LevelFailPrePopUpUI" with LevelFailPrepopUpAnim: the filled bar "youAreDead", buttons
+// "WatchVideotoReplay" (watchvideoretry), "resumeNow" (ResumeNow), "watchUnlimitedResumes"
+// (ResumeAlways, then ResumeNow: unlocking resumes also resumes at once) and "closebtn"
+// (closebtnpress). The video and close buttons stand at the x/y scale their show animation
+// gives them (0.33 x 1.5 and 0.08 x 1); their faces are counter-scaled to look right.
+hw::GameObject* makePreFailPopUp(hw::GameObject* canvas, ButtonEventHandler* buttons);
+
+// Root "PauseUI": title and buttons "Btn_Resume" (ResumePressed), "Btn_Retry" (RetryPressed),
+// "Btn_Home" (HomePressed).
+hw::GameObject* makePauseMenu(hw::GameObject* canvas, ButtonEventHandler* buttons);
+
+// The four panels, for GameManager's levelWinUI, levelFailUI, levelFailPrePopUpUI and mg_pauseUI.
+struct LevelPanels {
+    hw::GameObject* levelWinUI = nullptr;
+    hw::GameObject* levelFailUI = nullptr;
+    hw::GameObject* levelFailPrePopUpUI = nullptr;
+    hw::GameObject* mg_pauseUI = nullptr;
+};
+LevelPanels makeLevelPanels(hw::GameObject* canvas, ButtonEventHandler* buttons);
