@@ -198,6 +198,11 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
                 c.fail(entry + ".route_distance", "not on the route (0 to its length)");
                 return std::nullopt;
             }
+            glm::vec3 offset{0.f};
+            if (!c.vec3(field(o, "offset"), entry + ".offset", offset, false)) return std::nullopt;
+            const glm::vec3 ahead = directionOf(p.yaw);
+            const glm::vec3 right{ahead.z, 0.f, -ahead.x};
+            p.position += right * offset.x + glm::vec3(0.f, offset.y, 0.f) + ahead * offset.z;
         } else if (!c.vec3(field(o, "position"), entry + ".position", p.position)) {
             return std::nullopt;
         }

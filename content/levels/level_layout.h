@@ -15,7 +15,8 @@
 //   "objects": [
 //     {"prefab": "delivery_zone", "spot": "Depot_Bay2"},          (a map delivery spot)
 //     {"prefab": "save_point", "route_distance": 120, "size": [8, 4, 2]},
-//                                                  (so many metres along the route, facing along it)
+//                                                  (so many metres along the route, facing along it;
+//                                                   "offset": [right, up, ahead] moves it from there)
 //     {"prefab": "obstacle", "position": [x, y, z], "yaw": 0, "size": [w, h, l]},
 //     ...
 //   ]

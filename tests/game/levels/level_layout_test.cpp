@@ -64,7 +64,8 @@ TEST(LevelLayoutTest, PlacesCanBeNamedFromTheMap) {
     j["route"] = {{"from", "Start_A"}, {"to", "Spot_B"}};
     j["objects"] = json::parse(R"([
         {"prefab": "delivery_zone", "spot": "Spot_B"},
-        {"prefab": "save_point", "route_distance": 40, "size": [8, 4, 2]}
+        {"prefab": "save_point", "route_distance": 40, "size": [8, 4, 2]},
+        {"prefab": "obstacle", "route_distance": 40, "offset": [-3.5, 0, 2]}
     ])");
     std::string error;
     const auto l = parseLevelLayout(j.dump(), "named.json", kPrefabs, tinyMap(), error);
@@ -78,6 +79,9 @@ TEST(LevelLayoutTest, PlacesCanBeNamedFromTheMap) {
     EXPECT_EQ(l->objects[0].size, glm::vec3(6, 3, 26)) << "a spot's zone covers the spot";
     EXPECT_NEAR(l->objects[1].position.x, 50.f, 0.5f) << "40 m along the route from x = 10";
     EXPECT_NEAR(l->objects[1].yaw, 90.f, 0.5f) << "facing along the route";
+    // Facing east, the left is north (+z) and ahead is +x.
+    EXPECT_NEAR(l->objects[2].position.z, 3.5f, 0.01f);
+    EXPECT_NEAR(l->objects[2].position.x, 52.f, 0.5f);
 }
 
 TEST(LevelLayoutTest, ABadLayoutIsRefusedNamingFileEntryAndFault) {
