@@ -19,6 +19,7 @@ constexpr float kHoldDrift = 0.05f;               // metres: a hold that slid th
 constexpr float kHoldErp = 0.2f;                  // share of the drift taken back per step
 constexpr float kStopErp = 0.5f;                  // share of a bottomed-out overlap pushed out per step
 constexpr float kWarmStart = 0.9f;
+constexpr float kSteepContact = 0.7f;             // cosine: steeper hits are edges, not road
 constexpr int kPeriodSteps = 5;                   // springs faster than five steps are rejected
 
 // A marker in the chassis' constraint list. It has no rows of its own: WheelSolver finds it in
@@ -677,7 +678,11 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
             ang = (invI * cross) * angFactor;
             return invMass * d.dot(d * linFactor) + cross.dot(ang);
         };
-        const btVector3 n = toBt(s.hit.normal);
+        // On a kerb's edge the hit normal leans back towards the wheel; the tyre is lifted along
+        // its suspension there and rolls in the chassis' plane, rather than hitting a wall.
+        const btVector3 upBt = toBt(s.up);
+        const btVector3 hitNormal = toBt(s.hit.normal);
+        const btVector3 n = hitNormal.dot(upBt) >= kSteepContact ? hitNormal : upBt;
         btVector3 f = toBt(s.steerRot * glm::vec3(0, 0, 1));
         f = f - n * n.dot(f);
         if (f.length2() < 1e-8f) f = toBt(s.steerRot * glm::vec3(0, 1, 0)).cross(n);
@@ -686,7 +691,7 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.dirN = toBt(s.up);
         s.dirF = f;
         s.dirS = side;
-        s.dirStop = n;
+        s.dirStop = upBt;
         s.kN = std::max(row(s.dirN, s.crossN, s.angN), 1e-9f);
         s.kF = std::max(row(s.dirF, s.crossF, s.angF), 1e-9f);
         s.kS = std::max(row(s.dirS, s.crossS, s.angS), 1e-9f);

@@ -95,8 +95,14 @@ TEST_F(WheelTest, BrakedCarSlidesDownAnIcySlope) {
     car.brake(1500.f);
     seconds(2.f);
     const glm::vec3 start = car.position();
+    const float v0 = glm::length(car.body->velocity());
     seconds(10.f);
-    EXPECT_GT(glm::length(car.position() - start), 2.f);
+    const float slid = glm::length(car.position() - start);
+    EXPECT_GT(slid, 2.f);
+    // Locked tyres sliding on ice still brake a little (the curve's asymptote of the ice's 0.05).
+    const float angle = std::atan(0.2f);
+    const float most = v0 * 10.f + 0.5f * 9.81f * (std::sin(angle) - 0.05f * 0.5f * std::cos(angle)) * 100.f;
+    EXPECT_LT(slid, most * 1.01f) << "v0 " << v0;
     EXPECT_LT(car.position().z, start.z) << "it slides down the slope";
 }
 
