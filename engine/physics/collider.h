@@ -2,8 +2,9 @@
 // Colliders: box, sphere, capsule and static triangle mesh.
 //
 // A collider belongs to the nearest Rigidbody on its object or a parent object and moves with
-// it as part of that body's compound shape; without a body it is static. Shapes are scaled by
-// the object's world scale when they join the world.
+// it as part of that body's compound shape; without a body it is static (moving its object moves
+// it). Shapes are scaled by the object's world scale, and a child's place within its body is
+// read, when they join the world; refresh() re-reads them.
 //
 // Events (see engine/core/component.h for the hooks):
 //  - Triggers: onTriggerEnter, onTriggerStay (every physics step) and onTriggerExit for each
