@@ -6,10 +6,12 @@
 
 namespace {
 
-std::array<float, 7> scaled(float factor) {
-    std::array<float, 7> base = {0, 30, 60, 80, 95, 105, 100};
-    for (float& p : base) p *= factor;
-    return base;
+// The base curve (0, 30, 60, 80, 95, 105, 100 kW) with its entries up to 3000 rpm scaled by
+// `low` and the rest by `high`: pulling power for the strong trucks without a silly top speed.
+std::array<float, 7> power(float low, float high) {
+    std::array<float, 7> p = {0, 30, 60, 80, 95, 105, 100};
+    for (size_t i = 0; i < p.size(); ++i) p[i] *= i <= 3 ? low : high;
+    return p;
 }
 
 std::array<TruckData, kTruckCount> makeTable() {
@@ -19,7 +21,7 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[0].name = "T1";
     t[0].tractorMass = 4200.f;
     t[0].trailerMass = 2800.f;
-    t[0].powerArray = scaled(1.5f);
+    t[0].powerArray = power(1.3f, 1.3f);
     t[0].cabColour = {0.85f, 0.16f, 0.1f};
     t[0].cabLength = 2.f;
     t[0].cabHeight = 2.1f;
@@ -27,8 +29,9 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[1].name = "T2";
     t[1].tractorMass = 4300.f;
     t[1].trailerMass = 2800.f;
-    t[1].powerArray = scaled(1.8f);
+    t[1].powerArray = power(1.8f, 1.8f);
     t[1].maxBrakeTorque = 12500.f;
+    t[1].tyreGrip = 1.05f;
     t[1].cabColour = {0.12f, 0.32f, 0.75f};
     t[1].trimColour = {0.95f, 0.8f, 0.2f};
     t[1].cabHeight = 2.3f;
@@ -36,19 +39,20 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[2].name = "T3";
     t[2].tractorMass = 4500.f;
     t[2].trailerMass = 2900.f;
-    t[2].powerArray = scaled(2.1f);
+    t[2].powerArray = power(2.1f, 1.5f);
     t[2].hasTurbine = true;
     t[2].maxBrakeTorque = 13000.f;
+    t[2].tyreGrip = 1.1f;
     t[2].cabColour = {0.1f, 0.55f, 0.25f};
     t[2].cabHeight = 2.4f;
     t[2].cabLength = 2.3f;
 
     t[3].name = "T4";
-    t[3].tractorMass = 4700.f;
+    t[3].tractorMass = 5200.f;
     t[3].trailerMass = 3000.f;
-    t[3].powerArray = scaled(2.5f);
+    t[3].powerArray = power(2.5f, 1.7f);
     t[3].hasTurbine = true;
-    t[3].maxRpm = 4400.f;
+    t[3].tyreGrip = 1.15f;
     t[3].maxBrakeTorque = 13500.f;
     t[3].cabColour = {0.95f, 0.6f, 0.1f};
     t[3].trimColour = {0.2f, 0.2f, 0.2f};
@@ -57,11 +61,11 @@ std::array<TruckData, kTruckCount> makeTable() {
 
     // T5: the strongest, a long-nosed heavy hauler.
     t[4].name = "T5";
-    t[4].tractorMass = 5000.f;
+    t[4].tractorMass = 5600.f;
     t[4].trailerMass = 3000.f;
-    t[4].powerArray = scaled(3.f);
+    t[4].powerArray = power(3.f, 2.f);
     t[4].hasTurbine = true;
-    t[4].maxRpm = 4500.f;
+    t[4].tyreGrip = 1.2f;
     t[4].maxBrakeTorque = 14000.f;
     t[4].wheelRadius = 0.53f;
     t[4].cabColour = {0.1f, 0.1f, 0.12f};

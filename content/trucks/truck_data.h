@@ -34,7 +34,7 @@ struct TruckData {
     float wheelRadius = 0.5f;
     float wheelWidth = 0.4f;
     float wheelMass = 80.f;
-    float suspensionDistance = 0.3f;
+    float suspensionDistance = 0.4f;
     float springFrequency = 1.6f;
     float dampingRatio = 0.6f;
     float tyreGrip = 1.f;  // scales both friction curves

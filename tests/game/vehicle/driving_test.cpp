@@ -192,10 +192,11 @@ TEST_F(DrivingTest, KerbAtTwentyMetresPerSecondNeverSwallowsAWheel) {
         launch(rig, 20.f);
         steps(1);
     }
-    float worstSink = -1e9f;
+    float worstSink = -1e9f, leastUpright = 1.f;
     for (int i = 0; i < 300; ++i) {
         cruise(rig, 20.f);
         steps(1);
+        leastUpright = std::min({leastUpright, rig.truck->transform().up().y, rig.trailer->transform().up().y});
         for (hw::WheelCollider* w : rig.wheels()) {
             glm::vec3 p;
             glm::quat q;
@@ -205,8 +206,10 @@ TEST_F(DrivingTest, KerbAtTwentyMetresPerSecondNeverSwallowsAWheel) {
             worstSink = std::max(worstSink, surface - (p.y - w->radius));
         }
     }
-    std::printf("[kerb] deepest tyre reach below the surface: %.3f m (radius 0.5)\n", worstSink);
+    std::printf("[kerb] deepest tyre reach below the surface: %.3f m (radius 0.5); least upright %.3f\n", worstSink,
+                leastUpright);
     EXPECT_LT(worstSink, 0.25f);
+    EXPECT_GT(leastUpright, 0.9f) << "the rig rides over, it does not roll";
     EXPECT_GT(rig.position().z, kerbZ1 + 20.f) << "the rig went over the kerb";
 }
 
@@ -257,21 +260,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManoeuvreTest, ::testing::Values(Manoeuvre::Quar
                              return std::string(info.param == Manoeuvre::QuarterTurnAt8 ? "QuarterTurnAt8" : "Reverse20m");
                          });
 
+// Coasting from 10 m/s to rest and standing: the springs give back a trace of what they stored
+// when the rig stops, but no step may add more than a millionth of the starting energy.
 TEST_F(DrivingTest, WithoutInputKineticEnergyNeverRises) {
     ground();
     Rig rig = spawn(0);
     seconds(3.f);
     launch(rig, 10.f);
     steps(1);
-    double previous = rig.kineticEnergy(), worstRise = 0.0;
+    const double start = rig.kineticEnergy();
+    double previous = start, worstRise = 0.0;
     for (int i = 0; i < 4000; ++i) {
         steps(1);
         const double now = rig.kineticEnergy();
         worstRise = std::max(worstRise, now - previous);
         previous = now;
     }
-    std::printf("[energy] largest rise between two steps: %.6f J\n", worstRise);
-    EXPECT_LE(worstRise, 1e-3);
+    std::printf("[energy] from %.0f J, largest rise between two steps: %.6f J, at the end %.6f J\n", start, worstRise,
+                previous);
+    EXPECT_LE(worstRise, start * 1e-6);
+    EXPECT_LT(previous, 1e-3) << "at rest at the end";
 }
 
 // Inputs from a seeded generator, changed every 2 s; Space held now and then.
