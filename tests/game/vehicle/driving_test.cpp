@@ -282,7 +282,8 @@ TEST_F(DrivingTest, WithoutInputKineticEnergyNeverRises) {
     EXPECT_LT(previous, 1e-3) << "at rest at the end";
 }
 
-// Inputs from a seeded generator, changed every 2 s; Space held now and then.
+// Inputs from a seeded generator: mostly forward throttle, so the rig also reaches speed and
+// meets the walls; Space held now and then.
 struct RandomDriver {
     uint64_t state;
     float next() {
@@ -290,8 +291,8 @@ struct RandomDriver {
         return static_cast<float>((state >> 33) % 20001) / 10000.f - 1.f;
     }
     void drive(Rig& rig) {
-        rig.car->inputs.xAxis = next();
-        rig.car->inputs.yAxis = next();
+        rig.car->inputs.xAxis = next() * next();
+        rig.car->inputs.yAxis = 0.3f + 0.7f * next();
         hw::Input::feedKey(hw::Key::Space, next() > 0.6f);
     }
 };
@@ -332,8 +333,8 @@ TEST_F(DrivingTest, AnHourOfRandomInputsStaysFiniteAndAboveGround) {
     float lowest = 1e9f, fastest = 0.f;
     int frames = 0;
     bool bad = false;
-    for (; frames < 36000 && !bad; ++frames) {  // 0.1 s frames: 5 physics steps each
-        if (frames % 20 == 0) driver.drive(rig);
+    for (; frames < 36000 && !bad; ++frames) {  // 0.1 s frames of 5 physics steps
+        if (frames % 50 == 0) driver.drive(rig);  // every 5 s
         frame(0.1f);
         for (hw::Rigidbody* b : {rig.body, rig.trailerBody})
             bad = bad || !finite(b->velocity()) || !finite(b->angularVelocity()) || !finite(b->transform().position());
