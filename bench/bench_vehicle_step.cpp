@@ -50,12 +50,14 @@ const glm::vec3 kTrailerWheels[] = {{-1.1f, -0.6f, -2.5f}, {1.1f, -0.6f, -2.5f},
 const glm::vec3 kTractorSize{2.4f, 1.2f, 6.f}, kTrailerSize{2.4f, 1.4f, 9.f};
 const glm::vec3 kTractorStart{0.f, 1.45f, 0.f}, kTrailerStart{0.f, 1.45f, -7.5f};
 const glm::vec3 kCouplingOnTrailer{0.f, 0.f, 4.5f};  // trailer front = tractor rear
-constexpr float kDriveTorque = 6000.f, kSteer = 12.f;
+// Both rigs circle inside the ring of buildings at a held speed.
+constexpr float kDriveTorque = 6000.f, kSteer = 12.f, kCruise = 8.f;
 
 // --- Ours ---
 
 struct OursScene {
     hw::PhysicsWorld* world = nullptr;
+    hw::Rigidbody* tractor = nullptr;
     std::vector<hw::WheelCollider*> driven, steered;
     std::vector<hw::Rigidbody*> loose;
 };
@@ -106,6 +108,7 @@ OursScene buildOurs() {
     hw::Rigidbody* trailer = ourBody("Trailer", kTrailerStart, kTrailerSize, kTrailerMass);
     auto tw = ourWheels(tractor, kTractorWheels, 6);
     ourWheels(trailer, kTrailerWheels, 4);
+    scene.tractor = tractor;
     scene.steered = {tw[0], tw[1]};
     scene.driven = {tw[2], tw[3], tw[4], tw[5]};
     auto* coupling = trailer->gameObject().addComponent<hw::CouplingJoint>();
@@ -118,7 +121,8 @@ OursScene buildOurs() {
 }
 
 void stepOurs(OursScene& s) {
-    for (hw::WheelCollider* w : s.driven) w->motorTorque = kDriveTorque;
+    const bool slow = glm::length(s.tractor->velocity()) < kCruise;
+    for (hw::WheelCollider* w : s.driven) w->motorTorque = slow ? kDriveTorque : 0.f;
     for (hw::WheelCollider* w : s.steered) w->steerAngle = kSteer;
     // Traffic does not sleep in a level; neither do these.
     for (hw::Rigidbody* rb : s.loose) rb->wakeUp();
@@ -130,6 +134,8 @@ void BM_VehicleStep_Haulway(benchmark::State& state) {
     OursScene scene = buildOurs();
     for (int i = 0; i < 150; ++i) stepOurs(scene);  // settle and get rolling
     for (auto _ : state) stepOurs(scene);
+    // Both rigs must really be driving for the comparison to mean anything.
+    state.counters["tractor_speed_mps"] = glm::length(scene.tractor->velocity());
     hw::Engine::get().reset();
 }
 BENCHMARK(BM_VehicleStep_Haulway)->Unit(benchmark::kMicrosecond);
@@ -148,6 +154,7 @@ struct BulletScene {
     btVehicleRaycaster* raycaster = nullptr;
     std::unique_ptr<btDefaultVehicleRaycaster> raycasterOwned;
     std::unique_ptr<btRaycastVehicle> tractorVehicle, trailerVehicle;
+    btRigidBody* tractor = nullptr;
     btRaycastVehicle::btVehicleTuning tuning;
 
     ~BulletScene() {
@@ -210,7 +217,7 @@ struct BulletScene {
             const glm::vec3 p = loosePosition(k);
             add(crate, btVector3(p.x, p.y, p.z), 50.f)->setActivationState(DISABLE_DEACTIVATION);
         }
-        btRigidBody* tractor = chassis(kTractorSize, kTractorStart, kTractorMass);
+        tractor = chassis(kTractorSize, kTractorStart, kTractorMass);
         btRigidBody* trailer = chassis(kTrailerSize, kTrailerStart, kTrailerMass);
         raycasterOwned = std::make_unique<btDefaultVehicleRaycaster>(&world);
         raycaster = raycasterOwned.get();
@@ -230,9 +237,10 @@ struct BulletScene {
     }
 
     void step() {
-        for (int i = 2; i < 6; ++i) tractorVehicle->applyEngineForce(kDriveTorque / kWheelRadius, i);
-        tractorVehicle->setSteeringValue(-kSteer * 3.14159265f / 180.f, 0);
-        tractorVehicle->setSteeringValue(-kSteer * 3.14159265f / 180.f, 1);
+        const bool slow = tractor->getLinearVelocity().length() < kCruise;
+        for (int i = 2; i < 6; ++i) tractorVehicle->applyEngineForce(slow ? kDriveTorque / kWheelRadius : 0.f, i);
+        tractorVehicle->setSteeringValue(kSteer * 3.14159265f / 180.f, 0);
+        tractorVehicle->setSteeringValue(kSteer * 3.14159265f / 180.f, 1);
         world.stepSimulation(kDt, 0, kDt);
     }
 };
@@ -241,6 +249,7 @@ void BM_VehicleStep_BulletRaycastVehicle(benchmark::State& state) {
     BulletScene scene;
     for (int i = 0; i < 150; ++i) scene.step();
     for (auto _ : state) scene.step();
+    state.counters["tractor_speed_mps"] = scene.tractor->getLinearVelocity().length();
 }
 BENCHMARK(BM_VehicleStep_BulletRaycastVehicle)->Unit(benchmark::kMicrosecond);
 

@@ -91,6 +91,7 @@ struct Collider::State {
 
 struct WheelCollider::State {
     PhysicsWorld::Impl* world = nullptr;
+    WheelCollider* owner = nullptr;
     Rigidbody* body = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;  // marks the wheel's rows in the chassis' solver group
     std::unique_ptr<btCylinderShapeX> sweepShape;
@@ -147,6 +148,7 @@ struct WheelCollider::State {
 
 struct Joint::State {
     PhysicsWorld::Impl* world = nullptr;
+    Joint* owner = nullptr;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     btRigidBody* bodyA = nullptr;  // the connected body (null: the world)
     btRigidBody* bodyB = nullptr;  // this object's body
@@ -206,6 +208,9 @@ struct PhysicsWorld::Impl {
     void removeBody(Rigidbody& b);
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    // A component destroyed while still in the world (its scene torn down without the lifecycle):
+    // it leaves quietly, with no events, so the world never holds a dangling pointer.
+    void forgetCollider(Collider& c);
     void addWheel(WheelCollider& w);
     void removeWheel(WheelCollider& w);
     void addJoint(Joint& j);
@@ -264,7 +269,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<std::pair<const Collider*, const Collider*>, size_t, ColliderPairHash> foundIndex;
     std::vector<Pair> keptPairs;
     std::vector<char> stillThere;
-    void dropPairsOf(Collider& c);  // sends the exits of its pairs now
+    void dropPairsOf(Collider& c, bool sendExits = true);  // sends the exits of its pairs now
     void deliver(Event& e);
     void reindexPairs();
 };

@@ -11,7 +11,7 @@
 namespace hw {
 
 Collider::State::~State() {
-    if (world && placed && object) world->world.removeCollisionObject(object.get());
+    if (world) world->forgetCollider(*proxy.collider);
 }
 
 Collider::~Collider() = default;

@@ -11,13 +11,14 @@
 namespace hw {
 
 Joint::State::~State() {
-    if (world && added && constraint) world->world.removeConstraint(constraint.get());
+    if (world) world->removeJoint(*owner);
 }
 
 Joint::~Joint() = default;
 
 void Joint::onEnable() {
     if (!state_) state_.reset(new State());
+    state_->owner = this;
     Physics::worldOf(*gameObject().scene()).impl().addJoint(*this);
 }
 

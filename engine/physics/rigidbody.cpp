@@ -7,7 +7,7 @@
 namespace hw {
 
 Rigidbody::State::~State() {
-    if (world && inWorld) world->world.removeRigidBody(rb.get());
+    if (world) world->removeBody(*proxy.body);
 }
 
 Rigidbody::~Rigidbody() = default;

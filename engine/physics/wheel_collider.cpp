@@ -329,7 +329,7 @@ btScalar WheelSolver::solveSingleIteration(int iteration, btCollisionObject** bo
 // The component
 
 WheelCollider::State::~State() {
-    if (world && constraintAdded && constraint) world->world.removeConstraint(constraint.get());
+    if (world) world->removeWheel(*owner);
 }
 
 WheelCollider::~WheelCollider() = default;
@@ -360,6 +360,7 @@ float gripAt(const WheelFrictionCurve& c, float slip) {
 
 void WheelCollider::onEnable() {
     if (!state_) state_.reset(new State());
+    state_->owner = this;
     Physics::worldOf(*gameObject().scene()).impl().addWheel(*this);
 }
 

@@ -259,6 +259,11 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
 
 void PhysicsWorld::Impl::removeCollider(Collider& c) {
     dropPairsOf(c);
+    forgetCollider(c);
+}
+
+void PhysicsWorld::Impl::forgetCollider(Collider& c) {
+    dropPairsOf(c, false);
     unplaceCollider(c);
     colliders.erase(std::remove(colliders.begin(), colliders.end(), &c), colliders.end());
     c.state_->world = nullptr;
@@ -744,7 +749,7 @@ void PhysicsWorld::Impl::collectEvents() {
     reindexPairs();
 }
 
-void PhysicsWorld::Impl::dropPairsOf(Collider& c) {
+void PhysicsWorld::Impl::dropPairsOf(Collider& c, bool sendExits) {
     std::vector<Event> exits;
     std::vector<Pair> kept;
     for (Pair& p : pairs) {
@@ -757,7 +762,8 @@ void PhysicsWorld::Impl::dropPairsOf(Collider& c) {
     if (exits.empty()) return;
     pairs = std::move(kept);
     reindexPairs();
-    for (Event& e : exits) deliver(e);
+    if (sendExits)
+        for (Event& e : exits) deliver(e);
 }
 
 namespace {

@@ -157,4 +157,22 @@ TEST_F(BodyTest, MeshGroundCarriesABodyAndAMeshOnABodyIsLeftOutWithALogLine) {
     EXPECT_TRUE(log.contains("no valid triangles"));
 }
 
+TEST(PhysicsTeardown, ExitWithoutAResetLeavesCleanly) {
+    // At exit the scenes go without the lifecycle: every component must still leave its world.
+    EXPECT_EXIT(
+        {
+            Engine::get().reset();
+            PhysicsTest::ground();
+            Rigidbody* tractor = PhysicsTest::box("Tractor", glm::vec3(0.f, 1.f, 0.f));
+            Rigidbody* trailer = PhysicsTest::box("Trailer", glm::vec3(0.f, 1.f, -2.f));
+            trailer->gameObject().addComponent<CouplingJoint>()->connectedBody = tractor;
+            createObject("Wheel", &tractor->gameObject())->addComponent<WheelCollider>();
+            auto* zone = createObject("Zone")->addComponent<SphereCollider>();
+            zone->isTrigger = true;
+            PhysicsTest::step(10);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
