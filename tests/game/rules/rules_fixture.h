@@ -24,6 +24,7 @@ protected:
         hw::Engine::get().reset();
         hw::prefs::install(hw::PrefStore::openMemory());
         resetGameStatics();
+        log.lines.clear();
         hw::GameObject* gmObject = hw::createObject("GameManager");
         popUp = hw::createObject("PrePopUp");
         gm = gmObject->addComponent<GameManager>();
