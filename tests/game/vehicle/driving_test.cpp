@@ -138,9 +138,10 @@ TEST_P(SlopeTest, SpaceBrakeHoldsOrSlides) {
     seconds(4.f);
     const glm::vec3 start = rig.position();
     const glm::vec3 trailerStart = rig.trailerPosition();
-    seconds(60.f);
+    const float watched = c.holds ? 60.f : 10.f;  // on ice it would soon slide off the plane
+    seconds(watched);
     const float moved = std::max(glm::distance(rig.position(), start), glm::distance(rig.trailerPosition(), trailerStart));
-    std::printf("[slope %s] moved %.4f m in 60 s braked\n", slopeName({c, 0}).c_str(), moved);
+    std::printf("[slope %s] moved %.4f m in %.0f s braked\n", slopeName({c, 0}).c_str(), moved, watched);
     if (!c.holds) {
         EXPECT_GT(moved, 1.f) << "ice cannot hold a braked truck on this slope";
         return;
