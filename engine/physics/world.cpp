@@ -14,9 +14,10 @@ namespace hw {
 
 namespace {
 
+// Never destroyed: the engine's scenes (and their worlds) may outlive function statics at exit.
 std::vector<PhysicsWorld*>& liveWorlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
+    static auto* worlds = new std::vector<PhysicsWorld*>();
+    return *worlds;
 }
 
 class PhysicsSystem : public EngineSystem {
@@ -30,8 +31,8 @@ public:
 };
 
 PhysicsSystem& physicsSystem() {
-    static PhysicsSystem system;
-    return system;
+    static auto* system = new PhysicsSystem();
+    return *system;
 }
 
 btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
