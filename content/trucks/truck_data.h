@@ -23,10 +23,10 @@ struct TruckData {
     std::array<float, 7> gearRatios = {-6, 0, 7, 5, 3.7f, 3, 2.6f};
     float finalGearRatio = 3.7f;
 
-    // Brakes in newton metres.
-    // Tuned near the tyres' grip on dry ground: harder brakes lock the wheels, and the
-    // controller's anti-lock, which lets go of left and right wheels at different slips,
-    // then swings the trailer.
+    // Brakes in newton metres. The tractor's sits near its tyres' grip on dry ground: harder
+    // brakes lock the wheels, and the controller's anti-lock, which lets go of left and right
+    // wheels at different slips, then swings the trailer. The trailer's is what holds a
+    // parked rig standing across a steep slope.
     float maxBrakeTorque = 12000.f;
     float trailerBrakeTorque = 40000.f;
 
@@ -40,7 +40,7 @@ struct TruckData {
     float tyreGrip = 1.f;  // scales both friction curves
 
     // Tractor geometry in metres, in the tractor's frame (x right, y up, z forward), from the
-    // tractor's origin, which sits on the ground between the wheels at rest.
+    // tractor's origin, which sits about on the ground between the wheels at rest.
     float trackWidth = 2.f;           // between left and right wheel centres
     float frontAxleZ = 2.1f;
     float rearAxleZ[2] = {-1.2f, -2.5f};
