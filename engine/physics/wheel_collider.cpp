@@ -598,19 +598,19 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
             v = fallback;
             repaired = true;
         };
-        const WheelCollider defaults;
+        // Settings fall back to the values of a new wheel.
         repair(w.motorTorque, 0.f);
         repair(w.brakeTorque, 0.f);
         repair(w.steerAngle, 0.f);
-        repair(w.radius, defaults.radius);
-        repair(w.mass, defaults.mass);
-        repair(w.width, defaults.width);
-        repair(w.wheelDampingRate, defaults.wheelDampingRate);
-        repair(w.suspensionDistance, defaults.suspensionDistance);
-        repair(w.suspensionSpring.spring, defaults.suspensionSpring.spring);
-        repair(w.suspensionSpring.damper, defaults.suspensionSpring.damper);
-        repair(w.suspensionSpring.targetPosition, defaults.suspensionSpring.targetPosition);
-        repair(w.rollingResistance, defaults.rollingResistance);
+        repair(w.radius, 0.5f);
+        repair(w.mass, 20.f);
+        repair(w.width, 0.3f);
+        repair(w.wheelDampingRate, 0.25f);
+        repair(w.suspensionDistance, 0.3f);
+        repair(w.suspensionSpring.spring, 35000.f);
+        repair(w.suspensionSpring.damper, 4500.f);
+        repair(w.suspensionSpring.targetPosition, 0.5f);
+        repair(w.rollingResistance, 0.015f);
         for (WheelFrictionCurve* c : {&w.forwardFriction, &w.sidewaysFriction}) {
             repair(c->extremumSlip, 0.f);
             repair(c->extremumValue, 0.f);
