@@ -154,14 +154,18 @@ hw::GameObject* vehicleBodyOf(hw::Collider& other) {
 void TrigCamChange::onTriggerEnter(hw::Collider& other) {
     hw::GameObject* vehicle = vehicleBodyOf(other);
     if (!vehicle) return;
-    if (inside_++ > 0) return;
+    std::erase_if(inside_, [](const hw::Ref<hw::Collider>& c) { return !c; });
+    const bool first = inside_.empty();
+    inside_.emplace_back(&other);
+    if (!first) return;
     CameraFollow::camviewvalue = 6;
     hw::logLine("wat" + vehicle->tag);
 }
 
 void TrigCamChange::onTriggerExit(hw::Collider& other) {
-    if (!vehicleBodyOf(other) || inside_ == 0) return;
-    if (--inside_ == 0) CameraFollow::camviewvalue = 1;
+    const size_t before = inside_.size();
+    std::erase_if(inside_, [&](const hw::Ref<hw::Collider>& c) { return !c || c.get() == &other; });
+    if (before > 0 && inside_.empty()) CameraFollow::camviewvalue = 1;
 }
 
 // --- CameraLayerMasking ---

@@ -96,8 +96,9 @@ public:
 
 private:
     // Colliders of "Vehicle" bodies inside: a truck is many colliders, and the first one out
-    // must not end the view while the rest of the truck is still inside.
-    int inside_ = 0;
+    // must not end the view while the rest of the truck is still inside. Matched by identity on
+    // the way out, since a collider being destroyed no longer tells its body.
+    std::vector<hw::Ref<hw::Collider>> inside_;
 };
 
 // Gives the camera on its own object the game's per-layer draw distances before the first frame.
