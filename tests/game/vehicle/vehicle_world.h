@@ -86,24 +86,16 @@ protected:
                glm::angleAxis(-pitch, glm::vec3(1, 0, 0));
     }
 
-    // A static ground whose top face passes through the origin, tilted by `rotation`: boxes of
-    // at most 400 m a side (the wheels' ground sweep loses precision against much larger ones).
+    // A static ground box whose top face passes through the origin, tilted by `rotation`.
     static void ground(glm::quat rotation = glm::quat(1, 0, 0, 0), float friction = 0.9f,
                        glm::vec2 size = {400.f, 400.f}) {
-        const int nx = static_cast<int>(std::ceil(size.x / 400.f)), nz = static_cast<int>(std::ceil(size.y / 400.f));
-        const glm::vec2 tile{size.x / nx, size.y / nz};
-        for (int i = 0; i < nx; ++i) {
-            for (int k = 0; k < nz; ++k) {
-                const glm::vec3 centre{-size.x * 0.5f + (i + 0.5f) * tile.x, -1.f, -size.y * 0.5f + (k + 0.5f) * tile.y};
-                hw::GameObject* g = hw::createObject("Ground");
-                g->tag = "ground";
-                g->transform().setRotation(rotation);
-                g->transform().setPosition(rotation * centre);
-                auto* c = g->addComponent<hw::BoxCollider>();
-                c->size = {tile.x, 2.f, tile.y};
-                c->material.staticFriction = c->material.dynamicFriction = friction;
-            }
-        }
+        hw::GameObject* g = hw::createObject("Ground");
+        g->tag = "ground";
+        g->transform().setRotation(rotation);
+        g->transform().setPosition(rotation * glm::vec3(0.f, -1.f, 0.f));
+        auto* c = g->addComponent<hw::BoxCollider>();
+        c->size = {size.x, 2.f, size.y};
+        c->material.staticFriction = c->material.dynamicFriction = friction;
     }
 
     // A static box from `min` to `max` (world, axis aligned).
