@@ -480,8 +480,9 @@ namespace {
 
 Rigidbody* chassisOf(WheelCollider& w, PhysicsWorld::Impl* world) {
     for (Transform* t = &w.transform(); t; t = t->parent())
-        for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
-            if (rb->state() && rb->state()->world == world && rb->state()->inWorld) return rb;
+        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>();
+            rb && rb->state() && rb->state()->world == world && rb->state()->inWorld)
+            return rb;
     return nullptr;
 }
 

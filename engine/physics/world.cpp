@@ -292,8 +292,8 @@ namespace {
 
 Rigidbody* owningBody(Collider& c, PhysicsWorld::Impl* world) {
     for (Transform* t = &c.transform(); t; t = t->parent())
-        for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
-            if (rb->state() && rb->state()->world == world) return rb;
+        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>(); rb && rb->state() && rb->state()->world == world)
+            return rb;
     return nullptr;
 }
 
