@@ -154,6 +154,7 @@ struct Joint::State {
     btRigidBody* bodyB = nullptr;  // this object's body
     bool added = false;
     bool wantRefresh = false;
+    bool waitLogged = false;
     // Hinge settings as last applied, to wake the bodies when game code changes them.
     bool appliedSpring = false, appliedLimits = false;
     JointSpring appliedSpringValues;

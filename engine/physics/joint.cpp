@@ -113,7 +113,15 @@ void PhysicsWorld::Impl::makeJoint(Joint& j) {
     Rigidbody* own = j.body();
     if (!own || !own->state() || !own->state()->inWorld) return;
     Rigidbody* other = j.connectedBody.get();
-    if (other && (!other->state() || !other->state()->inWorld || other->state()->world != this)) return;
+    if (other && (!other->state() || !other->state()->inWorld || other->state()->world != this)) {
+        // A copy of a template keeps pointing at the template's body, which never joins.
+        if (!s->waitLogged)
+            logLine("Physics: joint on " + j.gameObject().name + " waits for its connected body " +
+                    other->gameObject().name + ", which is not in this world");
+        s->waitLogged = true;
+        return;
+    }
+
     if (other == own) {
         logLine("Physics: joint on " + j.gameObject().name + " is connected to its own body; left out");
         return;

@@ -1,5 +1,7 @@
 #include "physics_fixture.h"
 
+#include "engine/core/log.h"
+
 using namespace hw;
 using hw::test::PhysicsTest;
 
@@ -108,6 +110,15 @@ TEST_F(JointsTest, CouplingStopsTheTrailerFoldingPastItsYawLimit) {
         step();
         ASSERT_LT(std::abs(rig.coupling->yaw()), 63.f) << "step " << i;
     }
+}
+
+TEST_F(JointsTest, JointWaitingForABodyOutsideTheWorldSaysSoOnce) {
+    LogCapture log;
+    Rig rig = makeRig();
+    rig.tractor->setEnabled(false);
+    step(5);
+    EXPECT_FALSE(rig.coupling->isJoined());
+    EXPECT_EQ(log.count("waits for its connected body Tractor"), 1);
 }
 
 TEST_F(JointsTest, JointComesBackWhenItsBodyReturns) {
