@@ -14,7 +14,9 @@
 #include "engine/render/static_batch.h"
 #include "engine/ui/ui_builder.h"
 
+#include <algorithm>
 #include <array>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
 
@@ -32,27 +34,24 @@ GameObject* place(const std::string& name, GameObject* parent, glm::vec3 positio
     return o;
 }
 
-// One storey-high, one-window-wide tile of a facade: a pale wall around a blue pane with a
-// lighter reflection at its top.
-hw::SpriteRef windowTile() {
-    const std::string name = "showcase/window_tile";
+// An orange billboard with white chevrons (a simple texture on a mesh).
+hw::SpriteRef billboardArt() {
+    const std::string name = "showcase/billboard";
     if (hw::SpriteRef s = hw::findSprite(name)) return s;
     auto s = std::make_shared<hw::Sprite>();
     s->name = name;
-    s->width = s->height = 32;
-    s->rgba.resize(32 * 32 * 4);
+    s->width = 64;
+    s->height = 32;
+    s->rgba.resize(64 * 32 * 4);
     for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const bool pane = x >= 8 && x < 24 && y >= 7 && y < 25;
-            const bool shine = pane && y < 12;
-            const bool sill = x >= 6 && x < 26 && y >= 25 && y < 27;
-            uint8_t* p = &s->rgba[static_cast<size_t>(y * 32 + x) * 4];
-            const uint8_t c[3] = {static_cast<uint8_t>(shine ? 170 : pane ? 92 : sill ? 200 : 255),
-                                  static_cast<uint8_t>(shine ? 200 : pane ? 128 : sill ? 200 : 255),
-                                  static_cast<uint8_t>(shine ? 228 : pane ? 178 : sill ? 205 : 255)};
-            p[0] = c[0];
-            p[1] = c[1];
-            p[2] = c[2];
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &s->rgba[static_cast<size_t>(y * 64 + x) * 4];
+            const int d = (x + std::abs(y - 16)) % 16;
+            const bool border = x < 2 || x > 61 || y < 2 || y > 29;
+            const bool chevron = !border && d < 5 && x > 8 && x < 56;
+            p[0] = border ? 250 : chevron ? 255 : 240;
+            p[1] = border ? 250 : chevron ? 255 : 130;
+            p[2] = border ? 250 : chevron ? 255 : 40;
             p[3] = 255;
         }
     }
@@ -60,29 +59,51 @@ hw::SpriteRef windowTile() {
     return s;
 }
 
-// A building of `floors` storeys and `bays` windows along each side, its facade tiled with the
-// window texture and a flat roof on top.
-void building(GameObject* parent, glm::vec3 base, glm::vec2 footprint, int floors, glm::vec4 color) {
+// A building of `floors` storeys with a window on every bay of every side and a flat roof; the
+// windows are geometry (a software rasteriser draws triangles far cheaper than texture pixels).
+void building(GameObject* parent, glm::vec3 base, glm::vec2 footprint, int floors, glm::vec4 color, int seed) {
     const float storey = 3.2f;
     const float height = storey * static_cast<float>(floors);
     auto walls = hw::makeBox({footprint.x, height, footprint.y}, color);
-    // The box gives each face uv 0..1: stretch them over the storeys and bays.
-    for (size_t i = 0; i < walls->positions.size(); ++i) {
-        const glm::vec3 n = walls->normals[i];
-        const float across = std::abs(n.x) > 0.5f ? footprint.y : footprint.x;
-        glm::vec2& uv = walls->uvs[i];
-        if (std::abs(n.y) > 0.5f)
-            uv = glm::vec2(0.02f);  // roof and floor: plain wall colour
-        else
-            uv = glm::vec2(uv.x * std::round(across / 3.5f), uv.y * static_cast<float>(floors));
+    const auto pane = hw::makePlane({1.4f, 1.8f});
+    struct Side {
+        glm::vec3 normal;
+        float width;
+        glm::mat4 turn;
+    };
+    const Side sides[] = {
+        {{0, 0, 1}, footprint.x, glm::rotate(glm::mat4(1.f), glm::radians(90.f), glm::vec3(1, 0, 0))},
+        {{0, 0, -1}, footprint.x, glm::rotate(glm::mat4(1.f), glm::radians(-90.f), glm::vec3(1, 0, 0))},
+        {{1, 0, 0}, footprint.y, glm::rotate(glm::mat4(1.f), glm::radians(-90.f), glm::vec3(0, 0, 1))},
+        {{-1, 0, 0}, footprint.y, glm::rotate(glm::mat4(1.f), glm::radians(90.f), glm::vec3(0, 0, 1))},
+    };
+    for (const Side& side : sides) {
+        const int bays = std::max(1, static_cast<int>(side.width / 3.5f));
+        const glm::vec3 along = glm::vec3(side.normal.z, 0, -side.normal.x) * (side.width / static_cast<float>(bays));
+        const float depth = (std::abs(side.normal.x) > 0.5f ? footprint.x : footprint.y) * 0.5f + 0.03f;
+        for (int f = 0; f < floors; ++f) {
+            for (int b = 0; b < bays; ++b) {
+                const glm::vec3 at = side.normal * depth + along * (static_cast<float>(b) - 0.5f * static_cast<float>(bays - 1)) +
+                                     glm::vec3(0, -height * 0.5f + storey * (static_cast<float>(f) + 0.55f), 0);
+                // Most panes reflect the sky; a few show a warm lit room.
+                const bool lit = (seed * 7 + f * 13 + b * 5) % 11 == 0;
+                const glm::vec4 glass = lit ? glm::vec4(1.f, 0.86f, 0.55f, 1.f) : glm::vec4(0.36f, 0.52f, 0.72f, 1.f);
+                hw::appendMesh(*walls, *pane, glm::translate(glm::mat4(1.f), at) * side.turn, glass);
+            }
+        }
     }
-    walls->changed();
-    place("Building", parent, base + glm::vec3(0, height * 0.5f, 0), walls, windowTile());
+    place("Building", parent, base + glm::vec3(0, height * 0.5f, 0), walls);
     const glm::vec4 roof(color.r * 0.62f, color.g * 0.62f, color.b * 0.66f, 1.f);
     place("Roof", parent, base + glm::vec3(0, height + 0.25f, 0),
           hw::makeBox({footprint.x + 0.5f, 0.5f, footprint.y + 0.5f}, roof));
     place("RoofBox", parent, base + glm::vec3(footprint.x * 0.2f, height + 1.1f, -footprint.y * 0.15f),
           hw::makeBox({2.2f, 1.4f, 2.2f}, {0.82f, 0.83f, 0.85f, 1.f}));
+    if (seed % 4 == 1) {
+        // A billboard on the roof, turned to the street.
+        place("Billboard", parent, base + glm::vec3(0, height + 3.4f, 0), hw::makeBox({0.25f, 3.f, 6.f}), billboardArt());
+        place("BillboardPost", parent, base + glm::vec3(0, height + 1.f, 0),
+              hw::makeBox({0.3f, 2.f, 0.3f}, {0.5f, 0.5f, 0.52f, 1.f}));
+    }
 }
 
 void tree(GameObject* parent, glm::vec3 base, float size) {
@@ -103,7 +124,7 @@ void city(GameObject* root) {
         for (float z0 : {-150.f, 54.f}) {
             const float len = z0 < 0 ? 188.f : 96.f;
             place("Pavement", root, {side * 6.5f, 0.08f, z0 + len * 0.5f},
-                  hw::makeBox({4.f, 0.16f, len}, {0.8f, 0.79f, 0.76f, 1.f}));
+                  hw::makeBox({4.f, 0.16f, len}, {0.68f, 0.67f, 0.64f, 1.f}));
         }
     }
 
@@ -117,13 +138,14 @@ void city(GameObject* root) {
             if (z > 36.f && z < 58.f) continue;  // the crossing
             const glm::vec2 fp(12.f + static_cast<float>(n % 3) * 2.f, 15.f);
             building(root, {side * (9.f + fp.x * 0.5f + static_cast<float>(n % 2)), 0, z}, fp, floors[n % 10],
-                     palette[static_cast<size_t>(n) % palette.size()]);
+                     palette[static_cast<size_t>(n) % palette.size()], n);
             ++n;
         }
     }
     for (float side : {-1.f, 1.f})
         for (float z = -60.f; z < 120.f; z += 12.f)
-            if (z < 38.f || z > 56.f) tree(root, {side * 7.2f, 0.16f, z + (side > 0 ? 6.f : 0.f)}, 0.8f);
+            if ((z < 38.f || z > 56.f) && (side < 0 || z < 8.f || z > 30.f))
+                tree(root, {side * 7.2f, 0.16f, z + (side > 0 ? 6.f : 0.f)}, 0.8f);
 
     // Hills far away give the horizon a shape; the fog softens them.
     const std::array<glm::vec3, 7> hills = {glm::vec3{-160, 0, 260}, {-40, 0, 300}, {90, 0, 280}, {220, 0, 230},
@@ -155,12 +177,12 @@ void rain(GameObject* parent) {
     auto* e = o->addComponent<hw::ParticleEmitter>();
     e->shape = hw::EmitterShape::Box;
     e->boxSize = {44, 44, 1};
-    e->maxParticles = 2400;
-    e->emissionRate = 1500.f;
+    e->maxParticles = 1100;
+    e->emissionRate = 700.f;
     e->startSpeed = 16.f;
     e->gravityModifier = 0.4f;
     e->startLifetime = 1.3f;
-    e->startSize = 0.05f;
+    e->startSize = 0.06f;
     e->stretch = 0.035f;
     e->startColor = {0.78f, 0.84f, 0.95f, 0.6f};
     e->fadeOut = false;
@@ -207,8 +229,8 @@ void buildShowcaseScene(hw::SceneBuild& build) {
 
     GameObject* cam = hw::createObject("Main Camera");
     cam->tag = "MainCamera";
-    cam->transform().setPosition({9.5f, 5.2f, 13.f});
-    cam->transform().lookAt({-1.5f, 1.4f, -1.f});
+    cam->transform().setPosition({5.5f, 3.f, 19.f});
+    cam->transform().lookAt({-2.f, 2.6f, -2.f});
     auto* camera = cam->addComponent<hw::Camera>();
     camera->fieldOfView = 55.f;
     camera->farClip = 600.f;

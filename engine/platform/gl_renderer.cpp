@@ -358,8 +358,8 @@ void uploadMesh(GpuMesh& g, const Mesh& mesh) {
 // is how near the horizon a vertex lies (for fog).
 Mesh buildSkyDome(const SkyMaterial& sky) {
     Mesh dome;
-    const float elevations[] = {-90, -60, -35, -18, -8, -3, 0, 2, 5, 9, 14, 20, 28, 38, 50, 65, 80, 90};
-    constexpr int kSegments = 24;
+    const float elevations[] = {-90, -30, -8, 0, 3, 8, 15, 25, 40, 60, 90};
+    constexpr int kSegments = 16;
     auto gradient = [&](float y) {
         const float t = std::pow(std::abs(y), 1.f / std::max(0.05f, sky.horizonSharpness));
         return y >= 0.f ? glm::mix(sky.horizonColor, sky.topColor, t) : glm::mix(sky.horizonColor, sky.bottomColor, t);
@@ -395,7 +395,7 @@ Mesh buildSkyDome(const SkyMaterial& sky) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
-    const auto puff = makeSphere(1.f, 7, 4);
+    const auto puff = makeSphere(1.f, 6, 3);
     for (int i = 0; i < clusters; ++i) {
         const float azimuth = glm::two_pi<float>() * (static_cast<float>(i) + 0.6f * rnd()) / static_cast<float>(clusters);
         const float elevation = glm::radians(6.f + 26.f * rnd() * rnd());
@@ -437,7 +437,8 @@ struct DrawItem {
 };
 
 constexpr int64_t kKeepUnusedFrames = 600;
-constexpr float kShadowStrength = 0.45f;
+constexpr float kShadowStrength = 0.55f;
+constexpr size_t kBatchVertexLimit = 400;
 
 } // namespace
 
@@ -448,7 +449,10 @@ struct GlRenderer::Impl {
     size_t quadIndexCapacity = 0;
     GLuint worldSampler = 0, uiSampler = 0;
     GLuint whiteTexture = 0;
-    StreamBuffer shadowStream, particleStream, uiStream;
+    StreamBuffer shadowStream, particleStream, uiStream, batch;
+    GLuint batchIbo = 0;
+    std::vector<MeshVertex> batchVertices;
+    std::vector<uint32_t> batchIndices;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Sprite*, GpuTexture> textures;
     GpuMesh skyDome;
@@ -467,7 +471,8 @@ struct GlRenderer::Impl {
         for (auto& [k, m] : meshes) freeMesh(m);
         freeMesh(skyDome);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t.texture);
-        for (StreamBuffer* s : {&shadowStream, &particleStream, &uiStream}) {
+        glDeleteBuffers(1, &batchIbo);
+        for (StreamBuffer* s : {&shadowStream, &particleStream, &uiStream, &batch}) {
             glDeleteBuffers(1, &s->vbo);
             glDeleteVertexArrays(1, &s->vao);
         }
@@ -644,7 +649,8 @@ struct GlRenderer::Impl {
         const SkyMaterial* sky = cam.skybox ? cam.skybox.get() : settings.skybox.get();
 
         glDepthMask(GL_TRUE);
-        if (cam.clear == CameraClear::DepthOnly) {
+        // The sky dome covers every direction, so a sky camera need not clear its colour.
+        if (cam.clear == CameraClear::DepthOnly || (cam.clear == CameraClear::Sky && sky)) {
             glClear(GL_DEPTH_BUFFER_BIT);
         } else {
             const glm::vec4 cc = cam.clearColor;
@@ -672,7 +678,7 @@ struct GlRenderer::Impl {
         glFrontFace(GL_CW);  // the game's triangles are clockwise seen from the front
         glDisable(GL_BLEND);
         glBindSampler(0, worldSampler);
-        drawMeshes(opaque, view, proj, eye, settings);
+        drawMeshes(opaque, view, proj, settings, true);
 
         if (sky && cam.clear == CameraClear::Sky) drawSky(*sky, view, proj, settings, cam.farClip);
 
@@ -685,7 +691,7 @@ struct GlRenderer::Impl {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            drawMeshes(transparent, view, proj, eye, settings);
+            drawMeshes(transparent, view, proj, settings, false);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
@@ -694,25 +700,78 @@ struct GlRenderer::Impl {
         glBindSampler(0, 0);
     }
 
-    void drawMeshes(const std::vector<const DrawItem*>& list, const glm::mat4& view, const glm::mat4& proj, glm::vec3 eye,
-                    const RenderSettings& settings) {
-        (void)eye;
+    // Sets the mesh program's per-camera uniforms; false when the program is not there.
+    bool useMeshProgram(Pass pass, const glm::mat4& view, const glm::mat4& proj, const RenderSettings& settings) {
+        if (!use(pass, settings)) return false;
+        const GLuint p = current(pass, settings);
         const glm::vec3 lightDir = light ? glm::normalize(light->direction()) : glm::vec3(0, -1, 0);
         const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.f);
         const glm::vec3 ambient = settings.ambientColor * settings.ambientIntensity;
+        glUniformMatrix4fv(loc(p, "uView"), 1, GL_FALSE, glm::value_ptr(view));
+        glUniformMatrix4fv(loc(p, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+        glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(lightDir));
+        glUniform3fv(loc(p, "uLightColor"), 1, glm::value_ptr(lightColor));
+        glUniform3fv(loc(p, "uAmbient"), 1, glm::value_ptr(ambient));
+        glUniform1i(loc(p, "uTexture"), 0);
+        return true;
+    }
+
+    // Moves a small mesh into world space at the end of the batch.
+    void appendToBatch(const DrawItem& item) {
+        const Mesh& m = *item.renderer->mesh;
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        const bool mirrored = glm::determinant(glm::mat3(item.model)) < 0.f;
+        const glm::vec4 tint = item.renderer->color;
+        const uint32_t base = static_cast<uint32_t>(batchVertices.size());
+        for (size_t i = 0; i < m.positions.size(); ++i) {
+            batchVertices.push_back({glm::vec3(item.model * glm::vec4(m.positions[i], 1.f)), glm::normalize(n * m.normals[i]),
+                                     (m.colors.empty() ? glm::vec4(1.f) : m.colors[i]) * tint, glm::vec2(0.f)});
+        }
+        for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+            const uint32_t a = base + m.indices[t], b = base + m.indices[t + 1], c = base + m.indices[t + 2];
+            batchIndices.insert(batchIndices.end(), {a, mirrored ? c : b, mirrored ? b : c});
+        }
+    }
+
+    // Small plain meshes (the many parts of a vehicle) are moved to world space here and drawn
+    // with one call, which costs less than a call each; the rest are drawn one by one.
+    void drawMeshes(const std::vector<const DrawItem*>& list, const glm::mat4& view, const glm::mat4& proj,
+                    const RenderSettings& settings, bool batchSmall) {
+        batchVertices.clear();
+        batchIndices.clear();
+        std::vector<const DrawItem*> single;
+        for (const DrawItem* item : list) {
+            if (batchSmall && !item->texture && item->renderer->mesh->positions.size() <= kBatchVertexLimit)
+                appendToBatch(*item);
+            else
+                single.push_back(item);
+        }
+        const glm::mat4 identity(1.f);
+        const glm::mat3 identity3(1.f);
+        const glm::vec4 white(1.f);
+        if (!batchIndices.empty() && useMeshProgram(Pass::Mesh, view, proj, settings)) {
+            const GLuint p = current(Pass::Mesh, settings);
+            glUniformMatrix4fv(loc(p, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+            glUniformMatrix3fv(loc(p, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(identity3));
+            glUniform4fv(loc(p, "uTint"), 1, glm::value_ptr(white));
+            glBindVertexArray(batch.vao);
+            batch.upload(batchVertices.data(), batchVertices.size() * sizeof(MeshVertex));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices.size() * sizeof(uint32_t)),
+                         batchIndices.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()), GL_UNSIGNED_INT, nullptr);
+            glBindVertexArray(0);
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(batchIndices.size() / 3);
+        }
+
         GLuint boundProgram = 0, boundTexture = ~0u, boundVao = 0;
         GLint model = -1, normal = -1, tint = -1;
-        for (const DrawItem* item : list) {
+        for (const DrawItem* item : single) {
             const Pass pass = item->texture ? Pass::TexturedMesh : Pass::Mesh;
             if (current(pass, settings) != boundProgram || !boundProgram) {
-                if (!use(pass, settings)) continue;
+                if (!useMeshProgram(pass, view, proj, settings)) continue;
                 boundProgram = current(pass, settings);
-                glUniformMatrix4fv(loc(boundProgram, "uView"), 1, GL_FALSE, glm::value_ptr(view));
-                glUniformMatrix4fv(loc(boundProgram, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
-                glUniform3fv(loc(boundProgram, "uLightDir"), 1, glm::value_ptr(lightDir));
-                glUniform3fv(loc(boundProgram, "uLightColor"), 1, glm::value_ptr(lightColor));
-                glUniform3fv(loc(boundProgram, "uAmbient"), 1, glm::value_ptr(ambient));
-                glUniform1i(loc(boundProgram, "uTexture"), 0);
                 model = loc(boundProgram, "uModel");
                 normal = loc(boundProgram, "uNormalMatrix");
                 tint = loc(boundProgram, "uTint");
@@ -1063,10 +1122,17 @@ bool GlRenderer::init(std::string& error) {
     }
 
     glGenBuffers(1, &r.quadIndices);
-    for (StreamBuffer* s : {&r.shadowStream, &r.particleStream, &r.uiStream}) {
+    glGenBuffers(1, &r.batchIbo);
+    for (StreamBuffer* s : {&r.shadowStream, &r.particleStream, &r.uiStream, &r.batch}) {
         glGenVertexArrays(1, &s->vao);
         glGenBuffers(1, &s->vbo);
     }
+    glBindVertexArray(r.batch.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.batch.vbo);
+    attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    attrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+    attrib(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
+    attrib(3, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
     glBindVertexArray(r.shadowStream.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.shadowStream.vbo);
     attrib(0, 3, sizeof(ShadowVertex), offsetof(ShadowVertex, position));
