@@ -124,7 +124,7 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         const char* operation;
         hw::Ref<GameObject> LevelWinAnimation::*field;
     };
-    hw::Button* more = ui::makeButton(root, "mg_moreGames", Placement::centered({-440.f, buttonsY}, {210.f, 76.f}),
+    hw::Button* more = ui::makeButton(root, "mg_moreGames", Placement::centered({-455.f, buttonsY}, {250.f, 76.f}),
                                       "MORE GAMES", {}, colors::grape);
     hw::Button* home = ui::makeIconButton(root, "mg_home", Placement::centered({-215.f, buttonsY}, {100.f, 100.f}),
                                           "ui/icon_home", {}, colors::sky);
@@ -132,7 +132,7 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
                                       colors::grass);
     hw::Button* retry = ui::makeIconButton(root, "mg_retry", Placement::centered({215.f, buttonsY}, {100.f, 100.f}),
                                            "ui/icon_retry", {}, colors::sun);
-    hw::Button* share = ui::makeButton(root, "mg_share", Placement::centered({440.f, buttonsY}, {210.f, 76.f}), "SHARE",
+    hw::Button* share = ui::makeButton(root, "mg_share", Placement::centered({455.f, buttonsY}, {250.f, 76.f}), "SHARE",
                                        {}, colors::grape);
     const std::pair<hw::Button*, ButtonSpec> wiring[] = {
         {more, {"MoreGamesPressed", &LevelWinAnimation::mg_moreGames}},
@@ -176,7 +176,7 @@ GameObject* makeFailPanel(GameObject* canvas, ButtonEventHandler* buttons) {
                                           "ui/icon_home", {}, colors::sky);
     hw::Button* retry = ui::makeButton(root, "mg_retry", Placement::centered({0.f, buttonsY}, {280.f, 96.f}), "RETRY",
                                        {}, colors::grass);
-    hw::Button* more = ui::makeButton(root, "mg_moreGames", Placement::centered({290.f, buttonsY}, {220.f, 76.f}),
+    hw::Button* more = ui::makeButton(root, "mg_moreGames", Placement::centered({300.f, buttonsY}, {250.f, 76.f}),
                                       "MORE GAMES", {}, colors::grape);
     wire(home, buttons, "HomePressed");
     wire(retry, buttons, "RetryPressed");
@@ -210,7 +210,7 @@ GameObject* makePreFailPopUp(GameObject* canvas, ButtonEventHandler* buttons) {
                  "Go on from the last good spot?", 32.f, colors::ink);
 
     hw::Button* video = makeCounterScaledButton(p, "WatchVideotoReplay", {0.f, -50.f}, {360.f, 88.f}, {0.33f, 1.5f},
-                                                "ui/button", "WATCH VIDEO & RESUME", colors::sky);
+                                                "ui/button", "WATCH & RESUME", colors::sky);
     hw::Button* now = ui::makeButton(p, "resumeNow", Placement::centered({0.f, -50.f}, {360.f, 88.f}), "RESUME NOW",
                                      {}, colors::grass);
     hw::Button* unlimited = ui::makeButton(p, "watchUnlimitedResumes",

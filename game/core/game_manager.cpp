@@ -179,8 +179,7 @@ void GameManager::deactivateAllLevels() {
     for (auto& level : Levels) setActive(level, false);
 }
 
-void GameManager::showLevel(int levelIndex) {
-    deactivateAllLevels();
+void GameManager::activateLevel(int levelIndex) {
     if (levelIndex >= 0 && levelIndex < static_cast<int>(Levels.size())) setActive(Levels[levelIndex], true);
 }
 
@@ -197,7 +196,7 @@ void GameManager::LevelSelectedTraffic() {
     deactivateAllLevels();
     const std::optional<int> n = levelNumberOf(StaticVariables::sv_levelSelected);
     if (!n || *n > 20) return;
-    showLevel(*n - 1);
+    activateLevel(*n - 1);
     placeTruckAt(*n <= 4 ? *n - 1 : 4);
     hw::logLine("City level " + std::to_string(*n));
     if (*n != 4) startRoutine(ShowGameNow(1.f));
@@ -207,7 +206,7 @@ void GameManager::LevelSelectedTraffic() {
 void GameManager::LevelSelectedSnow() {
     deactivateAllLevels();
     if (StaticVariables::sv_levelSelected != "Level1") return;
-    showLevel(0);
+    activateLevel(0);
     if (hw::RenderSettings* fog = sceneRenderSettings(gameObject())) {
         fog->fog = true;
         fog->fogMode = hw::FogMode::Linear;
@@ -220,7 +219,7 @@ void GameManager::LevelSelectedDesert() {
     deactivateAllLevels();
     const std::optional<int> n = levelNumberOf(StaticVariables::sv_levelSelected);
     if (!n || *n > 6) return;
-    showLevel(*n - 1);
+    activateLevel(*n - 1);
     SetLevelDustStorm(*n == 6 ? 5 : *n);
     placeTruckAt(*n <= 5 ? *n - 1 : 4);
     hw::logLine("Desert level " + std::to_string(*n));

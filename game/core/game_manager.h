@@ -107,8 +107,8 @@ private:
     hw::Routine RateUsRoutine();
     hw::Routine ShareRoutine();
     void deactivateAllLevels();
-    // Levels[levelIndex] active, every other level inactive.
-    void showLevel(int levelIndex);
+    // Makes Levels[levelIndex] active when there is such an element.
+    void activateLevel(int levelIndex);
     // Copies the world position, then the world rotation of mt_startPosi[startIndex] onto the truck.
     void placeTruckAt(int startIndex);
 };
