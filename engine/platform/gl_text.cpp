@@ -77,22 +77,23 @@ const GlTextCache::Run* GlTextCache::get(const std::string& text, int pixelSize,
     const int size = std::clamp(pixelSize, 4, 400);
     TTF_Font* f = font(size);
     if (!f) return nullptr;
-    TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
-
-    // Wrap only what does not fit on one line, so short labels never break.
-    int wrap = 0;
-    if (wrapWidth > 0 && text.find('\n') == std::string::npos) {
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0 && w > wrapWidth) wrap = wrapWidth;
-    } else if (wrapWidth > 0) {
-        wrap = wrapWidth;
-    }
-    const Key key{text, size, bold, wrap, wrappedAlign(align)};
+    const Key key{text, size, bold, std::max(0, wrapWidth), wrappedAlign(align)};
     if (auto it = runs_.find(key); it != runs_.end()) {
         it->second.lastUsed = frame;
-        return &it->second;
+        return it->second.texture ? &it->second : nullptr;
     }
+    // A run SDL_ttf cannot draw is remembered as empty, so it is not tried again every frame.
+    Run& run = runs_[key];
+    run.lastUsed = frame;
 
+    TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    // Wrap only what does not fit on one line, so short labels never break.
+    int wrap = 0;
+    if (wrapWidth > 0) {
+        int w = 0, h = 0;
+        const bool multiLine = text.find('\n') != std::string::npos;
+        if (multiLine || (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0 && w > wrapWidth)) wrap = wrapWidth;
+    }
     TTF_SetFontWrappedAlign(f, wrappedAlign(align));
     SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                            static_cast<Uint32>(wrap));
@@ -112,17 +113,15 @@ const GlTextCache::Run* GlTextCache::get(const std::string& text, int pixelSize,
             out[3] = a;
         }
     }
-    Run run;
     run.width = rgba->w;
     run.height = rgba->h;
-    run.lastUsed = frame;
     SDL_FreeSurface(rgba);
     glGenTextures(1, &run.texture);
     glBindTexture(GL_TEXTURE_2D, run.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, run.width, run.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    return &runs_.emplace(key, run).first->second;
+    return &run;
 }
 
 void GlTextCache::evict(int64_t oldestFrameKept) {

@@ -17,7 +17,9 @@ struct Mesh {
     std::string name;
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;   // unit length, one per position
-    std::vector<glm::vec4> colors;    // one per position, or empty for white
+    // One per position, or empty for white. Shading is flat: a triangle takes the colour of its
+    // last vertex, so give the vertices of a face one colour.
+    std::vector<glm::vec4> colors;
     std::vector<glm::vec2> uvs;       // one per position, or empty; v = 0 at the top of a texture
     std::vector<uint32_t> indices;    // three per triangle
 

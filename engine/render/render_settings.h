@@ -42,8 +42,9 @@ struct RenderSettings {
     // The scene's sky; cameras without their own sky and with CameraClear::Sky draw it.
     std::shared_ptr<const SkyMaterial> skybox;
 
-    // How much of a surface's own colour survives at `distance` metres from the eye: 1 with fog
-    // off, down to 0 where the fog colour covers it. The renderer's shaders use the same formula.
+    // How much of a surface's own colour survives at `distance` metres in front of the eye
+    // (along the view direction): 1 with fog off, down to 0 where the fog colour covers it. The
+    // renderer's shaders use the same curves.
     float fogVisibility(float distance) const;
 
     // The active scene's settings, made on first use; null when there is no active scene.
