@@ -9,6 +9,13 @@
 // frame (physics-step waits right after the next physics step). A routine ends when it returns,
 // when it is stopped, or when its owner's object is deactivated or destroyed; handles the routine
 // holds must be re-checked after each wait.
+//
+// g++ 12 destroys the temporaries of a `co_await` expression twice when a routine is stopped
+// while it waits there. A condition whose captures own something (a shared_ptr, a string) must
+// therefore be made into a named wait first:
+//   auto loaded = waitUntil([load] { return load->isDone(); });
+//   co_await loaded;
+// Conditions that capture only `this` or plain values are safe inline.
 #include <coroutine>
 #include <cstdint>
 #include <functional>

@@ -26,7 +26,9 @@ hw::Routine LoadGameScript::loadInBackground() {
     if (!_async) co_return;
     _async->allowSceneActivation = false;
     auto load = _async;
-    co_await hw::waitUntil([load] { return load->isDone(); });
+    // Named first: see the note on waits in engine/core/routine.h.
+    auto loaded = hw::waitUntil([load] { return load->isDone(); });
+    co_await loaded;
 }
 
 void LoadGameScript::onFrame() {

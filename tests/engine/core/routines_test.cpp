@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -143,6 +145,24 @@ TEST_F(RoutineTest, ARoutineCanDeactivateItsOwnObject) {
     s->startRoutine(s->run());
     frames(3);
     EXPECT_EQ(s->after, 1);
+}
+
+TEST_F(RoutineTest, StoppingAWaitOnAnOwningConditionReleasesWhatItHeld) {
+    struct Holder : Behaviour {
+        Routine wait(std::shared_ptr<int> shared) {
+            auto done = waitUntil([shared] { return *shared > 0; });
+            co_await done;
+        }
+    };
+    auto shared = std::make_shared<int>(0);
+    auto* h = createObject("h")->addComponent<Holder>();
+    Engine::get().flushCreation();
+    h->startRoutine(h->wait(shared));
+    frames(2);
+    EXPECT_GT(shared.use_count(), 1);
+    destroy(&h->gameObject());
+    frames(1);
+    EXPECT_EQ(shared.use_count(), 1) << "the stopped routine let go of exactly what it held";
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefused) {

@@ -79,7 +79,9 @@ TEST_F(LoadingScreenTest, ShowsZeroForTwoSecondsThenLoadsBehindTheBarAndSwitches
     EXPECT_EQ(prefs::store().getInt("ISFromLoadingPage", -1), 0);
     std::set<std::string> shown;
     for (const auto& [t, text] : probe->texts) {
-        if (t < 2.0 - 1e-6) EXPECT_EQ(text, "0 %") << "at " << t;
+        if (t < 2.0 - 1e-6) {
+            EXPECT_EQ(text, "0 %") << "at " << t;
+        }
         shown.insert(text);
     }
     // The bar rose through real steps, and the last text is the one of the frame that allowed
