@@ -116,7 +116,8 @@ hw::GameObject* makeHelpOverlay(hw::GameObject* parent) {
     // The fade tween takes the object's first colour target: the group fades the whole overlay.
     auto* group = help->addComponent<hw::CanvasGroup>();
     group->blocksRaycasts = false;
-    hw::Image* ring = ui::makeImage(help, "Ring", Placement::centered({0.f, 0.f}, {372.f, 372.f}), "ui/ring", kAmber);
+    hw::Image* ring = ui::makeImage(help, "Ring", Placement::centered({0.f, 0.f}, {372.f, 372.f}), "ui/ring",
+                                   {kAmber.r, kAmber.g, kAmber.b, 0.85f});
     ring->preserveAspect = true;
     hw::Image* left = ui::makeImage(help, "ArrowLeft", Placement::centered({-176.f, 110.f}, {76.f, 76.f}), "ui/arrow_left",
                                     kAmber);
@@ -124,9 +125,9 @@ hw::GameObject* makeHelpOverlay(hw::GameObject* parent) {
     hw::Image* right = ui::makeImage(help, "ArrowRight", Placement::centered({176.f, 110.f}, {76.f, 76.f}),
                                      "ui/arrow_right", kAmber);
     right->transform().setLocalEulerAngles({0.f, 0.f, 35.f});
-    hw::Image* caption = ui::makePanel(help, "HelpCaption", Placement::centered({40.f, 262.f}, {440.f, 84.f}),
+    hw::Image* caption = ui::makePanel(help, "HelpCaption", Placement::centered({46.f, 258.f}, {472.f, 70.f}),
                                        {0.1f, 0.12f, 0.18f, 0.86f});
-    ui::makeText(&caption->gameObject(), "HelpText", Placement::fill(10.f), "Swipe around the wheel to steer", 30.f)
+    ui::makeText(&caption->gameObject(), "HelpText", Placement::fill(8.f), "Swipe around the wheel to steer", 28.f)
         ->bold = true;
     help->visit([](hw::GameObject& o) {
         if (auto* g = o.getComponent<hw::Graphic>()) g->raycastTarget = false;
