@@ -200,7 +200,6 @@ TEST_F(DesktopDriveTest, PedalHiddenWhileItsKeyIsHeldIsPressedAgainWhenShown) {
 
 TEST_F(DrivingTest, WithTheJoystickShownKeysPushTheJoystick) {
     GameManager::ChangeControls = 1;
-    Truck truck = standInTruck();
     ControlsPanel panel = makeControlsPanel(&hw::ui::makeCanvas("LevelCanvas")->gameObject());
     frame();
     ASSERT_TRUE(panel.joystick->activeInHierarchy());
