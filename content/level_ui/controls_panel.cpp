@@ -182,7 +182,8 @@ ControlsPanel makeControlsPanel(hw::GameObject* canvas, const ControlsWiring& wi
     out.joystick->setActive(joystickChosen);
     out.help = makeHelpOverlay(root);
 
-    // Pedals and gear, bottom-right.
+    // Pedals and gear, bottom-right. The accelerator is made first, so it runs first in a frame:
+    // moving a foot from it to the brake cuts the throttle at once and the brake starts holding.
     out.accelerator = makePedal(root, "Btn_Accelerate", Placement::at({1.f, 0.f}, {-36.f, 26.f}, {140.f, 240.f}),
                                 "ui/pedal_accel_up", "ui/pedal_accel_down", sounds, "Accel_Press");
     out.brake = makePedal(root, "Btn_Brake", Placement::at({1.f, 0.f}, {-196.f, 26.f}, {190.f, 152.f}),
