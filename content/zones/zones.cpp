@@ -139,11 +139,11 @@ hw::MeshRef stripedBorderMesh(glm::vec2 size, float width, glm::vec4 a, glm::vec
 }
 
 struct BayLook {
-    glm::vec4 fill;   // see-through floor
-    glm::vec4 line;   // outline, posts' lamps, marker
-    glm::vec4 arrow;  // the chevrons
+    glm::vec4 fill;    // see-through floor
+    glm::vec4 line;    // outline and the posts' lamps
+    glm::vec4 arrow;   // the chevrons
     int arrows;
-    bool marker;      // a floating marker over the bay
+    glm::vec4 marker;  // the floating marker over the bay; alpha 0: none
 };
 
 // A painted parking bay on `zone`'s floor: fill, glowing outline, chevrons running in the way of
@@ -177,14 +177,14 @@ void paintBay(GameObject* zone, glm::vec2 size, const BayLook& look) {
         }
     }
 
-    if (look.marker) {
+    if (look.marker.a > 0.f) {
         GameObject* marker = node("Marker", zone, {0.f, 7.f, 0.f});
         auto m = std::make_shared<hw::Mesh>();
         hw::appendMesh(*m, *hw::makeCone(1.f, 1.8f, 4),
                        glm::rotate(glm::mat4(1.f), glm::radians(180.f), glm::vec3(1, 0, 0)));
         hw::appendMesh(*m, *hw::makeBox({0.7f, 1.4f, 0.7f}), at({0.f, 1.5f, 0.f}, 45.f));
-        draw(marker, m, look.line);
-        glow(marker, look.line, 4.f);
+        draw(marker, m, look.marker);
+        glow(marker, look.marker, 4.f);
         hw::Tween::moveTo(marker, {0.f, 8.f, 0.f}, 1.1f).local().ease(hw::Ease::InOutSine).loop(hw::LoopKind::PingPong);
         hw::Tween::rotateBy(marker, {0, 1, 0}, 360.f, 4.f).world().ease(hw::Ease::Linear).loop(hw::LoopKind::Loop);
     }
@@ -209,14 +209,14 @@ void warningBoard(GameObject* parent, glm::vec3 p) {
 GameObject* makeDeliveryZone(GameObject* parent, glm::vec3 centre, float yaw, glm::vec2 size) {
     GameObject* zone = zoneObject("DeliveryZone", parent, centre, yaw, size);
     zone->addComponent<ParkArea>();
-    paintBay(zone, size, {withAlpha(kGreen, 0.38f), kYellow, kWhite, 4, true});
+    paintBay(zone, size, {withAlpha(kGreen, 0.38f), kYellow, kWhite, 4, kYellow});
     return zone;
 }
 
 GameObject* makeHandOverZone(GameObject* parent, glm::vec3 centre, float yaw, glm::vec2 size) {
     GameObject* zone = zoneObject("HandOverZone", parent, centre, yaw, size);
     zone->addComponent<ParkingTrigger>();
-    paintBay(zone, size, {withAlpha(kBlue, 0.38f), kWhite, kWhite, 2, true});
+    paintBay(zone, size, {withAlpha(kBlue, 0.38f), kWhite, kWhite, 2, kBlue});
 
     hw::Canvas* canvas = hw::ui::makeCanvas("HandOverCanvas", {1280.f, 720.f}, 0.5f, -1);
     canvas->transform().setParent(&zone->transform(), false);
@@ -233,7 +233,7 @@ GameObject* makeHandOverZone(GameObject* parent, glm::vec3 centre, float yaw, gl
 GameObject* makeLoadDropZone(GameObject* parent, glm::vec3 centre, float yaw, int loadCount, glm::vec2 size) {
     GameObject* zone = zoneObject("LoadDropZone", parent, centre, yaw, size);
     auto* drop = zone->addComponent<TrigLoadFall>();
-    paintBay(zone, size, {withAlpha(kAmber, 0.38f), kWhite, kWhite, 2, false});
+    paintBay(zone, size, {withAlpha(kAmber, 0.38f), kWhite, kWhite, 2, glm::vec4(0.f)});
 
     // The gantry stands over where the trailer is when the tractor stands in the middle of the
     // bay: the trailer's deck runs from about 1 m to 11 m behind the tractor's centre.
@@ -290,7 +290,7 @@ GameObject* makeLiftZone(GameObject* parent, glm::vec3 centre, float yaw, float 
     GameObject* zone = zoneObject("LiftZone", root, {0.f, 0.f, bayZ}, 0.f, bay);
     zone->addComponent<TrigCrossLift>()->_Lift = mover;
     // The bay is painted on the deck, so it rides up with it; the zone stays below.
-    paintBay(node("LiftBay", platform, {0.f, 0.2f, bayZ}), bay, {withAlpha(kYellow, 0.3f), kYellow, kWhite, 2, true});
+    paintBay(node("LiftBay", platform, {0.f, 0.2f, bayZ}), bay, {withAlpha(kYellow, 0.3f), kYellow, kWhite, 2, kAmber});
 
     const float height = rise + 3.f;
     const auto pillar = hw::makeBox({0.6f, height, 0.6f});
@@ -335,8 +335,8 @@ GameObject* makeObstacle(GameObject* parent, glm::vec3 position, float yaw, glm:
 GameObject* makeDangerZone(GameObject* parent, glm::vec3 centre, float yaw, glm::vec2 size) {
     GameObject* zone = zoneObject("DangerZone", parent, centre, yaw, size);
     zone->addComponent<Danger_Cold>();
-    GameObject* fill = piece("DangerFill", zone, {0.f, kPaintY, 0.f}, hw::makePlane(size), withAlpha(kRed, 0.4f));
-    pulse(fill, withAlpha(kRed, 0.18f), 1.4f);
+    GameObject* fill = piece("DangerFill", zone, {0.f, kPaintY, 0.f}, hw::makePlane(size), withAlpha(kRed, 0.55f));
+    pulse(fill, withAlpha(kRed, 0.3f), 1.4f);
     piece("DangerBorder", zone, {0.f, kPaintY + 0.02f, 0.f}, stripedBorderMesh(size, 0.5f, kYellow, kBlack));
     for (float sx : {-1.f, 1.f}) warningBoard(zone, {sx * (size.x * 0.5f + 0.6f), 0.f, -size.y * 0.5f});
     return zone;
@@ -366,8 +366,8 @@ GameObject* makeSavePoint(GameObject* parent, glm::vec3 position, float yaw, flo
                            at({-half + s * (static_cast<float>(i) + 0.5f), topY - 0.25f - 0.45f * static_cast<float>(row), 0.f}));
     piece("GateBanner", gate, glm::vec3(0.f), banner);
     GameObject* curtain = piece("GateCurtain", gate, {0.f, topY * 0.5f - 0.4f, 0.f},
-                                hw::makeBox({half * 2.f - 0.4f, topY - 1.2f, 0.02f}), withAlpha(kGreen, 0.16f));
-    pulse(curtain, withAlpha(kGreen, 0.06f), 2.f);
+                                hw::makeBox({half * 2.f - 0.4f, topY - 1.2f, 0.02f}), withAlpha(kGreen, 0.1f));
+    pulse(curtain, withAlpha(kGreen, 0.03f), 2.f);
     return point;
 }
 
