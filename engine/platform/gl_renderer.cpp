@@ -200,6 +200,14 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// Plain colour, for UI triangles without a sprite: a texture fetch would double their cost.
+constexpr const char* kUiPlainFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 GLuint compileShader(GLenum type, const std::string& source, std::string& error) {
     const GLuint s = glCreateShader(type);
     const char* src = source.c_str();
@@ -246,8 +254,8 @@ GLuint linkProgram(const char* vs, const char* fs, FogKind fog, bool textured, s
     return p;
 }
 
-enum class Pass { Mesh, TexturedMesh, Sky, Shadow, Particle, Ui };
-constexpr int kPassCount = 6;
+enum class Pass { Mesh, TexturedMesh, Sky, Shadow, Particle, Ui, UiPlain };
+constexpr int kPassCount = 7;
 
 struct ShaderSource {
     const char* vs;
@@ -257,6 +265,7 @@ struct ShaderSource {
 constexpr ShaderSource kSources[kPassCount] = {
     {kMeshVs, kMeshFs, false}, {kMeshVs, kMeshFs, true},       {kSkyVs, kSkyFs, false},
     {kShadowVs, kShadowFs, false}, {kParticleVs, kParticleFs, false}, {kUiVs, kUiFs, false},
+    {kUiVs, kUiPlainFs, false},
 };
 
 FogKind fogKind(const RenderSettings& s) {
@@ -1002,27 +1011,29 @@ struct GlRenderer::Impl {
     void drawUi(const UiDrawList& list, int width, int height) {
         if (list.commands.empty()) return;
         const RenderSettings none;
-        if (!use(Pass::Ui, none)) return;
-        const GLuint p = current(Pass::Ui, none);
         std::vector<UiVertexGpu> verts;
-        GLuint batchTexture = 0;
+        GLuint batchTexture = 0;  // 0: plain colour
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUniform2f(loc(p, "uScreen"), static_cast<float>(width), static_cast<float>(height));
-        glUniform1i(loc(p, "uTexture"), 0);
         glBindSampler(0, uiSampler);
         glBindVertexArray(uiStream.vao);
 
         auto flush = [&] {
             if (verts.empty()) return;
-            uiStream.upload(verts.data(), verts.size() * sizeof(UiVertexGpu));
-            glBindTexture(GL_TEXTURE_2D, batchTexture);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
-            ++stats.drawCalls;
-            stats.triangles += static_cast<int>(verts.size() / 3);
+            const Pass pass = batchTexture ? Pass::Ui : Pass::UiPlain;
+            if (use(pass, none)) {
+                const GLuint p = current(pass, none);
+                glUniform2f(loc(p, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+                glUniform1i(loc(p, "uTexture"), 0);
+                uiStream.upload(verts.data(), verts.size() * sizeof(UiVertexGpu));
+                if (batchTexture) glBindTexture(GL_TEXTURE_2D, batchTexture);
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+                ++stats.drawCalls;
+                stats.triangles += static_cast<int>(verts.size() / 3);
+            }
             verts.clear();
         };
         auto bind = [&](GLuint tex) {
@@ -1035,7 +1046,8 @@ struct GlRenderer::Impl {
         for (const UiDrawCommand& cmd : list.commands) {
             if (cmd.kind == UiDrawCommand::Kind::Triangles) {
                 if (cmd.vertices.size() < 3) continue;
-                bind(texture(cmd.sprite));
+                const GLuint tex = texture(cmd.sprite);
+                bind(tex == whiteTexture ? 0 : tex);
                 const size_t n = cmd.vertices.size() / 3 * 3;
                 for (size_t i = 0; i < n; ++i) {
                     const UiVertex& v = cmd.vertices[i];
