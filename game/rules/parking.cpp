@@ -1,7 +1,6 @@
 #include "game/rules/parking.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/time.h"
 #include "engine/paths/path_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
