@@ -31,7 +31,7 @@ constexpr float kStreetSpeed = 11.f, kAvenueSpeed = 14.f, kStraightSpeed = 9.f, 
                 kRightSpeed = 5.f, kRingSpeed = 6.f;
 
 const glm::vec4 kAsphalt{0.3f, 0.31f, 0.34f, 1.f};  // the engine's road colour, so roads and base meet
-const glm::vec4 kPaving = rgb(200, 200, 194), kKerbStone = rgb(226, 226, 220), kGrass = rgb(112, 178, 86);
+const glm::vec4 kPaving = rgb(168, 168, 162), kKerbStone = rgb(196, 196, 190), kGrass = rgb(112, 178, 86);
 const glm::vec4 kWhite = rgb(242, 242, 235), kYellow = rgb(250, 205, 50), kConcrete = rgb(176, 174, 166);
 const glm::vec4 kDirt = rgb(170, 140, 100);
 
@@ -121,11 +121,15 @@ private:
     void junctionLanes(int i, int j);
     void roundaboutLanes();
     void paint();
+    void markings(glm::vec3 a, glm::vec3 c, int road);
+    void asphalt();
     void blocks();
     void slab(const Block& k, const std::vector<std::vector<glm::vec2>>& pieces);
     void buildingsIn(const Block& k, float x0, float z0, float x1, float z1, bool shops, int frontSide);
     void sideProps(const Block& k);
     void park(const Block& k);
+    void plaza(float sx, float sz);
+    void layBy(float x0, float z0, float x1, float z1);
     void depot(const Block& k);
     void construction(const Block& k);
     void wallAndBackdrop();
@@ -275,11 +279,52 @@ void CityBuilder::roundaboutLanes() {
     }
 }
 
+void CityBuilder::markings(glm::vec3 a, glm::vec3 c, int road) {
+    const glm::vec3 u = glm::normalize(c - a), r = rightOf(u);
+    const float hw = halfWidth(road);
+    paintLine(*paint_, a, c, 0.15f, kYellow);
+    for (float side : {-1.f, 1.f}) {
+        paintLine(*paint_, a + r * (side * (hw - 0.3f)), c + r * (side * (hw - 0.3f)), 0.15f, kWhite);
+        if (road == kWide) paintLine(*paint_, a + r * (side * 4.f), c + r * (side * 4.f), 0.15f, kWhite, 3.f, 4.f);
+    }
+}
+
+void CityBuilder::asphalt() {
+    // Only where it shows: a strip along every road line, cut into cells, and the corners that
+    // the rounded kerbs leave at each junction; the blocks' pavements cover the rest.
+    auto m = newMesh("Asphalt");
+    FaceWriter w(*m);
+    const glm::vec3 up(0.f, 1.f, 0.f);
+    auto quad = [&](float x0, float z0, float x1, float z1) {
+        w.quad({x0, 0.f, z0}, {x1, 0.f, z0}, {x1, 0.f, z1}, {x0, 0.f, z1}, kAsphalt, up);
+    };
+    for (int l = 0; l < kLines; ++l) {
+        const float hw = halfWidth(l);
+        for (float t = -kEdge; t < kEdge; t += kBatchCell) {
+            quad(kLine[l] - hw, t, kLine[l] + hw, t + kBatchCell);
+            quad(t, kLine[l] - hw, t + kBatchCell, kLine[l] + hw);
+        }
+    }
+    for (int i = 0; i < kLines; ++i)
+        for (int j = 0; j < kLines; ++j) {
+            if (roundabout(i, j)) continue;
+            const float ha = halfWidth(i), hs = halfWidth(j), R = kKerbRadius;
+            for (float sx : {-1.f, 1.f})
+                for (float sz : {-1.f, 1.f}) {
+                    const glm::vec3 k{kLine[i] + sx * ha, 0.f, kLine[j] + sz * hs};
+                    const glm::vec3 c = k + glm::vec3(sx * R, 0.f, sz * R);
+                    const float a0 = sx > 0 ? (sz > 0 ? 180.f : 90.f) : (sz > 0 ? 270.f : 0.f);
+                    const auto rim = arc(c, R, a0, a0 + 90.f, 4);
+                    for (size_t p = 1; p < rim.size(); ++p) w.face({k, rim[p - 1], rim[p]}, kAsphalt, up);
+                }
+        }
+    std::vector<glm::vec3> disc;
+    for (int k = 0; k < 24; ++k) disc.push_back(junction(kWide, kWide) + unitAt(15.f * k) * kRingOuter);
+    w.face(disc, kAsphalt, up);
+    b_.piece("Asphalt", done(m), glm::vec3(0.f));
+}
+
 void CityBuilder::paint() {
-    hw::RoadStyle style;
-    style.asphaltColor = kAsphalt;
-    style.markingColor = kWhite;
-    style.centreColor = kYellow;
     for (int i = 0; i < kLines; ++i)
         for (int j = 0; j < kLines; ++j) {
             const glm::vec3 centre = junction(i, j);
@@ -291,11 +336,9 @@ void CityBuilder::paint() {
                 const float hw = halfWidth(road);
                 if (arm == N || arm == E) {
                     const int ni = arm == E ? i + 1 : i, nj = arm == N ? j + 1 : j;
-                    style.width = 2.f * hw;
-                    style.lanes = road == kWide ? 4 : 2;
                     const glm::vec3 a = centre + u * kerbStart(cross, ring);
                     const glm::vec3 c = junction(ni, nj) - u * kerbStart(armCross(ni, nj, arm), roundabout(ni, nj));
-                    b_.piece("Road", hw::makeRoad({a, c}, style), glm::vec3(0.f));
+                    markings(a, c, road);
                 }
                 // The stop line (a dashed give-way line at the roundabout) across the lanes coming in.
                 const float r = reach(cross, ring) - 0.3f;
@@ -435,7 +478,7 @@ void CityBuilder::sideProps(const Block& k) {
             area.yaw = alongX ? 90.f : 0.f;
             info_.areas.push_back(area);
         }
-        const int n = std::max(1, static_cast<int>((hi - lo) / 26.f));
+        const int n = std::max(1, static_cast<int>((hi - lo) / 32.f));
         const int facing = s == 0 ? k.bj - 1 : s == 2 ? k.bj : s == 3 ? k.bi - 1 : k.bi;
         const bool wideRoad = facing == kWide;
         for (int p = 0; p <= n; ++p) {
@@ -489,6 +532,29 @@ void CityBuilder::park(const Block& k) {
     info_.areas.push_back(area);
 }
 
+// The corner of a block by the roundabout, mirrored by (sx, sz) from the north-east one: trees,
+// benches facing the ring and a statue on a plinth.
+void CityBuilder::plaza(float sx, float sz) {
+    static const hw::MeshRef tree = makeTree(8.f, rgb(86, 160, 70)), bench = makeBench();
+    auto m = [&](float x, float z) { return glm::vec3(sx * x, kKerb, sz * z); };
+    for (auto [x, z] : {std::pair{27.f, 14.f}, {14.f, 27.f}, {33.f, 22.f}, {22.f, 33.f}, {38.f, 14.f}, {14.f, 38.f}})
+        addProp(*props_, propBoxes_, tree, m(x, z), 0.f, {0.6f, 3.f, 0.6f});
+    const float toRing = yawOf(glm::vec3(-sx, 0.f, -sz));
+    for (auto [x, z] : {std::pair{24.f, 19.f}, {19.f, 24.f}}) hw::appendMesh(*small_, *bench, placed(m(x, z), toRing));
+    const glm::vec3 plinth = m(31.f, 31.f);
+    hw::appendMesh(*buildings_, *hw::makeBox({3.f, 1.6f, 3.f}, rgb(210, 205, 195)), placed(plinth + glm::vec3(0, 0.8f, 0), 0.f));
+    hw::appendMesh(*buildings_, *hw::makeCylinder(0.45f, 2.2f, 8, rgb(90, 140, 130)), placed(plinth + glm::vec3(0, 2.7f, 0), 0.f));
+    hw::appendMesh(*buildings_, *hw::makeSphere(0.45f, 8, 5, rgb(90, 140, 130)), placed(plinth + glm::vec3(0, 4.1f, 0), 0.f));
+    buildingBoxes_.push_back({plinth + glm::vec3(0, 2.2f, 0), {3.f, 4.4f, 3.f}});
+}
+
+// The asphalt of a lay-by.
+void CityBuilder::layBy(float x0, float z0, float x1, float z1) {
+    auto m = newMesh("LayBy");
+    FaceWriter(*m).quad({x0, 0.f, z0}, {x1, 0.f, z0}, {x1, 0.f, z1}, {x0, 0.f, z1}, kAsphalt, {0, 1, 0});
+    b_.piece("LayBy", done(m), glm::vec3(0.f));
+}
+
 // A yard block: at road level, a pavement ring on three sides and its south side open to the
 // street between the rounded corners.
 std::vector<std::vector<glm::vec2>> yardRing(const Block& k) {
@@ -529,7 +595,7 @@ void CityBuilder::depot(const Block& k) {
     slab(k, yardRing(k));
     auto yard = newMesh("DepotYard");
     FaceWriter w(*yard);
-    w.box({0.5f * (k.x0 + k.x1), 0.01f, 0.5f * (k.z0 + k.z1)}, {k.x1 - k.x0 - 2.f * kPavement, 0.02f, k.z1 - k.z0 - kPavement}, kConcrete);
+    w.box({0.5f * (k.x0 + k.x1), 0.01f, 0.5f * (k.z0 + k.z1 - kPavement)}, {k.x1 - k.x0 - 2.f * kPavement, 0.02f, k.z1 - k.z0 - kPavement}, kConcrete);
     const float bays[4] = {172.f, 180.f, 188.f, 196.f};
     const float dockZ = -188.4f, bayEnd = -215.f;
     for (float bx : bays)
@@ -567,7 +633,7 @@ void CityBuilder::construction(const Block& k) {
     slab(k, yardRing(k));
     auto yard = newMesh("SiteYard");
     FaceWriter w(*yard);
-    w.box({0.5f * (k.x0 + k.x1), 0.01f, 0.5f * (k.z0 + k.z1)}, {k.x1 - k.x0 - 2.f * kPavement, 0.02f, k.z1 - k.z0 - kPavement}, kDirt);
+    w.box({0.5f * (k.x0 + k.x1), 0.01f, 0.5f * (k.z0 + k.z1 - kPavement)}, {k.x1 - k.x0 - 2.f * kPavement, 0.02f, k.z1 - k.z0 - kPavement}, kDirt);
     b_.piece("SiteYard", done(yard), glm::vec3(0.f));
     const glm::vec4 concrete = rgb(190, 188, 180);
     // An unfinished frame: floor slabs on columns.
@@ -651,6 +717,7 @@ void CityBuilder::blocks() {
                 pieces.push_back(mirror(roundedRect(a, mid, far, far, {0, 0, R, R})));
                 slab(k, pieces);
                 buildingsIn(k, lx0, lz0, lx1, lz1, false, -1);
+                plaza(sx, sz);
             } else if (bi == 2 && bj == 4) {
                 // Shop_Market: a lay-by cut into the south side, on the boulevard.
                 const float n0 = k.x0 + 14.f, n1 = k.x1 - 16.f, depth = 7.f;
@@ -658,6 +725,7 @@ void CityBuilder::blocks() {
                 slab(k, {roundedRect(k.x0, k.z0, n0, k.z1, {R, 0, 0, R}), roundedRect(n0, k.z0 + depth, n1, k.z1, {0, 0, 0, 0}),
                          roundedRect(n1, k.z0, k.x1, k.z1, {0, R, R, 0})});
                 buildingsIn(k, lx0, lz0 + depth, lx1, lz1, true, 0);
+                layBy(n0, k.z0, n1, k.z0 + depth);
                 const int laneIndex = lane(2, 3, W, true, 1);
                 const float laneZ = info_.lanes[laneIndex].points.front().z, bayZ = k.z0 + 0.5f * depth;
                 std::vector<glm::vec3> pts = {{-102.f, 0.f, laneZ}};
@@ -672,6 +740,7 @@ void CityBuilder::blocks() {
                 slab(k, {roundedRect(k.x0, k.z0, n0, k.z1, {R, 0, 0, R}), roundedRect(n0, k.z0, n1, k.z1 - depth, {0, 0, 0, 0}),
                          roundedRect(n1, k.z0, k.x1, k.z1, {0, R, R, 0})});
                 buildingsIn(k, lx0, lz0, lx1, lz1 - depth, true, 2);
+                layBy(n0, k.z1 - depth, n1, k.z1);
                 const int laneIndex = lane(0, 2, E, true, 0);
                 const float laneZ = info_.lanes[laneIndex].points.front().z, bayZ = k.z1 - 0.5f * depth;
                 std::vector<glm::vec3> pts = {{n0 + 3.f, 0.f, laneZ}};
@@ -770,10 +839,12 @@ hw::GameObject* CityBuilder::build() {
     info_.boundsMax = {kEdge, kEdge};
     for (auto [i, j] : {std::pair{3, 2}, {3, 4}, {2, 3}, {4, 3}, {5, 1}, {1, 4}}) signalled_[i][j] = 1;
 
-    // The base: asphalt everywhere between the blocks, one flat box to drive on.
-    hw::GameObject* base = b_.piece("Asphalt", hw::makePlane({2.f * kEdge, 2.f * kEdge}, kAsphalt), glm::vec3(0.f));
+    // The base everything stands on: one flat box to drive on, drawn only where no pavement
+    // covers it.
+    hw::GameObject* base = hw::createObject("Base", b_.root());
     base->tag = "ground";
     b_.solidBox(base, {2.f * kEdge, 2.f, 2.f * kEdge}, {0.f, -1.f, 0.f});
+    asphalt();
 
     roads();
     paint();

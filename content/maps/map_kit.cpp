@@ -10,6 +10,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
+#include <map>
 
 namespace mapkit {
 
@@ -66,11 +67,13 @@ glm::vec4 rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.
 
 // --- MapBuilder ---
 
-MapBuilder::MapBuilder(const std::string& rootName) : root_(hw::createObject(rootName)) {}
+MapBuilder::MapBuilder(const std::string& rootName)
+    : root_(hw::createObject(rootName)), world_(hw::createObject("World", root_)), props_(hw::createObject("Props", root_)) {}
 
 hw::GameObject* MapBuilder::piece(const std::string& name, hw::MeshRef mesh, glm::vec3 position, float yaw, int layer,
                                   hw::GameObject* parent) {
-    hw::GameObject* o = hw::createObject(name, parent ? parent : root_);
+    const bool prop = layer == kLayerStreetProps || layer == kLayerSmallProps;
+    hw::GameObject* o = hw::createObject(name, parent ? parent : prop ? props_ : world_);
     o->layer = layer;
     o->transform().setPosition(position);
     o->transform().setEulerAngles({0.f, yaw, 0.f});
@@ -101,7 +104,8 @@ hw::GameObject* MapBuilder::finish() {
         c->vertices = std::move(groundVertices_);
         c->indices = std::move(groundIndices_);
     }
-    hw::batchStaticMeshes(*root_, kBatchCell);
+    hw::batchStaticMeshes(*world_, kBatchCell);
+    hw::batchStaticMeshes(*props_, kPropBatchCell);
     return root_;
 }
 
@@ -313,17 +317,16 @@ hw::MeshRef makeWarehouse(float width, float depth, float height, int doors, flo
 hw::MeshRef makeStreetLamp() {
     auto m = newMesh("StreetLamp");
     const glm::vec4 pole = rgb(70, 76, 84);
-    hw::appendMesh(*m, *hw::makeCylinder(0.1f, 7.f, 6, pole), at({0, 3.5f, 0}));
+    hw::appendMesh(*m, *hw::makeBox({0.18f, 7.f, 0.18f}, pole), at({0, 3.5f, 0}));
     hw::appendMesh(*m, *hw::makeBox({0.12f, 0.12f, 1.6f}, pole), at({0, 6.9f, 0.75f}));
     hw::appendMesh(*m, *hw::makeBox({0.35f, 0.18f, 0.7f}, rgb(250, 240, 200)), at({0, 6.8f, 1.5f}));
-    hw::appendMesh(*m, *hw::makeCylinder(0.18f, 0.6f, 6, pole), at({0, 0.3f, 0}));
     return done(m);
 }
 
 hw::MeshRef makeTree(float height, glm::vec4 leaves) {
     auto m = newMesh("Tree");
     const float trunk = height * 0.4f, crown = height * 0.36f;
-    hw::appendMesh(*m, *hw::makeCylinder(0.16f, trunk, 5, rgb(115, 80, 55)), at({0, trunk * 0.5f, 0}));
+    hw::appendMesh(*m, *hw::makeBox({0.3f, trunk, 0.3f}, rgb(115, 80, 55)), at({0, trunk * 0.5f, 0}));
     hw::appendMesh(*m, *hw::makeSphere(crown, 6, 4, leaves), at({0, height - crown, 0}));
     hw::appendMesh(*m, *hw::makeSphere(crown * 0.7f, 5, 3, leaves * 0.88f + glm::vec4(0, 0, 0, 0.12f)),
                    at({crown * 0.5f, height - crown * 1.3f, crown * 0.3f}));
@@ -355,7 +358,6 @@ hw::MeshRef makeBench() {
 hw::MeshRef makeBin() {
     auto m = newMesh("Bin");
     hw::appendMesh(*m, *hw::makeCylinder(0.3f, 0.9f, 6, rgb(40, 110, 70)), at({0, 0.45f, 0}));
-    hw::appendMesh(*m, *hw::makeCylinder(0.33f, 0.08f, 6, rgb(50, 50, 50)), at({0, 0.93f, 0}));
     return done(m);
 }
 
@@ -556,21 +558,20 @@ std::vector<glm::vec3> smoothLine(const std::vector<glm::vec3>& c, float step) {
 float terrainHeight(const TerrainStyle& style, const std::vector<TerrainRoad>& roads,
                     const std::vector<TerrainPad>& pads, float x, float z) {
     float h = style.height ? style.height(x, z) : 0.f;
-    float padWeight = 0.f;
-    for (const TerrainPad& pad : pads) {
-        const glm::vec2 q{std::clamp(x, pad.min.x, pad.max.x), std::clamp(z, pad.min.y, pad.max.y)};
-        const float d = glm::length(glm::vec2(x, z) - q);
-        const float t = smooth01(0.f, style.blend, d);
-        h = pad.y + (h - pad.y) * t;
-        padWeight = std::max(padWeight, 1.f - t);
-    }
+    // Roads first: the ground falls away to just under each road and its shoulders...
     for (const TerrainRoad& road : roads) {
         float roadY = 0.f;
         const float d = nearestOnLine(road.centre, {x, z}, roadY);
         const float flatTo = 0.5f * road.width + style.shoulder;
         const float t = smooth01(flatTo, flatTo + style.blend, d);
-        const float target = roadY - style.roadInset * (1.f - padWeight);
+        const float target = roadY - style.roadInset;
         h = target + (h - target) * t;
+    }
+    // ...then the pads, exactly flat, blending out over a short rim.
+    for (const TerrainPad& pad : pads) {
+        const glm::vec2 q{std::clamp(x, pad.min.x, pad.max.x), std::clamp(z, pad.min.y, pad.max.y)};
+        const float t = smooth01(0.f, style.padBlend, glm::length(glm::vec2(x, z) - q));
+        h = pad.y + (h - pad.y) * t;
     }
     return h;
 }
@@ -633,6 +634,211 @@ void buildTerrain(MapBuilder& builder, const TerrainStyle& style, const std::vec
         builder.ground("RoadBed", done(strip), glm::vec3(0.f), 0.f, false);
         builder.piece("RoadSide", done(walls), glm::vec3(0.f));
     }
+}
+
+} // namespace mapkit
+
+namespace mapkit {
+
+namespace {
+
+int pushLane(MapInfo& info, std::string name, std::vector<glm::vec3> points, float speed, bool connector) {
+    LanePath lane;
+    lane.name = std::move(name);
+    lane.points = std::move(points);
+    lane.speedHint = speed;
+    lane.connector = connector;
+    info.lanes.push_back(std::move(lane));
+    return static_cast<int>(info.lanes.size()) - 1;
+}
+
+// From the end of one lane (a, heading d) round a left half circle about c back to the start of
+// the other (b, heading -d); every point at the height of a.
+std::vector<glm::vec3> turningLoop(glm::vec3 a, glm::vec3 d, glm::vec3 b, glm::vec3 c, float radius) {
+    const glm::vec3 right(d.z, 0.f, -d.x);
+    c.y = a.y;
+    const glm::vec3 t = c + right * radius, bottom = c - right * radius;
+    std::vector<glm::vec3> pts = turnPath(a, d, t, d, 8);
+    const float start = glm::degrees(std::atan2(t.z - c.z, t.x - c.x));
+    const auto half = arc(c, radius, start, start + 180.f, 14);
+    pts.insert(pts.end(), half.begin() + 1, half.end());
+    const auto back = turnPath(bottom, -d, b, -d, 8);
+    pts.insert(pts.end(), back.begin() + 1, back.end());
+    for (glm::vec3& p : pts) p.y = a.y;
+    return pts;
+}
+
+glm::vec3 headingAt(const std::vector<glm::vec3>& pts, bool atEnd) {
+    glm::vec3 d = atEnd ? pts.back() - pts[pts.size() - 2] : pts[1] - pts[0];
+    d.y = 0.f;
+    return glm::normalize(d);
+}
+
+} // namespace
+
+LoopedRoad addLoopedRoad(MapInfo& info, const std::string& name, const std::vector<glm::vec3>& centre, float offset,
+                         float speed, glm::vec3 startLoopCentre, glm::vec3 endLoopCentre, float radius) {
+    LoopedRoad r;
+    auto fwd = offsetLine(centre, offset);
+    std::vector<glm::vec3> reversed(centre.rbegin(), centre.rend());
+    auto bwd = offsetLine(reversed, offset);
+    const glm::vec3 dEnd = headingAt(fwd, true), dStart = headingAt(bwd, true);
+    auto endLoop = turningLoop(fwd.back(), dEnd, bwd.front(), endLoopCentre, radius);
+    auto startLoop = turningLoop(bwd.back(), dStart, fwd.front(), startLoopCentre, radius);
+    r.forward = pushLane(info, name + "_Forward", std::move(fwd), speed, false);
+    r.backward = pushLane(info, name + "_Backward", std::move(bwd), speed, false);
+    r.endLoop = pushLane(info, name + "_EndLoop", std::move(endLoop), 5.f, true);
+    r.startLoop = pushLane(info, name + "_StartLoop", std::move(startLoop), 5.f, true);
+    info.lanes[r.forward].next = {r.endLoop};
+    info.lanes[r.endLoop].next = {r.backward};
+    info.lanes[r.backward].next = {r.startLoop};
+    info.lanes[r.startLoop].next = {r.forward};
+    return r;
+}
+
+std::vector<glm::vec3> scatter(const TerrainStyle& style, const std::vector<TerrainRoad>& roads,
+                               const std::vector<TerrainPad>& pads, int count, unsigned seed, float clearance,
+                               const std::function<bool(glm::vec3)>& keep) {
+    std::vector<glm::vec3> out;
+    const glm::vec2 size = style.max - style.min;
+    for (int i = 0; i < count; ++i) {
+        const float x = style.min.x + size.x * hash01(i, 1, seed), z = style.min.y + size.y * hash01(i, 2, seed);
+        bool clear = true;
+        for (const TerrainRoad& road : roads) {
+            float y = 0.f;
+            if (nearestOnLine(road.centre, {x, z}, y) < 0.5f * road.width + clearance) clear = false;
+        }
+        for (const TerrainPad& pad : pads)
+            if (x > pad.min.x - clearance && x < pad.max.x + clearance && z > pad.min.y - clearance &&
+                z < pad.max.y + clearance)
+                clear = false;
+        if (!clear) continue;
+        const glm::vec3 p{x, terrainHeight(style, roads, pads, x, z), z};
+        if (!keep || keep(p)) out.push_back(p);
+    }
+    return out;
+}
+
+} // namespace mapkit
+
+namespace mapkit {
+
+float straightestAt(const LanePath& lane, float s, float window, float behind) {
+    float best = s, bestTurn = 1e9f;
+    for (float t = std::max(s - window, behind); t <= std::min(s + window, lane.length()); t += 2.f) {
+        const float turn = glm::dot(lane.directionAt(t), lane.directionAt(t - behind));
+        if (-turn < bestTurn) bestTurn = -turn, best = t;
+    }
+    return best;
+}
+
+DeliverySpot spotOffLane(const MapInfo& info, int lane, float s, int turn, float radius, float lead, glm::vec2 size,
+                         float y, const std::string& name) {
+    const LanePath& l = info.lanes[lane];
+    const glm::vec3 entry = l.pointAt(s), d = l.directionAt(s), right(d.z, 0.f, -d.x);
+    DeliverySpot spot;
+    spot.name = name;
+    spot.approachLane = lane;
+    spot.approach = {entry};
+    glm::vec3 from = entry, heading = d;
+    if (turn != 0) {
+        heading = right * static_cast<float>(turn);
+        from = entry + d * radius + heading * radius;
+        const auto bend = turnPath(entry, d, from, heading, 8);
+        spot.approach.insert(spot.approach.end(), bend.begin() + 1, bend.end());
+    }
+    from.y = y;
+    spot.centre = from + heading * (lead + 0.5f * size.y);
+    spot.yaw = yawOf(heading);
+    spot.size = size;
+    spot.approach.push_back(from + heading * lead);
+    spot.approach.push_back(spot.centre + heading * 6.f);
+    for (size_t i = 1; i < spot.approach.size(); ++i) spot.approach[i].y = y;
+    return spot;
+}
+
+TerrainPad padAround(const std::vector<glm::vec3>& points, float margin, float y) {
+    TerrainPad pad;
+    pad.min = glm::vec2(1e9f);
+    pad.max = glm::vec2(-1e9f);
+    for (const glm::vec3& p : points) {
+        pad.min = glm::min(pad.min, glm::vec2(p.x, p.z));
+        pad.max = glm::max(pad.max, glm::vec2(p.x, p.z));
+    }
+    pad.min -= glm::vec2(margin);
+    pad.max += glm::vec2(margin);
+    pad.y = y;
+    return pad;
+}
+
+std::vector<glm::vec3> spotCorners(const DeliverySpot& spot) {
+    const glm::vec3 along = directionOf(spot.yaw) * (0.5f * spot.size.y);
+    const glm::vec3 across = directionOf(spot.yaw + 90.f) * (0.5f * spot.size.x);
+    return {spot.centre - along - across, spot.centre - along + across, spot.centre + along + across,
+            spot.centre + along - across};
+}
+
+} // namespace mapkit
+
+namespace mapkit {
+
+void addPads(MapBuilder& builder, MapInfo& info, const std::vector<TerrainPad>& pads,
+             const std::vector<std::string>& names, glm::vec4 color) {
+    for (size_t i = 0; i < pads.size(); ++i) {
+        const TerrainPad& p = pads[i];
+        const glm::vec3 centre{0.5f * (p.min.x + p.max.x), p.y, 0.5f * (p.min.y + p.max.y)};
+        const glm::vec2 size = p.max - p.min;
+        auto surface = newMesh("Pad");
+        FaceWriter(*surface).box(centre + glm::vec3(0.f, 0.01f, 0.f), {size.x - 2.f, 0.02f, size.y - 2.f}, color);
+        builder.piece(i < names.size() ? names[i] : "Pad", done(surface), glm::vec3(0.f));
+        info.areas.push_back({i < names.size() ? names[i] : "Pad", MapAreaKind::Yard, centre, size, 0.f});
+    }
+}
+
+void addStartOnLane(MapInfo& info, const std::string& name, int lane, float fraction) {
+    const LanePath& l = info.lanes[lane];
+    const float at = straightestAt(l, l.length() * fraction, 30.f);
+    info.points.push_back({name, MapPointKind::Start, l.pointAt(at), yawOf(l.directionAt(at))});
+}
+
+void scatterPieces(MapBuilder& builder, const std::string& name, const std::vector<glm::vec3>& points,
+                   const std::vector<hw::MeshRef>& meshes, int layer, glm::vec3 box) {
+    std::map<std::pair<int, int>, std::pair<std::shared_ptr<hw::Mesh>, std::vector<glm::vec3>>> cells;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const glm::vec3 p = points[i];
+        const bool prop = layer == kLayerStreetProps || layer == kLayerSmallProps;
+        const float cell = prop ? kPropBatchCell : kBatchCell;
+        auto& [mesh, at] = cells[{static_cast<int>(std::floor(p.x / cell)), static_cast<int>(std::floor(p.z / cell))}];
+        if (!mesh) mesh = newMesh(name.c_str());
+        hw::appendMesh(*mesh, *meshes[i % meshes.size()], placeAt(p, 37.f * static_cast<float>(i)));
+        at.push_back(p);
+    }
+    for (auto& [cell, content] : cells) {
+        hw::GameObject* o = builder.piece(name, done(content.first), glm::vec3(0.f), 0.f, layer);
+        if (box.x > 0.f)
+            for (const glm::vec3& p : content.second) builder.solidBox(o, box, p + glm::vec3(0.f, 0.5f * box.y, 0.f));
+    }
+}
+
+void addSpots(MapInfo& info, const std::vector<DeliverySpot>& spots) {
+    for (const DeliverySpot& s : spots) {
+        info.spots.push_back(s);
+        info.points.push_back({s.name, MapPointKind::Delivery, s.centre, s.yaw});
+    }
+}
+
+bool clearOf(const MapInfo& info, const std::vector<DeliverySpot>& spots, glm::vec3 p, float radius) {
+    for (const DeliverySpot& s : spots) {
+        const glm::vec3 d = p - s.centre;
+        const float along = std::abs(glm::dot(d, directionOf(s.yaw))) - 0.5f * s.size.y;
+        const float across = std::abs(glm::dot(d, directionOf(s.yaw + 90.f))) - 0.5f * s.size.x;
+        if (along < radius && across < radius) return false;
+    }
+    for (const LanePath& l : info.lanes) {
+        const glm::vec3 q = l.pointAt(l.project(p));
+        if (glm::length(glm::vec2(q.x - p.x, q.z - p.z)) < radius + 5.f) return false;
+    }
+    return true;
 }
 
 } // namespace mapkit

@@ -28,22 +28,25 @@ constexpr int kLayerStreetProps = 9;   // lamps, trees, poles, fences
 constexpr int kLayerSmallProps = 8;    // benches, bins, rocks, small clutter
 constexpr int kLayerBackdrop = 3;      // far scenery outside the drivable world, drawn to the far plane
 
-// Batching cell for the maps' static meshes, metres: few enough batches that a view costs a
-// handful of draw calls, small enough that culling still drops what is behind the camera.
+// Batching cells for the maps' static meshes, metres: few enough batches that a view costs a
+// couple of dozen draw calls, small enough that culling still drops what is behind the camera
+// or beyond a layer's draw distance. Props, drawn only nearby, get the smaller cells.
 constexpr float kBatchCell = 100.f;
+constexpr float kPropBatchCell = 50.f;
 
 // Colour from 0..255 components, opaque.
 glm::vec4 rgb(int r, int g, int b);
 
 // Places the static pieces of one map under a root object and keeps the triangles of every
-// drivable surface for one "ground"-tagged triangle-mesh collider. Use during a scene build.
+// drivable surface for one "ground"-tagged triangle-mesh collider. Pieces on the prop layers
+// go under the root's child "Props", the rest under its child "World". Use during a scene build.
 class MapBuilder {
 public:
     explicit MapBuilder(const std::string& rootName);
 
     hw::GameObject* root() const { return root_; }
-    // A new object under `parent` (the root when null) at `position`, turned by `yaw`, drawing
-    // `mesh` on `layer`.
+    // A new object under `parent` (when null: "Props" or "World" by layer) at `position`, turned
+    // by `yaw`, drawing `mesh` on `layer`.
     hw::GameObject* piece(const std::string& name, hw::MeshRef mesh, glm::vec3 position, float yaw = 0.f,
                           int layer = kLayerWorld, hw::GameObject* parent = nullptr);
     // A solid static box on `object`, `size` full edges, `centre` in the object's frame.
@@ -53,7 +56,7 @@ public:
     void ground(const std::string& name, hw::MeshRef mesh, glm::vec3 position = glm::vec3(0.f), float yaw = 0.f,
                 bool draw = true);
     // Makes the ground collider object "Ground" (tag "ground") from the gathered triangles and
-    // batches every piece's mesh. Call once, last; returns the root.
+    // batches the meshes of "World" and "Props" in their cells. Call once, last; returns the root.
     hw::GameObject* finish();
 
     // Triangles gathered so far for the ground collider.
@@ -61,6 +64,8 @@ public:
 
 private:
     hw::GameObject* root_;
+    hw::GameObject* world_;
+    hw::GameObject* props_;
     std::vector<glm::vec3> groundVertices_;
     std::vector<uint32_t> groundIndices_;
 };
@@ -162,7 +167,8 @@ struct TerrainRoad {
     float width = 9.f;
 };
 
-// A flat pad in the terrain (yards, village squares), an upright box region at height y.
+// A flat pad in the terrain (yards, village squares): the region min..max (x, z) at height y.
+// A road that ends at a pad ends on its edge, 3 cm above y, so the two never share a plane.
 struct TerrainPad {
     glm::vec2 min{0.f}, max{0.f};
     float y = 0.f;
@@ -173,6 +179,7 @@ struct TerrainStyle {
     float cell = 12.f;              // grid spacing
     float shoulder = 14.f;          // flat strip beside each road edge, metres
     float blend = 30.f;             // from the shoulder to the natural terrain, metres
+    float padBlend = 12.f;          // from a pad's edge to the terrain around it, metres
     float roadInset = 0.35f;        // terrain under a road sits this far below it
     std::function<float(float x, float z)> height;            // the natural terrain
     std::function<glm::vec4(float y, float slope)> color;     // by height and slope (0 flat .. 1 steep)
@@ -187,5 +194,53 @@ void buildTerrain(MapBuilder& builder, const TerrainStyle& style, const std::vec
                   const std::vector<TerrainPad>& pads);
 // A smooth centre line through control points (Catmull-Rom), about `step` metres apart.
 std::vector<glm::vec3> smoothLine(const std::vector<glm::vec3>& control, float step = 4.f);
+
+// The lanes of a two-way road with a turning loop at each end, added to `info`.
+struct LoopedRoad {
+    int forward = -1;    // from the centre line's first point to its last
+    int backward = -1;
+    int endLoop = -1;    // forward's end round to backward's start
+    int startLoop = -1;  // backward's end round to forward's start
+};
+// Lanes lie `offset` metres right of `centre` in each direction. Each loop turns left round a
+// half circle of `radius` about its centre (on a pad, at the height of the road's end), joined
+// to the lanes by S-bends; lanes and loops link into one circuit.
+LoopedRoad addLoopedRoad(MapInfo& info, const std::string& name, const std::vector<glm::vec3>& centre, float offset,
+                         float speed, glm::vec3 startLoopCentre, glm::vec3 endLoopCentre, float radius);
+// The distance along `lane` near `s` (within +-window metres) where the lane runs straightest
+// over the `behind` metres before it: where a rig can stand straight on it.
+float straightestAt(const LanePath& lane, float s, float window, float behind = 20.f);
+// A delivery spot reached by leaving `lane` at `s` metres along it: straight ahead along the
+// lane's heading there (turn 0), or turning right (turn 1) or left (-1) on a quarter circle of
+// `radius` first; the spot starts `lead` metres after that, at height y. Its approach follows.
+DeliverySpot spotOffLane(const MapInfo& info, int lane, float s, int turn, float radius, float lead, glm::vec2 size,
+                         float y, const std::string& name);
+// A pad at height y covering `points` (x, z) with `margin` metres around them.
+TerrainPad padAround(const std::vector<glm::vec3>& points, float margin, float y);
+// The four corners of a spot's area, at its height.
+std::vector<glm::vec3> spotCorners(const DeliverySpot& spot);
+
+// Draws each pad's surface in `color` (just above it) and describes it as a yard named
+// names[i] in `info`.
+void addPads(MapBuilder& builder, MapInfo& info, const std::vector<TerrainPad>& pads,
+             const std::vector<std::string>& names, glm::vec4 color);
+// A start point where `lane` runs straightest near `fraction` of its length.
+void addStartOnLane(MapInfo& info, const std::string& name, int lane, float fraction);
+// Copies of `meshes` (taken in turn, each turned its own way) at `points`, merged per batching
+// cell into pieces on `layer` named `name`; each copy gets a solid box of `box` standing on its
+// point when box.x > 0.
+void scatterPieces(MapBuilder& builder, const std::string& name, const std::vector<glm::vec3>& points,
+                   const std::vector<hw::MeshRef>& meshes, int layer, glm::vec3 box);
+// The add-ons of delivery spots: each into info.spots and as a Delivery point.
+void addSpots(MapInfo& info, const std::vector<DeliverySpot>& spots);
+// Whether something of about `radius` metres at p keeps clear of the spots' areas and of
+// every lane.
+bool clearOf(const MapInfo& info, const std::vector<DeliverySpot>& spots, glm::vec3 p, float radius);
+
+// Trees, rocks and the like scattered over the terrain away from roads and pads: `count` tries
+// on a repeatable pattern, each kept where `keep` (position on the terrain) says so.
+std::vector<glm::vec3> scatter(const TerrainStyle& style, const std::vector<TerrainRoad>& roads,
+                               const std::vector<TerrainPad>& pads, int count, unsigned seed, float clearance,
+                               const std::function<bool(glm::vec3)>& keep = {});
 
 } // namespace mapkit

@@ -1,6 +1,8 @@
 #include "content/maps/city_map.h"
+#include "content/maps/desert_map.h"
 #include "content/maps/map_info.h"
 #include "content/maps/map_kit.h"
+#include "content/maps/snow_map.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
@@ -24,8 +26,13 @@ struct MapCase {
 };
 
 std::vector<MapCase> mapCases() {
-    return {{"City", buildCityMap, 700, 160, 6, 6}};
+    // Budgets a little above what the maps take now: a map that grows past them should be
+    // looked at (objects cost build time, batches cost draw calls).
+    return {{"City", buildCityMap, 600, 200, 6, 6}, {"Snow", buildSnowMap, 480, 220, 5, 5},
+            {"Desert", buildDesertMap, 480, 220, 5, 6}};
 }
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.theme; }
 
 std::string caseName(const testing::TestParamInfo<MapCase>& info) { return info.param.theme; }
 
@@ -87,10 +94,18 @@ TEST_P(MapTest, StartsStandOnFlatGroundWithRoadBehind) {
         SCOPED_TRACE(name);
         const MapPoint* p = info.point(name);
         ASSERT_NE(p, nullptr);
-        EXPECT_GE(info.laneAt(p->position, p->yaw), 0) << "not on a lane";
-        // The whole rig, about 18 m behind the tractor's origin, stands on the road.
+        const int laneIndex = info.laneAt(p->position, p->yaw);
+        ASSERT_GE(laneIndex, 0) << "not on a lane";
+        const LanePath& lane = info.lanes[laneIndex];
+        const float s = lane.project(p->position);
+        // The whole rig, standing straight about 18 m back from the tractor's origin, is on the
+        // road at the lane's height there.
         const glm::vec3 back = -directionOf(p->yaw);
-        for (float d = -3.f; d <= 18.f; d += 3.f) EXPECT_TRUE(onGround(p->position + back * d, 0.3f)) << d << " m back";
+        for (float d = -3.f; d <= 18.f; d += 3.f) {
+            glm::vec3 q = p->position + back * d;
+            q.y = lane.pointAt(s - d).y;
+            EXPECT_TRUE(onGround(q, 0.15f)) << d << " m back";
+        }
     }
 }
 
