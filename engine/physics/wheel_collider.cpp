@@ -174,9 +174,14 @@ void forEachWheel(btTypedConstraint** constraints, int n, btAlignedObjectArray<b
     }
 }
 
+// Loose things lighter than this do not carry a tyre: it rolls through them, and the chassis
+// pushes them aside (a knocked-over barrel or a dropped crate is not a ramp).
+constexpr float kDebrisMass = 20.f;
+
 bool probeMayHit(const btCollisionObject* o, const Rigidbody* self) {
     const auto* p = static_cast<const Proxy*>(o->getUserPointer());
     if (!p || (self && p->body == self)) return false;
+    if (p->kind == ProxyKind::Body && p->body && !p->body->isKinematic && p->body->mass < kDebrisMass) return false;
     return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
 }
 

@@ -190,6 +190,36 @@ TEST_F(WheelTest, WheelsRideOverAKerbInsteadOfSinkingIntoIt) {
     EXPECT_LT(deepest, 0.5f * kRadius) << "no tyre sinks into the kerb or the road by half its radius";
 }
 
+TEST_F(WheelTest, TyresRollThroughLightLooseThingsButClimbHeavyOnes) {
+    struct Case {
+        float crateMass;
+        bool climbs;
+    };
+    for (const Case c : {Case{0.1f, false}, Case{5.f, false}, Case{5000.f, true}}) {
+        Engine::get().reset();
+        ground(0.9f);
+        GameObject* crate = createObject("Crate");
+        // A flat crate in the left wheels' path, low enough to pass under the chassis.
+        crate->transform().setPosition(glm::vec3(-0.8f, 0.125f, 6.f));
+        crate->addComponent<BoxCollider>()->size = glm::vec3(0.6f, 0.25f, 0.6f);
+        crate->addComponent<Rigidbody>()->mass = c.crateMass;
+        Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+        step();
+        car.body->setVelocity(glm::vec3(0.f, 0.f, 4.f));
+        float highestLeftWheel = 0.f;
+        for (int i = 0; i < 100; ++i) {
+            car.drive(150.f);
+            step();
+            glm::vec3 p;
+            glm::quat q;
+            car.wheels[0]->getWorldPose(p, q);
+            highestLeftWheel = std::max(highestLeftWheel, p.y);
+        }
+        EXPECT_EQ(highestLeftWheel > kRadius + 0.15f, c.climbs) << "crate of " << c.crateMass << " kg, wheel up to "
+                                                                 << highestLeftWheel;
+    }
+}
+
 TEST_F(WheelTest, TooStiffSpringIsLoweredToFiveStepsPeriodWithALogLine) {
     LogCapture log;
     ground();
