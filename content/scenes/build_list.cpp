@@ -1,6 +1,7 @@
 #include "content/scenes/build_list.h"
 
 #include "content/scenes/flow_scenes.h"
+#include "content/scenes/level_scene.h"
 #include "engine/core/engine.h"
 
 void registerBuildList() {
@@ -10,9 +11,9 @@ void registerBuildList() {
     e.addScene("MenuScene", titledScene("Main menu"));
     e.addScene("Loading", buildLoadingScene);
     e.addScene("Garage_Select", titledScene("Garage"));
-    e.addScene("Snow", titledScene("Snow"));
-    e.addScene("City", titledScene("City"));
-    e.addScene("Desert", titledScene("Desert"));
+    e.addScene("Snow", levelScene("Snow"));
+    e.addScene("City", levelScene("City"));
+    e.addScene("Desert", levelScene("Desert"));
     e.addScene("IceThemeLevels", titledScene("Snow levels"));
     e.addScene("CityThemeLevels", titledScene("City levels"));
     e.addScene("DesertThemeLevels", titledScene("Desert levels"));
