@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include "app/autopilot.h"
+#include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.f / 60.f;
 constexpr double kDefaultHeadlessSeconds = 60.0;
+// Seconds a run into a level goes on after the outcome, so that the reward is paid and shown.
+constexpr double kAfterOutcome = 8.0;
 
 // Sets the shared state the way the level page and the garage would, then starts the level
 // behind the loading screen.
@@ -44,6 +48,29 @@ bool startInLevel(const RunOptions& o) {
     return hw::Engine::get().loadSceneNow(hw::Engine::get().buildIndexOf("Loading"));
 }
 
+// Per-frame duties of the runner: the autopilot for each level scene that starts, and the
+// record of whether a level has run and how it ended.
+struct RunWatch {
+    bool autopilot = false;
+    bool levelRan = false;
+    double outcomeAt = -1;
+
+    void tick() {
+        if (!GameManager::staticscript_GM) return;
+        levelRan = true;
+        if (outcomeAt < 0 && (StaticVariables::sv_levelComplete || StaticVariables::sv_levelFailed))
+            outcomeAt = hw::Time::realtimeSinceStartup();
+        if (!autopilot || hw::Engine::get().findObjectOfType<Autopilot>()) return;
+        LevelRoute* route = hw::Engine::get().findObjectOfType<LevelRoute>();
+        if (!route) return;
+        auto* pilot = hw::createObject("Autopilot")->addComponent<Autopilot>();
+        pilot->route = route->route;
+        pilot->creepPoints = route->creepPoints;
+    }
+};
+
+RunWatch g_watch;
+
 } // namespace
 
 std::string resultLine(double simSeconds, double wallSeconds) {
@@ -54,6 +81,10 @@ std::string resultLine(double simSeconds, double wallSeconds) {
     j["wall_seconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
     j["cash"] = StoreManager_zeth::GetCash();
     j["total_score"] = hw::prefs::store().getInt("KORVAHAUL", GameManager::TOTALSCORE);
+    if (g_watch.levelRan) {
+        j["level"] = StaticVariables::sv_levelSelected;
+        j["outcome"] = StaticVariables::sv_levelComplete ? "won" : StaticVariables::sv_levelFailed ? "lost" : "running";
+    }
     return j.dump();
 }
 
@@ -65,6 +96,16 @@ int runGame(const RunOptions& o) {
     registerBuildList();
 
     hw::Engine& engine = hw::Engine::get();
+    g_watch = RunWatch{};
+    g_watch.autopilot = o.autopilot;
+    // A straight-into-a-level run without a script ends a little after the level's outcome.
+    const bool endWithOutcome = !o.play.empty() && o.script.empty();
+    auto keepGoing = [&](double limit) {
+        g_watch.tick();
+        if (endWithOutcome && g_watch.outcomeAt >= 0 && hw::Time::realtimeSinceStartup() > g_watch.outcomeAt + kAfterOutcome)
+            return false;
+        return (limit < 0 || hw::Time::realtimeSinceStartup() + 1e-9 < limit) && !engine.quitRequested();
+    };
     const bool started = o.play.empty() ? engine.loadSceneNow(0) : startInLevel(o);
     if (!started) {
         std::printf("%s\n", resultLine(0, 0).c_str());
@@ -85,7 +126,7 @@ int runGame(const RunOptions& o) {
             p.dataDir = dataDir;
             hw::startAudioDevice();
             const double limit = o.seconds;
-            exitCode = hw::runWindowed(p, [limit] { return limit < 0 || hw::Time::realtimeSinceStartup() < limit; });
+            exitCode = hw::runWindowed(p, [&] { return keepGoing(limit); });
             hw::stopAudioDevice();
         } else {
             hw::logLine("No display found: running headless");
@@ -94,7 +135,7 @@ int runGame(const RunOptions& o) {
 #endif
     if (!windowed) {
         const double limit = o.seconds >= 0 ? o.seconds : kDefaultHeadlessSeconds;
-        while (hw::Time::realtimeSinceStartup() + 1e-9 < limit && !engine.quitRequested()) engine.frame(kHeadlessFrame);
+        while (keepGoing(limit)) engine.frame(kHeadlessFrame);
     }
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -1,0 +1,178 @@
+#include "app/autopilot.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/ui/steering_wheel.h"
+#include "engine/ui/ui_system.h"
+#include "game/core/static_variables.h"
+#include "game/vehicle/car_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kLookAheadMin = 6.f;
+constexpr float kLookAheadMax = 14.f;
+constexpr float kMaxWheelTurnPerFrame = 40.f;  // degrees a finger turns the wheel in one frame
+
+float wrapDegrees(float d) {
+    while (d > 180.f) d -= 360.f;
+    while (d < -180.f) d += 360.f;
+    return d;
+}
+
+glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
+
+} // namespace
+
+void Autopilot::onStart() {
+    accelerator_ = hw::findObject("Btn_Accelerate");
+    brakePedal_ = hw::findObject("Btn_Brake");
+    wheelObject_ = hw::findObject("Steer_Control");
+    arc_.assign(route.size(), 0.f);
+    for (size_t i = 1; i < route.size(); ++i)
+        arc_[i] = arc_[i - 1] + glm::length(flat(route[i].position) - flat(route[i - 1].position));
+    totalLength_ = arc_.empty() ? 0.f : arc_.back();
+    if (route.size() < 2) hw::logLine("Autopilot: the level has no route to drive");
+    if (!accelerator_ || !brakePedal_ || !wheelObject_) hw::logLine("Autopilot: the driving controls are not on screen");
+}
+
+void Autopilot::onDisable() { releaseAll(); }
+
+glm::vec3 Autopilot::pointAt(float s) const {
+    if (route.empty()) return glm::vec3(0.f);
+    s = std::clamp(s, 0.f, totalLength_);
+    auto it = std::upper_bound(arc_.begin(), arc_.end(), s);
+    const size_t i = std::min<size_t>(std::max<ptrdiff_t>(it - arc_.begin(), 1), route.size() - 1);
+    const float len = arc_[i] - arc_[i - 1];
+    const float t = len > 0.f ? (s - arc_[i - 1]) / len : 0.f;
+    return glm::mix(route[i - 1].position, route[i].position, t);
+}
+
+float Autopilot::speedLimitAt(float s) const {
+    auto it = std::upper_bound(arc_.begin(), arc_.end(), s);
+    const size_t i = std::min<size_t>(static_cast<size_t>(it - arc_.begin()), route.size() - 1);
+    const float hint = route[i].speed > 0.f ? route[i].speed : cruiseSpeed;
+    return std::min(hint, cruiseSpeed);
+}
+
+void Autopilot::locate(glm::vec3 position) {
+    // Search a window ahead of the last segment, so that a route passing near itself is not
+    // confused.
+    float best = 1e30f;
+    size_t bestSeg = segment_;
+    float bestS = travelled_;
+    const size_t end = std::min(route.size() - 1, segment_ + 12);
+    for (size_t i = segment_; i < end; ++i) {
+        const glm::vec2 a = flat(route[i].position), b = flat(route[i + 1].position), p = flat(position);
+        const glm::vec2 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0.f ? std::clamp(glm::dot(p - a, ab) / len2, 0.f, 1.f) : 0.f;
+        const float d = glm::length(a + ab * t - p);
+        if (d < best) {
+            best = d;
+            bestSeg = i;
+            bestS = arc_[i] + t * std::sqrt(len2);
+        }
+    }
+    segment_ = bestSeg;
+    travelled_ = std::max(travelled_, bestS);
+}
+
+void Autopilot::press(Finger& f, hw::GameObject* control, bool down) {
+    if (down == f.down) return;
+    if (down) {
+        const auto at = hw::ui::screenPointOf(control);
+        if (!at) return;
+        f.at = *at;
+        hw::Input::feedTouch(f.id, hw::PointerPhase::Began, f.at);
+    } else {
+        hw::Input::feedTouch(f.id, hw::PointerPhase::Ended, f.at);
+    }
+    f.down = down;
+}
+
+void Autopilot::steer(float value) {
+    hw::GameObject* w = wheelObject_.get();
+    auto* wheel = w ? w->getComponent<hw::SteeringWheel>() : nullptr;
+    const auto layout = w ? hw::ui::layoutOf(*w) : std::nullopt;
+    if (!wheel || !layout) return;
+    const glm::vec2 centre = layout->screenCenter();
+    const float radius = 0.35f * glm::length(layout->screenPoint(layout->rect.max) - layout->screenPoint(layout->rect.min));
+    auto fingerAt = [&](float degrees) {
+        const float r = glm::radians(degrees);
+        return centre + radius * glm::vec2(std::cos(r), std::sin(r));
+    };
+    if (!wheel_.down) {
+        wheelPointerAngle_ = 90.f;
+        wheel_.at = fingerAt(wheelPointerAngle_);
+        hw::Input::feedTouch(wheel_.id, hw::PointerPhase::Began, wheel_.at);
+        wheel_.down = true;
+        return;
+    }
+    // The wheel turns clockwise for positive values; a finger turning clockwise goes to
+    // smaller counter-clockwise angles.
+    const float wanted = std::clamp(value, -1.f, 1.f) * wheel->maxAngle;
+    const float turn = std::clamp(wanted - wheel->angle(), -kMaxWheelTurnPerFrame, kMaxWheelTurnPerFrame);
+    if (std::abs(turn) < 0.5f) return;
+    wheelPointerAngle_ -= turn;
+    wheel_.at = fingerAt(wheelPointerAngle_);
+    hw::Input::feedTouch(wheel_.id, hw::PointerPhase::Moved, wheel_.at);
+}
+
+void Autopilot::releaseAll() {
+    press(accel_, accelerator_.get(), false);
+    press(brake_, brakePedal_.get(), false);
+    if (wheel_.down) {
+        hw::Input::feedTouch(wheel_.id, hw::PointerPhase::Ended, wheel_.at);
+        wheel_.down = false;
+    }
+}
+
+void Autopilot::onFrame() {
+    CarController* car = CarController::Instance;
+    if (finished_ || !car || route.size() < 2) return;
+    if (StaticVariables::sv_levelComplete || StaticVariables::sv_levelFailed) {
+        releaseAll();
+        finished_ = true;
+        return;
+    }
+    // The controls are hidden (pause, panels): keep hands off.
+    if (!accelerator_ || !accelerator_->activeInHierarchy()) {
+        releaseAll();
+        return;
+    }
+    const hw::Transform& truck = car->transform();
+    locate(truck.position());
+    const float v = car->speed;
+
+    // Steering: pure pursuit of a point ahead on the route.
+    const float lookAhead = std::clamp(4.f + 0.8f * v, kLookAheadMin, kLookAheadMax);
+    const glm::vec3 target = pointAt(travelled_ + lookAhead);
+    const glm::vec3 toTarget = target - truck.position();
+    const float heading = yawOf(truck.forward());
+    const float alpha = glm::radians(wrapDegrees(yawOf(toTarget) - heading));
+    const float distance = std::max(glm::length(flat(toTarget)), 1.f);
+    const float wheelAngle = glm::degrees(std::atan(2.f * wheelbase * std::sin(alpha) / distance));
+    // The controller narrows the steering with speed; ask for more to get the angle wanted.
+    steer(wheelAngle * (v / 100.f * car->speedSensitiveSteering + 1.f) / car->maxSteeringAngle);
+
+    // Speed: the route's hints, creeping through cargo zones, and a planned stop at the end.
+    float wanted = speedLimitAt(travelled_);
+    for (const glm::vec3& p : creepPoints)
+        if (glm::length(flat(p) - flat(truck.position())) < creepRadius) wanted = std::min(wanted, creepSpeed);
+    const float left = remaining();
+    wanted = std::min(wanted, std::sqrt(2.f * stopDecel * std::max(0.f, left - 0.5f)));
+    // Sharp turns ahead: slow to what the bend allows.
+    const float bend = std::abs(wrapDegrees(yawOf(pointAt(travelled_ + 20.f) - pointAt(travelled_ + 8.f)) - heading));
+    if (bend > 25.f) wanted = std::min(wanted, 5.f);
+
+    const bool stopNow = left < 1.f;
+    const bool accelerate = !stopNow && v < wanted - 0.3f;
+    const bool brake = stopNow || v > wanted + 1.5f;
+    press(accel_, accelerator_.get(), accelerate);
+    press(brake_, brakePedal_.get(), brake && !accelerate);
+}
