@@ -40,6 +40,13 @@ constexpr glm::vec4 kCrane{0.98f, 0.7f, 0.1f, 1.f};
 constexpr float kPaintY = 0.05f;
 constexpr float kZoneHeight = 4.f;
 
+// The rig's shape as the bays need it, metres from the tractor's centre along its heading (the
+// same for all five trucks): "CarFront" and "CarBack" stand kMarkerSpan apart (plus their own
+// 0.3 m), the trailer's deck runs from kDeckFront to kDeckRear behind.
+constexpr float kMarkerSpan = 6.5f;
+constexpr float kDeckFront = 1.05f, kDeckRear = 11.05f;
+constexpr float kDropBayMin = 7.f, kDropBayMax = 10.f;
+
 glm::vec4 withAlpha(glm::vec4 c, float a) { return {glm::vec3(c), a}; }
 
 glm::mat4 at(glm::vec3 p, float yawDegrees = 0.f) {
@@ -231,13 +238,27 @@ GameObject* makeHandOverZone(GameObject* parent, glm::vec3 centre, float yaw, gl
 }
 
 GameObject* makeLoadDropZone(GameObject* parent, glm::vec3 centre, float yaw, int loadCount, glm::vec2 size) {
+    // Both truck markers (6.2 m apart) must fit in the bay, and the bay must hold the tractor
+    // close enough to one place for the crates to land on its trailer.
+    const float length = std::clamp(size.y, kDropBayMin, kDropBayMax);
+    if (length != size.y)
+        hw::logLine("LoadDropZone: a bay " + std::to_string(size.y) + " m long is made " + std::to_string(length) +
+                    " m so that the crates land on the trailer");
+    size.y = length;
     GameObject* zone = zoneObject("LoadDropZone", parent, centre, yaw, size);
     auto* drop = zone->addComponent<TrigLoadFall>();
     paintBay(zone, size, {withAlpha(kAmber, 0.38f), kWhite, kWhite, 2, glm::vec4(0.f)});
 
-    // The gantry stands over where the trailer is when the tractor stands in the middle of the
-    // bay: the trailer's deck runs from about 1 m to 11 m behind the tractor's centre.
-    const float nearZ = -1.5f, farZ = -10.5f;
+    // With both markers inside, the tractor's centre is within `slack` of the bay's centre, and
+    // the trailer's deck runs from 1 m to 11 m behind it: the crates hang over the part of the
+    // deck that is under them wherever the tractor stops.
+    const float slack = length * 0.5f - kMarkerSpan * 0.5f;
+    const float dropNear = -slack - kDeckFront - 0.3f, dropFar = slack - kDeckRear + 0.3f;
+    const int n = std::clamp(loadCount, 1, 6);
+    const float pitch = (dropNear - dropFar) / static_cast<float>(n);
+    const glm::vec3 crateSize{1.2f, 1.1f, std::min(1.2f, pitch - 0.15f)};
+
+    const float nearZ = dropNear + 1.f, farZ = dropFar - 1.f;
     const float halfX = size.x * 0.5f + 1.f, topY = 7.f;
     GameObject* gantry = node("Gantry", zone, {0.f, 0.f, 0.f});
     const auto post = hw::makeBox({0.45f, topY, 0.45f});
@@ -250,21 +271,19 @@ GameObject* makeLoadDropZone(GameObject* parent, glm::vec3 centre, float yaw, in
     }
     piece("GantryRail", gantry, {0.f, topY, (nearZ + farZ) * 0.5f}, hw::makeBox({0.4f, 0.35f, nearZ - farZ}), kSteel);
 
-    const int n = std::clamp(loadCount, 1, 6);
-    const auto crate = hw::makeBeveledBox({1.2f, 1.1f, 1.2f}, 0.12f, kWhite);
+    const auto crate = hw::makeBeveledBox(crateSize, 0.12f, kWhite);
     const auto rope = hw::makeBox({0.05f, 1.f, 0.05f});
     const glm::vec4 crateColors[] = {{0.86f, 0.45f, 0.18f, 1.f}, {0.2f, 0.55f, 0.9f, 1.f}, {0.9f, 0.78f, 0.3f, 1.f}};
     for (int i = 0; i < n; ++i) {
-        const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
-        const glm::vec3 p{0.f, 5.2f, glm::mix(nearZ - 1.2f, farZ + 1.2f, t)};
+        const glm::vec3 p{0.f, 5.2f, dropNear - pitch * (static_cast<float>(i) + 0.5f)};
         GameObject* load = piece("Load" + std::to_string(i + 1), zone, p, crate, crateColors[i % 3]);
-        box(load, {1.2f, 1.1f, 1.2f}, glm::vec3(0.f), false);
+        box(load, crateSize, glm::vec3(0.f), false);
         auto* body = load->addComponent<hw::Rigidbody>();
         body->mass = 20.f;
         body->isKinematic = true;
         drop->Loads.push_back(load);
-        GameObject* r = piece("Rope", gantry, {0.f, (p.y + 0.55f + topY) * 0.5f, p.z}, rope, kBlack);
-        r->transform().setLocalScale({1.f, topY - p.y - 0.55f, 1.f});
+        GameObject* r = piece("Rope", gantry, {0.f, (p.y + crateSize.y * 0.5f + topY) * 0.5f, p.z}, rope, kBlack);
+        r->transform().setLocalScale({1.f, topY - p.y - crateSize.y * 0.5f, 1.f});
     }
     return zone;
 }

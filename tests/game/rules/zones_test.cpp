@@ -142,22 +142,37 @@ TEST_F(ZonesTest, SavePointRecordsTruckAndTrailerAsTheyPass) {
     EXPECT_EQ(hw::findObject("SavePointGate")->transform().position().y, 0.f) << "the gate stays put";
 }
 
-TEST_F(ZonesTest, LoadDropLandsTheCratesOnTheTrailer) {
-    GameObject* zone = makeLoadDropZone(level, {0.f, 0.f, 0.f}, 0.f, 3);
+TEST_F(ZonesTest, LoadDropLandsTheCratesOnTheTrailerWhereverTheTractorStopsInTheBay) {
+    struct Case {
+        float bayLength, tractorZ;
+    };
+    for (const Case& c : std::vector<Case>{{10.f, -1.9f}, {10.f, 1.9f}, {26.f, 1.9f}}) {
+        SCOPED_TRACE(testing::Message() << c.bayLength << " m bay, tractor at " << c.tractorZ);
+        TearDown();
+        SetUp();
+        GameObject* zone = makeLoadDropZone(level, {0.f, 0.f, 0.f}, 0.f, 4, {5.f, c.bayLength});
+        EXPECT_EQ(log.contains("is made 10"), c.bayLength > 10.f) << "a bay too long is shortened, and says so";
+        rig({0.f, 0.f, c.tractorZ});
+        run(4.f);
+        const glm::vec3 bed = trailer(0)->transform().position();
+        for (int i = 1; i <= 4; ++i) {
+            hw::Transform* load = zone->transform().find("Load" + std::to_string(i));
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(load->gameObject().getComponent<hw::Rigidbody>()->isKinematic) << "dropped";
+            EXPECT_GT(load->position().y, 1.5f) << "resting on the trailer, not on the road";
+            EXPECT_LT(load->position().y, 4.5f);
+            EXPECT_NEAR(load->position().x, bed.x, 1.3f);
+        }
+    }
+}
+
+TEST_F(ZonesTest, LoadDropHoldsTheTruckWhileTheCratesFall) {
+    makeLoadDropZone(level, {0.f, 0.f, 0.f}, 0.f, 3);
     rig({0.f, 0.f, 0.f});
     run(1.f);
     EXPECT_TRUE(truckBody()->isKinematic) << "held while the crates drop";
     run(3.f);
     EXPECT_FALSE(truckBody()->isKinematic);
-    const glm::vec3 bed = trailer(0)->transform().position();
-    for (int i = 1; i <= 3; ++i) {
-        const glm::vec3 p = zone->transform().find("Load" + std::to_string(i))->position();
-        SCOPED_TRACE(i);
-        EXPECT_GT(p.y, 1.5f) << "resting on the trailer, not on the road";
-        EXPECT_NEAR(p.x, bed.x, 1.3f);
-        EXPECT_LT(p.z, bed.z + 1.f);
-        EXPECT_GT(p.z, bed.z - 11.f);
-    }
 }
 
 TEST_F(ZonesTest, LiftRaisesTheWholeRig) {
