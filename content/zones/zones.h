@@ -29,7 +29,9 @@ hw::GameObject* makeHandOverZone(hw::GameObject* parent, glm::vec3 centre, float
 
 // The load-drop bay "LoadDropZone" (TrigLoadFall) for the tractor, with a gantry behind it over
 // where the trailer stands and `loadCount` (1..6) crates hanging from it. The crates are the
-// zone's Loads: frozen until the truck has stood in the bay for half a second.
+// zone's Loads: frozen until the truck has stood in the bay for half a second. The bay's length
+// is kept within 7..10 m (a log line says when it is changed): longer, the tractor could stop
+// where the crates miss its trailer.
 hw::GameObject* makeLoadDropZone(hw::GameObject* parent, glm::vec3 centre, float yaw, int loadCount = 4,
                                  glm::vec2 size = {5.f, 10.f});
 
