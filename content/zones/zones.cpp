@@ -17,6 +17,7 @@
 #include "game/rules/save_points.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
@@ -241,9 +242,12 @@ GameObject* makeLoadDropZone(GameObject* parent, glm::vec3 centre, float yaw, in
     // Both truck markers (6.2 m apart) must fit in the bay, and the bay must hold the tractor
     // close enough to one place for the crates to land on its trailer.
     const float length = std::clamp(size.y, kDropBayMin, kDropBayMax);
-    if (length != size.y)
-        hw::logLine("LoadDropZone: a bay " + std::to_string(size.y) + " m long is made " + std::to_string(length) +
-                    " m so that the crates land on the trailer");
+    if (length != size.y) {
+        char line[128];
+        std::snprintf(line, sizeof line, "LoadDropZone: a bay %.1f m long is made %.1f m so that the crates land on the trailer",
+                      size.y, length);
+        hw::logLine(line);
+    }
     size.y = length;
     GameObject* zone = zoneObject("LoadDropZone", parent, centre, yaw, size);
     auto* drop = zone->addComponent<TrigLoadFall>();

@@ -151,7 +151,7 @@ TEST_F(ZonesTest, LoadDropLandsTheCratesOnTheTrailerWhereverTheTractorStopsInThe
         TearDown();
         SetUp();
         GameObject* zone = makeLoadDropZone(level, {0.f, 0.f, 0.f}, 0.f, 4, {5.f, c.bayLength});
-        EXPECT_EQ(log.contains("is made 10"), c.bayLength > 10.f) << "a bay too long is shortened, and says so";
+        EXPECT_EQ(log.contains("is made 10.0 m"), c.bayLength > 10.f) << "a bay too long is shortened, and says so";
         rig({0.f, 0.f, c.tractorZ});
         run(4.f);
         const glm::vec3 bed = trailer(0)->transform().position();
