@@ -2,8 +2,6 @@
 
 #include "content/maps/map_kit.h"
 #include "engine/core/engine.h"
-#include "engine/physics/collider.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_shapes.h"
 
 #include <algorithm>
@@ -130,6 +128,7 @@ private:
     void park(const Block& k);
     void plaza(float sx, float sz);
     void layBy(float x0, float z0, float x1, float z1);
+    void layBySpot(const std::string& name, int laneIndex, glm::vec3 centre, glm::vec2 size);
     void depot(const Block& k);
     void construction(const Block& k);
     void wallAndBackdrop();
@@ -555,6 +554,19 @@ void CityBuilder::layBy(float x0, float z0, float x1, float z1) {
     b_.piece("LayBy", done(m), glm::vec3(0.f));
 }
 
+// A spot in a lay-by beside `laneIndex`, which runs straight past it: from the lane's start an
+// S-bend over 14 m into the lay-by, then on until the rig stands centred in it.
+void CityBuilder::layBySpot(const std::string& name, int laneIndex, glm::vec3 centre, glm::vec2 size) {
+    const LanePath& l = info_.lanes[laneIndex];
+    const glm::vec3 d = l.directionAt(0.f), entry = l.pointAt(0.5f);
+    glm::vec3 bay = entry + d * 16.5f;
+    bay += rightOf(d) * glm::dot(centre - bay, rightOf(d));
+    std::vector<glm::vec3> pts = {entry};
+    for (const glm::vec3& p : turnPath(entry + d * 2.5f, d, bay, d, 8)) pts.push_back(p);
+    pts.push_back(centre + d * 6.f);
+    addSpot(name, centre, yawOf(d), size, laneIndex, pts);
+}
+
 // A yard block: at road level, a pavement ring on three sides and its south side open to the
 // street between the rounded corners.
 std::vector<std::vector<glm::vec2>> yardRing(const Block& k) {
@@ -596,37 +608,39 @@ void CityBuilder::depot(const Block& k) {
     auto yard = newMesh("DepotYard");
     FaceWriter w(*yard);
     w.box({0.5f * (k.x0 + k.x1), 0.01f, 0.5f * (k.z0 + k.z1 - kPavement)}, {k.x1 - k.x0 - 2.f * kPavement, 0.02f, k.z1 - k.z0 - kPavement}, kConcrete);
-    const float bays[4] = {172.f, 180.f, 188.f, 196.f};
-    const float dockZ = -188.4f, bayEnd = -215.f;
+    // Bays 8 m apart in the west of the yard, so that a rig turning in from the street's
+    // westbound lane has room to straighten; the warehouse's dock closes them to the north.
+    const float bays[4] = {k.x0 + 7.f, k.x0 + 15.f, k.x0 + 23.f, k.x0 + 31.f};
+    const float wx = k.x0 + 19.f, wz = k.z1 - 13.f;
+    const float dockZ = wz - 10.4f, bayEnd = wz - 37.f, bayZ = wz - 24.f;
     for (float bx : bays)
         for (float sx : {-3.f, 3.f}) paintLine(*yard, {bx + sx, 0.02f, bayEnd}, {bx + sx, 0.02f, dockZ}, 0.2f, kYellow);
     for (float bx : bays) paintLine(*yard, {bx - 3.f, 0.02f, bayEnd}, {bx + 3.f, 0.02f, bayEnd}, 0.3f, kWhite);
     b_.piece("DepotYard", done(yard), glm::vec3(0.f));
 
-    const float wx = 184.f, wz = -178.f;
     hw::appendMesh(*buildings_, *makeWarehouse(36.f, 16.f, 10.f, 4, 8.f, rgb(226, 222, 212)), placed({wx, 0.f, wz}, 180.f));
     buildingBoxes_.push_back({{wx, 5.f, wz}, {36.f, 10.f, 16.f}});
     buildingBoxes_.push_back({{wx, 0.6f, wz - 9.2f}, {36.f, 1.2f, 2.4f}});
     // Containers and a gatehouse in the east of the yard, clear of the bays' approach.
     const glm::vec4 boxes[3] = {rgb(200, 70, 50), rgb(50, 110, 170), rgb(60, 140, 90)};
     for (int c = 0; c < 3; ++c) {
-        const glm::vec3 pos{216.f + 5.f * c, 0.f, -180.f};
+        const glm::vec3 pos{k.x0 + 51.f + 5.f * c, 0.f, k.z1 - 15.f};
         hw::appendMesh(*buildings_, *hw::makeBox({2.5f, 2.6f, 12.f}, boxes[c]), placed(pos + glm::vec3(0, 1.3f, 0), 0.f));
         buildingBoxes_.push_back({pos + glm::vec3(0, 1.3f, 0), {2.5f, 2.6f, 12.f}});
     }
     hw::appendMesh(*buildings_, *makeBuilding(5.f, 4.f, 3.2f, {rgb(240, 240, 235), rgb(90, 120, 150), rgb(60, 110, 170)}),
-                   placed({226.f, 0.f, -196.f}, 180.f));
-    buildingBoxes_.push_back({{226.f, 1.6f, -196.f}, {5.f, 3.2f, 4.f}});
+                   placed({k.x0 + 61.f, 0.f, bayZ + 6.f}, 180.f));
+    buildingBoxes_.push_back({{k.x0 + 61.f, 1.6f, bayZ + 6.f}, {5.f, 3.2f, 4.f}});
     hw::appendMesh(*props_, *makeFence(k.z1 - k.z0 - 2.f * kKerbRadius, 2.f, rgb(150, 160, 165)),
                    placed({k.x1 - 2.f, kKerb, 0.5f * (k.z0 + k.z1)}, 90.f));
     const int laneIndex = lane(6, 0, W, true, 0);
     const float laneZ = info_.lanes[laneIndex].points.front().z;
     for (int b = 0; b < 4; ++b)
-        addSpot("Depot_Bay" + std::to_string(b + 1), {bays[b], 0.f, -202.f}, 0.f, {6.f, 26.f}, laneIndex,
-                rightTurnNorth(bays[b], laneZ, -196.f));
+        addSpot("Depot_Bay" + std::to_string(b + 1), {bays[b], 0.f, bayZ}, 0.f, {6.f, 26.f}, laneIndex,
+                rightTurnNorth(bays[b], laneZ, bayZ + 6.f));
     info_.areas.push_back({"Depot_Yard", MapAreaKind::Yard, {0.5f * (k.x0 + k.x1), 0.f, 0.5f * (k.z0 + k.z1)},
                            {k.x1 - k.x0 - 2.f * kPavement, k.z1 - k.z0 - kPavement}, 0.f});
-    info_.points.push_back({"Depot_Gate", MapPointKind::Marker, {200.f, 0.f, k.z0}, 0.f});
+    info_.points.push_back({"Depot_Gate", MapPointKind::Marker, {0.5f * (k.x0 + k.x1), 0.f, k.z0}, 0.f});
 }
 
 void CityBuilder::construction(const Block& k) {
@@ -637,7 +651,7 @@ void CityBuilder::construction(const Block& k) {
     b_.piece("SiteYard", done(yard), glm::vec3(0.f));
     const glm::vec4 concrete = rgb(190, 188, 180);
     // An unfinished frame: floor slabs on columns.
-    const float fx = -182.f, fz = 135.f, fw = 22.f, fd = 30.f;
+    const float fx = k.x1 - 17.f, fz = k.z0 + 50.f, fw = 22.f, fd = 30.f;
     for (int f = 0; f < 3; ++f) {
         const float y = 0.3f + f * 3.6f;
         hw::appendMesh(*buildings_, *hw::makeBox({fw, 0.3f, fd}, concrete), placed({fx, y, fz}, 0.f));
@@ -647,13 +661,14 @@ void CityBuilder::construction(const Block& k) {
                 hw::appendMesh(*buildings_, *hw::makeBox({0.4f, 3.6f, 0.4f}, concrete), placed({fx + cx, y + 1.8f, fz + cz}, 0.f));
     }
     buildingBoxes_.push_back({{fx, 4.f, fz}, {fw, 8.f, fd}});
-    hw::appendMesh(*buildings_, *makeCrane(28.f, 36.f), placed({-176.f, 0.f, 108.f}, 200.f));
-    buildingBoxes_.push_back({{-176.f, 14.f, 108.f}, {4.f, 28.f, 4.f}});
+    const glm::vec3 crane{k.x1 - 11.f, 0.f, k.z0 + 23.f}, office{k.x0 + 10.f, 0.f, k.z0 + 55.f};
+    hw::appendMesh(*buildings_, *makeCrane(28.f, 36.f), placed(crane, 200.f));
+    buildingBoxes_.push_back({crane + glm::vec3(0.f, 14.f, 0.f), {4.f, 28.f, 4.f}});
     hw::appendMesh(*buildings_, *makeBuilding(7.f, 3.f, 3.f, {rgb(245, 245, 240), rgb(90, 120, 150), rgb(60, 110, 170)}),
-                   placed({-225.f, 0.f, 140.f}, 90.f));
-    buildingBoxes_.push_back({{-225.f, 1.5f, 140.f}, {3.f, 3.f, 7.f}});
+                   placed(office, 90.f));
+    buildingBoxes_.push_back({office + glm::vec3(0.f, 1.5f, 0.f), {3.f, 3.f, 7.f}});
     for (int p = 0; p < 3; ++p) {
-        const glm::vec3 pos{-224.f, 0.f, 104.f + 6.f * p};
+        const glm::vec3 pos{k.x0 + 11.f, 0.f, k.z0 + 19.f + 6.f * p};
         hw::appendMesh(*buildings_, *makeRock(4.f, rgb(200, 175, 120), 40u + p), placed(pos, 0.f));
         buildingBoxes_.push_back({pos + glm::vec3(0, 0.8f, 0), {3.f, 1.6f, 3.f}});
     }
@@ -661,7 +676,9 @@ void CityBuilder::construction(const Block& k) {
                    placed({0.5f * (k.x0 + k.x1), kKerb, k.z1 - 2.f}, 0.f));
     const int laneIndex = lane(1, 4, W, true, 0);
     const float laneZ = info_.lanes[laneIndex].points.front().z;
-    addSpot("Construction_Site", {-205.f, 0.f, 113.f}, 0.f, {7.f, 26.f}, laneIndex, rightTurnNorth(-205.f, laneZ, 119.f));
+    // The unloading place lies west of the frame, where a right turn off the street ends straight.
+    const glm::vec3 spot{k.x0 + 30.f, 0.f, k.z0 + 28.f};
+    addSpot("Construction_Site", spot, 0.f, {7.f, 26.f}, laneIndex, rightTurnNorth(spot.x, laneZ, spot.z + 6.f));
     info_.areas.push_back({"Construction_Yard", MapAreaKind::Yard, {0.5f * (k.x0 + k.x1), 0.f, 0.5f * (k.z0 + k.z1)},
                            {k.x1 - k.x0 - 2.f * kPavement, k.z1 - k.z0 - kPavement}, 0.f});
 }
@@ -726,13 +743,7 @@ void CityBuilder::blocks() {
                          roundedRect(n1, k.z0, k.x1, k.z1, {0, R, R, 0})});
                 buildingsIn(k, lx0, lz0 + depth, lx1, lz1, true, 0);
                 layBy(n0, k.z0, n1, k.z0 + depth);
-                const int laneIndex = lane(2, 3, W, true, 1);
-                const float laneZ = info_.lanes[laneIndex].points.front().z, bayZ = k.z0 + 0.5f * depth;
-                std::vector<glm::vec3> pts = {{-102.f, 0.f, laneZ}};
-                for (const glm::vec3& p : turnPath({-104.f, 0.f, laneZ}, {-1, 0, 0}, {-118.f, 0.f, bayZ}, {-1, 0, 0}, 8))
-                    pts.push_back(p);
-                pts.push_back({-127.f, 0.f, bayZ});
-                addSpot("Shop_Market", {0.5f * (n0 + n1), 0.f, bayZ}, 270.f, {depth, n1 - n0}, laneIndex, pts);
+                layBySpot("Shop_Market", lane(2, 3, W, true, 1), {0.5f * (n0 + n1), 0.f, k.z0 + 0.5f * depth}, {depth, n1 - n0});
             } else if (bi == 1 && bj == 2) {
                 // Shop_Hardware: a lay-by cut into the north side.
                 const float n0 = k.x0 + 14.f, n1 = k.x1 - 16.f, depth = 7.f;
@@ -741,13 +752,7 @@ void CityBuilder::blocks() {
                          roundedRect(n1, k.z0, k.x1, k.z1, {0, R, R, 0})});
                 buildingsIn(k, lx0, lz0, lx1, lz1 - depth, true, 2);
                 layBy(n0, k.z1 - depth, n1, k.z1);
-                const int laneIndex = lane(0, 2, E, true, 0);
-                const float laneZ = info_.lanes[laneIndex].points.front().z, bayZ = k.z1 - 0.5f * depth;
-                std::vector<glm::vec3> pts = {{n0 + 3.f, 0.f, laneZ}};
-                for (const glm::vec3& p : turnPath({n0 + 5.f, 0.f, laneZ}, {1, 0, 0}, {n0 + 19.f, 0.f, bayZ}, {1, 0, 0}, 8))
-                    pts.push_back(p);
-                pts.push_back({0.5f * (n0 + n1) + 6.f, 0.f, bayZ});
-                addSpot("Shop_Hardware", {0.5f * (n0 + n1), 0.f, bayZ}, 90.f, {depth, n1 - n0}, laneIndex, pts);
+                layBySpot("Shop_Hardware", lane(0, 2, E, true, 0), {0.5f * (n0 + n1), 0.f, k.z1 - 0.5f * depth}, {depth, n1 - n0});
             } else {
                 slab(k, {roundedRect(k.x0, k.z0, k.x1, k.z1, corners)});
                 buildingsIn(k, lx0, lz0, lx1, lz1, false, -1);
