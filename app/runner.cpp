@@ -54,15 +54,18 @@ struct RunWatch {
     bool autopilot = false;
     bool levelRan = false;
     double outcomeAt = -1;
+    hw::Ref<GameManager> level;  // the level the autopilot was given to
 
     void tick() {
-        if (!GameManager::staticscript_GM) return;
+        GameManager* gm = GameManager::staticscript_GM;
+        if (!gm) return;
         levelRan = true;
         if (outcomeAt < 0 && (StaticVariables::sv_levelComplete || StaticVariables::sv_levelFailed))
             outcomeAt = hw::Time::realtimeSinceStartup();
-        if (!autopilot || hw::Engine::get().findObjectOfType<Autopilot>()) return;
+        if (!autopilot || level.get() == gm) return;
         LevelRoute* route = hw::Engine::get().findObjectOfType<LevelRoute>();
         if (!route) return;
+        level = gm;
         auto* pilot = hw::createObject("Autopilot")->addComponent<Autopilot>();
         pilot->route = route->route;
         pilot->creepPoints = route->creepPoints;

@@ -270,9 +270,9 @@ GameObject* Engine::cloneTree(const GameObject& src, GameObject* parent) {
     copy->tag = src.tag;
     copy->layer = src.layer;
     copy->activeSelf_ = src.activeSelf_;
-    copy->transform_.localPosition_ = src.transform_.localPosition_;
-    copy->transform_.localRotation_ = src.transform_.localRotation_;
-    copy->transform_.localScale_ = src.transform_.localScale_;
+    copy->transform_.setLocalPosition(src.transform_.localPosition_);
+    copy->transform_.setLocalRotation(src.transform_.localRotation_);
+    copy->transform_.setLocalScale(src.transform_.localScale_);
     for (const auto& c : src.components_) {
         if (c->destroying_) continue;
         if (!c->cloner_) {
@@ -288,9 +288,9 @@ GameObject* Engine::cloneTree(const GameObject& src, GameObject* parent) {
 GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
     GameObject* copy = cloneTree(original, parent);
     if (!parent) {
-        copy->transform_.localPosition_ = original.transform_.position();
-        copy->transform_.localRotation_ = original.transform_.rotation();
-        copy->transform_.localScale_ = original.transform_.lossyScale();
+        copy->transform_.setLocalPosition(original.transform_.position());
+        copy->transform_.setLocalRotation(original.transform_.rotation());
+        copy->transform_.setLocalScale(original.transform_.lossyScale());
     }
     flushCreation();
     return copy;

@@ -10,7 +10,10 @@ namespace hw {
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject::~GameObject() {
-    for (Transform* c : transform_.children_) c->parent_ = nullptr;
+    for (Transform* c : transform_.children_) {
+        c->parent_ = nullptr;
+        c->markDirty();
+    }
     if (transform_.parent_) {
         auto& siblings = transform_.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &transform_), siblings.end());

@@ -81,12 +81,13 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    markDirty();
     if (worldPositionStays) {
         setPosition(pos);
         setRotation(rot);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
-        localScale_ = glm::vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
-                                ps.z != 0 ? scale.z / ps.z : scale.z);
+        setLocalScale(glm::vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                                ps.z != 0 ? scale.z / ps.z : scale.z));
     }
     owner_->hierarchyChanged(wasActive);
 }
@@ -97,25 +98,47 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::localToWorld() const {
-    return parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+void Transform::markDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    ++version_;
+    for (Transform* c : children_) c->markDirty();
+}
+
+void Transform::refresh() const {
+    if (!dirty_) return;
+    if (parent_) {
+        parent_->refresh();
+        world_ = parent_->world_ * localMatrix();
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        world_ = localMatrix();
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+const glm::mat4& Transform::localToWorld() const {
+    refresh();
+    return world_;
 }
 
 glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.f)) : localPosition_;
+    // Reading cleans the cache even for a root, so that the next change counts as one.
+    refresh();
+    return parent_ ? glm::vec3(world_[3]) : localPosition_;
 }
 
 void Transform::setPosition(glm::vec3 p) {
-    localPosition_ = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(p, 1.f)) : p;
+    setLocalPosition(parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(p, 1.f)) : p);
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    refresh();
+    return worldRotation_;
 }
 
-void Transform::setRotation(glm::quat q) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::setRotation(glm::quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 glm::vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
@@ -134,7 +157,7 @@ void Transform::translate(glm::vec3 delta, Space space) {
 void Transform::rotate(glm::vec3 eulerDegrees, Space space) {
     const glm::quat q = quatFromEuler(eulerDegrees);
     if (space == Space::Self)
-        localRotation_ = glm::normalize(localRotation_ * q);
+        setLocalRotation(localRotation_ * q);
     else
         setRotation(q * rotation());
 }

@@ -6,6 +6,7 @@
 // (roll, pitch, yaw); a positive yaw turns forward (+z) towards right (+x).
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -41,13 +42,22 @@ public:
 
     // Local pose.
     glm::vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        markDirty();
+    }
     glm::quat localRotation() const { return localRotation_; }
-    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(glm::quat q) {
+        localRotation_ = glm::normalize(q);
+        markDirty();
+    }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        markDirty();
+    }
     glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
     // World pose.
     glm::vec3 position() const;
@@ -63,7 +73,8 @@ public:
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
     glm::mat4 localMatrix() const;
-    glm::mat4 localToWorld() const;
+    // World matrix, cached until this transform or an ancestor changes.
+    const glm::mat4& localToWorld() const;
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     glm::vec3 transformPoint(glm::vec3 p) const;
     glm::vec3 inverseTransformPoint(glm::vec3 p) const;
@@ -76,6 +87,10 @@ public:
     // Turns forward towards `target`, keeping `worldUp` as close to up as it can.
     void lookAt(glm::vec3 target, glm::vec3 worldUp = glm::vec3(0, 1, 0));
 
+    // Changes whenever the world pose may have changed (this transform's or an ancestor's local
+    // pose, or the parent). Lets code that mirrors poses skip the unchanged ones.
+    uint64_t worldVersion() const { return version_; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -85,6 +100,14 @@ private:
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+
+    // A clean transform has clean ancestors, so a dirty one has dirty descendants.
+    void markDirty();
+    void refresh() const;
+    mutable glm::mat4 world_{1.f};
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable bool dirty_ = true;
+    uint64_t version_ = 1;
 };
 
 } // namespace hw

@@ -65,6 +65,7 @@ struct Rigidbody::State {
     // The object's world pose as last written or taken over, to tell a teleport.
     glm::vec3 poseP{0.f};
     glm::quat poseQ{1.f, 0.f, 0.f, 0.f};
+    uint64_t poseVersion = 0;  // the transform's worldVersion when poseP/poseQ were taken
     btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};  // velocities at the start of the step
     bool nonFiniteLogged = false;
     ~State();
@@ -85,6 +86,7 @@ struct Collider::State {
     uint32_t serial = 0;        // changes whenever the collider leaves or re-enters the world
     glm::vec3 poseP{0.f};
     glm::quat poseQ{1.f, 0.f, 0.f, 0.f};
+    uint64_t poseVersion = 0;  // the transform's worldVersion when poseP/poseQ were taken
     bool meshOnBodyLogged = false;
     ~State();
 };

@@ -589,6 +589,8 @@ void PhysicsWorld::Impl::syncPoses() {
         Rigidbody::State* s = b->state_.get();
         if (!s->inWorld) continue;
         const Transform& t = b->transform();
+        if (t.worldVersion() == s->poseVersion) continue;
+        s->poseVersion = t.worldVersion();
         const glm::vec3 p = t.position();
         const glm::quat q = t.rotation();
         if (p == s->poseP && q == s->poseQ) continue;
@@ -613,10 +615,10 @@ void PhysicsWorld::Impl::syncPoses() {
         Collider::State* s = c->state_.get();
         if (!s->placed || !s->object) continue;
         const Transform& t = c->transform();
-        // Most static colliders are root objects, whose local pose is their world pose.
-        const bool root = t.parent() == nullptr;
-        const glm::vec3 p = root ? t.localPosition() : t.position();
-        const glm::quat q = root ? t.localRotation() : t.rotation();
+        if (t.worldVersion() == s->poseVersion) continue;
+        s->poseVersion = t.worldVersion();
+        const glm::vec3 p = t.position();
+        const glm::quat q = t.rotation();
         if (p == s->poseP && q == s->poseQ) continue;
         s->object->setWorldTransform(toBt(p, q) * s->offset);
         world.updateSingleAabb(s->object.get());
@@ -651,6 +653,7 @@ void PhysicsWorld::Impl::writeBack() {
         t.setRotation(q);
         s->poseP = t.position();
         s->poseQ = t.rotation();
+        s->poseVersion = t.worldVersion();
     }
 }
 
