@@ -30,7 +30,7 @@ constexpr float kStreetSpeed = 11.f, kAvenueSpeed = 14.f, kStraightSpeed = 9.f, 
 
 const glm::vec4 kAsphalt{0.3f, 0.31f, 0.34f, 1.f};  // the engine's road colour, so roads and base meet
 const glm::vec4 kPaving = rgb(168, 168, 162), kKerbStone = rgb(196, 196, 190), kGrass = rgb(112, 178, 86);
-const glm::vec4 kWhite = rgb(242, 242, 235), kYellow = rgb(250, 205, 50), kConcrete = rgb(176, 174, 166);
+const glm::vec4 kWhite = rgb(242, 242, 235), kYellow = rgb(250, 205, 50), kConcrete = rgb(140, 142, 144);
 const glm::vec4 kDirt = rgb(170, 140, 100);
 
 enum Arm { N, E, S, W };
@@ -568,16 +568,38 @@ void CityBuilder::layBySpot(const std::string& name, int laneIndex, glm::vec3 ce
 }
 
 // A yard block: at road level, a pavement ring on three sides and its south side open to the
-// street between the rounded corners.
+// street. At the corners the ring follows the rounded kerb as a narrow band, leaving the yard's
+// corners free for rigs turning in.
 std::vector<std::vector<glm::vec2>> yardRing(const Block& k) {
-    const float r = kKerbRadius, p = kPavement;
-    return {roundedRect(k.x0, k.z0, k.x0 + r, k.z0 + r, {r, 0, 0, 0}),
-            roundedRect(k.x1 - r, k.z0, k.x1, k.z0 + r, {0, r, 0, 0}),
-            roundedRect(k.x1 - r, k.z1 - r, k.x1, k.z1, {0, 0, r, 0}),
-            roundedRect(k.x0, k.z1 - r, k.x0 + r, k.z1, {0, 0, 0, r}),
-            roundedRect(k.x0, k.z0 + r, k.x0 + p, k.z1 - r, {0, 0, 0, 0}),
-            roundedRect(k.x1 - p, k.z0 + r, k.x1, k.z1 - r, {0, 0, 0, 0}),
-            roundedRect(k.x0 + r, k.z1 - p, k.x1 - r, k.z1, {0, 0, 0, 0})};
+    const float r = kKerbRadius, p = kPavement, band = 2.f;
+    std::vector<std::vector<glm::vec2>> pieces = {roundedRect(k.x0, k.z0 + r, k.x0 + p, k.z1 - r, {0, 0, 0, 0}),
+                                                  roundedRect(k.x1 - p, k.z0 + r, k.x1, k.z1 - r, {0, 0, 0, 0}),
+                                                  roundedRect(k.x0 + r, k.z1 - p, k.x1 - r, k.z1, {0, 0, 0, 0})};
+    const glm::vec2 centres[4] = {{k.x0 + r, k.z0 + r}, {k.x1 - r, k.z0 + r}, {k.x1 - r, k.z1 - r}, {k.x0 + r, k.z1 - r}};
+    const float from[4] = {180.f, 270.f, 0.f, 90.f};
+    const int segments = 4;
+    for (int c = 0; c < 4; ++c)
+        for (int s = 0; s < segments; ++s) {
+            const float a0 = glm::radians(from[c] + 90.f * s / segments), a1 = glm::radians(from[c] + 90.f * (s + 1) / segments);
+            const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+            pieces.push_back({centres[c] + d0 * (r - band), centres[c] + d0 * r, centres[c] + d1 * r, centres[c] + d1 * (r - band)});
+        }
+    return pieces;
+}
+
+// The floor of a yard block inside its pavement ring, in `color`, just above the base.
+void yardFloor(const Block& k, hw::Mesh& mesh, glm::vec4 color) {
+    FaceWriter w(mesh);
+    const float r = kKerbRadius, p = kPavement, y = 0.02f;
+    w.quad({k.x0 + p, y, k.z0}, {k.x1 - p, y, k.z0}, {k.x1 - p, y, k.z1 - p}, {k.x0 + p, y, k.z1 - p}, color, {0, 1, 0});
+    // The corners inside the kerb bands reach further out than the strips.
+    const glm::vec3 centres[4] = {{k.x0 + r, y, k.z0 + r}, {k.x1 - r, y, k.z0 + r}, {k.x1 - r, y, k.z1 - r}, {k.x0 + r, y, k.z1 - r}};
+    const float from[4] = {180.f, 270.f, 0.f, 90.f};
+    for (int c = 0; c < 4; ++c) {
+        std::vector<glm::vec3> pie = {centres[c]};
+        for (const glm::vec3& q : arc(centres[c], r - 2.f, from[c], from[c] + 90.f, 4)) pie.push_back(q);
+        w.face(pie, color, {0, 1, 0});
+    }
 }
 
 void CityBuilder::addSpot(const std::string& name, glm::vec3 centre, float yaw, glm::vec2 size, int laneIndex,
@@ -606,8 +628,7 @@ std::vector<glm::vec3> rightTurnNorth(float bayX, float laneZ, float endZ) {
 void CityBuilder::depot(const Block& k) {
     slab(k, yardRing(k));
     auto yard = newMesh("DepotYard");
-    FaceWriter w(*yard);
-    w.box({0.5f * (k.x0 + k.x1), 0.01f, 0.5f * (k.z0 + k.z1 - kPavement)}, {k.x1 - k.x0 - 2.f * kPavement, 0.02f, k.z1 - k.z0 - kPavement}, kConcrete);
+    yardFloor(k, *yard, kConcrete);
     // Bays 8 m apart in the west of the yard, so that a rig turning in from the street's
     // westbound lane has room to straighten; the warehouse's dock closes them to the north.
     const float bays[4] = {k.x0 + 7.f, k.x0 + 15.f, k.x0 + 23.f, k.x0 + 31.f};
@@ -646,8 +667,7 @@ void CityBuilder::depot(const Block& k) {
 void CityBuilder::construction(const Block& k) {
     slab(k, yardRing(k));
     auto yard = newMesh("SiteYard");
-    FaceWriter w(*yard);
-    w.box({0.5f * (k.x0 + k.x1), 0.01f, 0.5f * (k.z0 + k.z1 - kPavement)}, {k.x1 - k.x0 - 2.f * kPavement, 0.02f, k.z1 - k.z0 - kPavement}, kDirt);
+    yardFloor(k, *yard, kDirt);
     b_.piece("SiteYard", done(yard), glm::vec3(0.f));
     const glm::vec4 concrete = rgb(190, 188, 180);
     // An unfinished frame: floor slabs on columns.
