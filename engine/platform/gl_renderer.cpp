@@ -931,30 +931,20 @@ struct GlRenderer::Impl {
             out.push_back({p - across + along, {-1, 1}, color});
         };
 
-        // The sun: a soft disc on the far side of everything, where the main light comes from.
+        // One upload for the frame's quads: re-filling a buffer that queued draws still read makes
+        // a software rasteriser finish them first. The sun's quads come first.
+        std::vector<ParticleVertex> verts;
         if (sky && sky->sun && light && cam.clear == CameraClear::Sky && light->intensity > 0.f) {
-            std::vector<ParticleVertex> sun;
+            // A soft disc on the far side of everything, where the main light comes from.
             const glm::vec3 dir = -glm::normalize(light->direction());
             const float dist = cam.farClip * 0.9f;
             const float r = std::tan(glm::radians(std::max(0.1f, sky->sunSize))) * dist;
             const glm::vec3 p = eye + dir * dist;
             const float k = std::min(1.f, light->intensity);
-            billboard(sun, p, right * r * 3.5f, up * r * 3.5f, glm::vec4(sky->sunColor, 0.22f * k));
-            billboard(sun, p, right * r * 1.3f, up * r * 1.3f, glm::vec4(glm::mix(sky->sunColor, glm::vec3(1.f), 0.6f), k));
-            RenderSettings clear;
-            if (use(Pass::Particle, clear)) {
-                const GLuint p0 = current(Pass::Particle, clear);
-                glUniformMatrix4fv(loc(p0, "uView"), 1, GL_FALSE, glm::value_ptr(view));
-                glUniformMatrix4fv(loc(p0, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-                glDepthMask(GL_FALSE);
-                glDisable(GL_CULL_FACE);
-                drawQuads(particleStream, sun);
-            }
+            billboard(verts, p, right * r * 3.5f, up * r * 3.5f, glm::vec4(sky->sunColor, 0.22f * k));
+            billboard(verts, p, right * r * 1.3f, up * r * 1.3f, glm::vec4(glm::mix(sky->sunColor, glm::vec3(1.f), 0.6f), k));
         }
-
-        std::vector<ParticleVertex> verts;
+        const size_t sunQuads = verts.size() / 4;
         for (const ParticleEmitter* e : emitters) {
             if (!(cam.cullingMask & (1u << (e->gameObject().layer & 31)))) continue;
             const bool local = e->simulationSpace == SimulationSpace::Local;
@@ -989,20 +979,30 @@ struct GlRenderer::Impl {
             const float half = 0.12f * std::sqrt(l->intensity) + 0.1f;
             billboard(verts, p, right * half, up * half, glm::vec4(glm::min(glm::vec3(1.f), l->color * 0.6f + 0.4f), 0.7f));
         }
-        if (verts.empty() || !use(Pass::Particle, settings)) {
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-            glEnable(GL_CULL_FACE);
-            return;
-        }
-        const GLuint p = current(Pass::Particle, settings);
-        glUniformMatrix4fv(loc(p, "uView"), 1, GL_FALSE, glm::value_ptr(view));
-        glUniformMatrix4fv(loc(p, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+        if (verts.empty()) return;
+        particleStream.upload(verts.data(), verts.size() * sizeof(ParticleVertex));
+        ensureQuadIndices(verts.size() / 4);
+        glBindVertexArray(particleStream.vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        drawQuads(particleStream, verts);
+        auto draw = [&](const RenderSettings& fog, size_t firstQuad, size_t quads) {
+            if (quads == 0 || !use(Pass::Particle, fog)) return;
+            const GLuint p = current(Pass::Particle, fog);
+            glUniformMatrix4fv(loc(p, "uView"), 1, GL_FALSE, glm::value_ptr(view));
+            glUniformMatrix4fv(loc(p, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(firstQuad * 6 * sizeof(uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(quads * 2);
+        };
+        // The sun shines through the fog and adds light; particles are fogged and blended.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        draw(RenderSettings{}, 0, sunQuads);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        draw(settings, sunQuads, verts.size() / 4 - sunQuads);
+        glBindVertexArray(0);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -1012,7 +1012,6 @@ struct GlRenderer::Impl {
         if (list.commands.empty()) return;
         const RenderSettings none;
         std::vector<UiVertexGpu> verts;
-        GLuint batchTexture = 0;  // 0: plain colour
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -1021,32 +1020,24 @@ struct GlRenderer::Impl {
         glBindSampler(0, uiSampler);
         glBindVertexArray(uiStream.vao);
 
-        auto flush = [&] {
-            if (verts.empty()) return;
-            const Pass pass = batchTexture ? Pass::Ui : Pass::UiPlain;
-            if (use(pass, none)) {
-                const GLuint p = current(pass, none);
-                glUniform2f(loc(p, "uScreen"), static_cast<float>(width), static_cast<float>(height));
-                glUniform1i(loc(p, "uTexture"), 0);
-                uiStream.upload(verts.data(), verts.size() * sizeof(UiVertexGpu));
-                if (batchTexture) glBindTexture(GL_TEXTURE_2D, batchTexture);
-                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
-                ++stats.drawCalls;
-                stats.triangles += static_cast<int>(verts.size() / 3);
-            }
-            verts.clear();
+        // Runs of one texture; all vertices go up in one upload, then each run is one draw.
+        struct Run {
+            GLuint texture;
+            size_t first, count;
         };
+        std::vector<Run> runs;
         auto bind = [&](GLuint tex) {
-            if (tex != batchTexture) {
-                flush();
-                batchTexture = tex;
-            }
+            if (runs.empty() || runs.back().texture != tex) runs.push_back({tex, verts.size(), 0});
+        };
+        auto close = [&] {
+            if (!runs.empty()) runs.back().count = verts.size() - runs.back().first;
         };
 
         for (const UiDrawCommand& cmd : list.commands) {
             if (cmd.kind == UiDrawCommand::Kind::Triangles) {
                 if (cmd.vertices.size() < 3) continue;
                 const GLuint tex = texture(cmd.sprite);
+                close();
                 bind(tex == whiteTexture ? 0 : tex);
                 const size_t n = cmd.vertices.size() / 3 * 3;
                 for (size_t i = 0; i < n; ++i) {
@@ -1059,6 +1050,7 @@ struct GlRenderer::Impl {
             const GlTextCache::Run* run = text.get(cmd.text, static_cast<int>(std::lround(cmd.fontSize)), cmd.bold,
                                                    static_cast<int>(std::floor(rectW)), cmd.align, frame);
             if (!run) continue;
+            close();
             bind(run->texture);
             const float w = static_cast<float>(run->width), h = static_cast<float>(run->height);
             float x = cmd.rect.x, y = cmd.rect.y;
@@ -1087,7 +1079,24 @@ struct GlRenderer::Impl {
             const UiVertexGpu c{{x + w, y + h}, {1, 0}, cmd.color}, d{{x, y + h}, {0, 0}, cmd.color};
             verts.insert(verts.end(), {a, b, c, a, c, d});
         }
-        flush();
+        close();
+        if (!verts.empty()) uiStream.upload(verts.data(), verts.size() * sizeof(UiVertexGpu));
+        GLuint bound = ~0u;
+        for (const Run& run : runs) {
+            if (run.count == 0) continue;
+            const Pass pass = run.texture ? Pass::Ui : Pass::UiPlain;
+            if (!use(pass, none)) continue;
+            const GLuint p = current(pass, none);
+            glUniform2f(loc(p, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+            glUniform1i(loc(p, "uTexture"), 0);
+            if (run.texture && run.texture != bound) {
+                bound = run.texture;
+                glBindTexture(GL_TEXTURE_2D, bound);
+            }
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(run.count / 3);
+        }
         glBindVertexArray(0);
         glBindSampler(0, 0);
         glDisable(GL_BLEND);
