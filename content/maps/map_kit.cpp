@@ -636,9 +636,6 @@ void buildTerrain(MapBuilder& builder, const TerrainStyle& style, const std::vec
     }
 }
 
-} // namespace mapkit
-
-namespace mapkit {
 
 namespace {
 
@@ -719,15 +716,12 @@ std::vector<glm::vec3> scatter(const TerrainStyle& style, const std::vector<Terr
     return out;
 }
 
-} // namespace mapkit
-
-namespace mapkit {
 
 float straightestAt(const LanePath& lane, float s, float window, float behind) {
-    float best = s, bestTurn = 1e9f;
+    float best = s, bestAlignment = -2.f;
     for (float t = std::max(s - window, behind); t <= std::min(s + window, lane.length()); t += 2.f) {
-        const float turn = glm::dot(lane.directionAt(t), lane.directionAt(t - behind));
-        if (-turn < bestTurn) bestTurn = -turn, best = t;
+        const float alignment = glm::dot(lane.directionAt(t), lane.directionAt(t - behind));
+        if (alignment > bestAlignment) bestAlignment = alignment, best = t;
     }
     return best;
 }
@@ -778,9 +772,6 @@ std::vector<glm::vec3> spotCorners(const DeliverySpot& spot) {
             spot.centre + along - across};
 }
 
-} // namespace mapkit
-
-namespace mapkit {
 
 void addPads(MapBuilder& builder, MapInfo& info, const std::vector<TerrainPad>& pads,
              const std::vector<std::string>& names, glm::vec4 color) {
