@@ -14,7 +14,9 @@
 #include "engine/core/object.h"
 
 #include <glm/glm.hpp>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <string_view>
 
 namespace hw {
@@ -33,7 +35,8 @@ class Component : public Object {
 public:
     Component() = default;
     // Copies configuration only; the copy belongs to no object and has not run any hook.
-    Component(const Component& other) : Object(other), enabled_(other.enabled_), cloner_(other.cloner_) {}
+    Component(const Component& other)
+        : Object(other), enabled_(other.enabled_), hooks_(other.hooks_), cloner_(other.cloner_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -68,11 +71,24 @@ public:
         return false;
     }
 
+    // The per-frame hooks a class overrides, so that the engine calls only those.
+    enum Hook : uint8_t { kPhysicsStepHook = 1, kFrameHook = 2, kLateFrameHook = 4, kAllHooks = 7 };
+    template <class T>
+    static constexpr uint8_t hooksOf() {
+        uint8_t m = 0;
+        if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) m |= kPhysicsStepHook;
+        if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) m |= kFrameHook;
+        if constexpr (!std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>) m |= kLateFrameHook;
+        return m;
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
+    uint8_t hooks_ = kAllHooks;
+    uint64_t order_ = 0;         // registration sequence: starts run in this order
     // Copies the concrete component; set by addComponent, empty for types that cannot be copied.
     std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
     bool registered_ = false;   // handed to the engine's lifecycle

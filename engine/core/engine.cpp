@@ -58,6 +58,10 @@ void Engine::reset() {
     routines_.clear();
     schedules_.clear();
     live_.clear();
+    physicsStepList_.clear();
+    frameList_.clear();
+    lateFrameList_.clear();
+    startQueue_.clear();
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     delayedDestroys_.clear();
@@ -98,11 +102,11 @@ void Engine::frame(float unscaledDt) {
     }
     if (steps == kMaxPhysicsStepsPerFrame) c.physicsAccumulator = 0.0;
 
-    dispatch(&Component::onFrame);
+    dispatch(frameList_, &Component::onFrame);
     resumeRoutines(Phase::Frame);
     runSchedules();
     forEachSystem([&](EngineSystem& s) { s.update(c.deltaTime, c.unscaledDeltaTime); });
-    dispatch(&Component::onLateFrame);
+    dispatch(lateFrameList_, &Component::onLateFrame);
     forEachSystem([&](EngineSystem& s) { s.render(); });
     flushDestroy();
     applySceneChange();
@@ -113,7 +117,7 @@ void Engine::physicsStep() {
     const float frameDt = c.deltaTime;
     c.inPhysicsStep = true;
     c.deltaTime = Time::fixedDeltaTime;
-    dispatch(&Component::onPhysicsStep);
+    dispatch(physicsStepList_, &Component::onPhysicsStep);
     forEachSystem([&](EngineSystem& s) { s.physicsStep(Time::fixedDeltaTime); });
     ++c.physicsSteps;
     resumeRoutines(Phase::Physics);
@@ -121,23 +125,32 @@ void Engine::physicsStep() {
     c.inPhysicsStep = false;
 }
 
-void Engine::dispatch(void (Component::*hook)()) {
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->enableCalled_) (c->*hook)();
+void Engine::dispatch(const std::vector<Component*>& list, void (Component::*hook)()) {
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->started_ && c->enableCalled_ && !c->destroying_) (c->*hook)();
     }
 }
 
 void Engine::runStarts() {
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enableCalled_ && !c->started_) {
-            c->started_ = true;
-            c->onStart();
-        }
+    // In the order the components were registered (a level's controller before the truck it
+    // made); components enabled by an onStart wait for the next frame.
+    std::vector<Component*> queue;
+    queue.swap(startQueue_);
+    std::stable_sort(queue.begin(), queue.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+    for (Component* c : queue) {
+        if (c->destroying_ || c->started_) continue;
+        if (!c->enableCalled_) continue;  // queued again when it is enabled again
+        c->started_ = true;
+        c->onStart();
     }
+}
+
+void Engine::forgetDestroyed() {
+    auto gone = [](Component* c) { return c->destroying_; };
+    for (auto* list : {&live_, &physicsStepList_, &frameList_, &lateFrameList_, &startQueue_, &pending_})
+        std::erase_if(*list, gone);
 }
 
 // By index: a system may register another one (on its first use) from inside its own hook.
@@ -157,7 +170,7 @@ void Engine::setAppPaused(bool paused) {
     appPaused_ = paused;
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = live_[i]; c && c->enableCalled_) c->onAppPause(paused);
+        if (Component* c = live_[i]; c->enableCalled_) c->onAppPause(paused);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,7 +188,11 @@ void Engine::flushCreation() {
     for (Component* c : batch) {
         if (c->destroying_) continue;
         c->registered_ = true;
+        c->order_ = nextOrder_++;
         live_.push_back(c);
+        if (c->hooks_ & Component::kPhysicsStepHook) physicsStepList_.push_back(c);
+        if (c->hooks_ & Component::kFrameHook) frameList_.push_back(c);
+        if (c->hooks_ & Component::kLateFrameHook) lateFrameList_.push_back(c);
     }
     for (Component* c : batch)
         if (!c->destroying_ && c->gameObject().activeInHierarchy()) createAndEnable(*c);
@@ -189,6 +206,7 @@ void Engine::createAndEnable(Component& c) {
     }
     if (c.enabled_ && !c.enableCalled_ && !c.destroying_ && c.gameObject().activeInHierarchy()) {
         c.enableCalled_ = true;
+        if (!c.started_) startQueue_.push_back(&c);
         c.onEnable();
     }
 }
@@ -374,12 +392,9 @@ void Engine::destroyNow(GameObject& object) {
             cancelSchedules(c, nullptr);
         }
     }
+    forgetDestroyed();
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
-        for (auto& c : o->components_) {
-            std::replace(live_.begin(), live_.end(), c.get(), static_cast<Component*>(nullptr));
-            pending_.erase(std::remove(pending_.begin(), pending_.end(), c.get()), pending_.end());
-        }
         auto& objs = o->scene_->objects_;
         auto found = std::find_if(objs.begin(), objs.end(), [&](auto& p) { return p.get() == o; });
         if (found != objs.end()) objs.erase(found);
@@ -408,8 +423,7 @@ void Engine::flushDestroy() {
             if (c->created_) c->onDestroy();
             stopRoutinesOf(*c);
             cancelSchedules(*c, nullptr);
-            std::replace(live_.begin(), live_.end(), c, static_cast<Component*>(nullptr));
-            pending_.erase(std::remove(pending_.begin(), pending_.end(), c), pending_.end());
+            forgetDestroyed();
             auto& owned = c->gameObject().components_;
             owned.erase(std::remove_if(owned.begin(), owned.end(), [&](auto& p) { return p.get() == c; }),
                         owned.end());
@@ -420,7 +434,6 @@ void Engine::flushDestroy() {
         for (auto& r : refs)
             if (GameObject* o = r.get()) destroyNow(*o);
     }
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
     std::erase_if(routines_, [](auto& r) { return !r->handle && !r->running; });
     std::erase_if(schedules_, [](auto& s) { return s->cancelled; });
 }
@@ -642,7 +655,6 @@ void Engine::unloadScene(std::unique_ptr<Scene>& scene) {
     }
     std::erase_if(pending_, [&](Component* c) { return c->gameObject().scene() == scene.get(); });
     scene.reset();
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
 }
 
 void Engine::activate(std::unique_ptr<Scene> scene) {

@@ -159,7 +159,9 @@ private:
     void forEachSystem(const std::function<void(EngineSystem&)>& fn);
     void createAndEnable(Component& c);
     void runStarts();
-    void dispatch(void (Component::*hook)());
+    void dispatch(const std::vector<Component*>& list, void (Component::*hook)());
+    // Drops destroyed components from the lists, before they are freed.
+    void forgetDestroyed();
     void physicsStep();
     void resumeRoutines(Phase phase);
     void resume(RoutineEntry& e);
@@ -183,6 +185,10 @@ private:
     std::shared_ptr<AsyncSceneLoad> asyncLoad_;
     std::vector<Component*> pending_;
     std::vector<Component*> live_;
+    // Components by the per-frame hooks they override, in registration order.
+    std::vector<Component*> physicsStepList_, frameList_, lateFrameList_;
+    // Enabled components that have not started yet.
+    std::vector<Component*> startQueue_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
@@ -190,6 +196,7 @@ private:
     std::vector<std::unique_ptr<ScheduleEntry>> schedules_;
     std::vector<EngineSystem*> systems_;
     RoutineId nextRoutineId_ = 1;
+    uint64_t nextOrder_ = 1;
     ScheduleId nextScheduleId_ = 1;
     bool appPaused_ = false;
     bool quit_ = false;
