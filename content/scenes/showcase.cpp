@@ -113,18 +113,21 @@ void tree(GameObject* parent, glm::vec3 base, float size) {
 }
 
 void city(GameObject* root) {
-    place("Ground", root, {0, 0, 0}, hw::makePlane({700, 700}, {0.47f, 0.72f, 0.38f, 1.f}));
+    // Grass beside the street only: the street's own surfaces cover the middle, and a software
+    // rasteriser pays for every layer it shades.
+    for (float side : {-1.f, 1.f})
+        place("Ground", root, {side * (8.5f + 170.f), 0, 0}, hw::makePlane({340, 700}, {0.47f, 0.72f, 0.38f, 1.f}));
     hw::RoadStyle style;
     style.width = 9.f;
-    place("Road", root, {0, 0.01f, 0}, hw::makeRoad({{0, 0, -300}, {0, 0, 300}}, style));
+    place("Road", root, {0, 0.01f, 0}, hw::makeRoad({{0, 0, -350}, {0, 0, 350}}, style));
     style.solidCentre = false;
-    place("CrossRoad", root, {0, 0.015f, 0}, hw::makeRoad({{-300, 0, 46}, {-5, 0, 46}}, style));
-    place("CrossRoad", root, {0, 0.015f, 0}, hw::makeRoad({{5, 0, 46}, {300, 0, 46}}, style));
+    place("CrossRoad", root, {0, 0.015f, 0}, hw::makeRoad({{-350, 0, 46}, {-4.5f, 0, 46}}, style));
+    place("CrossRoad", root, {0, 0.015f, 0}, hw::makeRoad({{4.5f, 0, 46}, {350, 0, 46}}, style));
+    // Pavements up to the crossing road on both sides of it.
     for (float side : {-1.f, 1.f}) {
-        for (float z0 : {-150.f, 54.f}) {
-            const float len = z0 < 0 ? 188.f : 96.f;
-            place("Pavement", root, {side * 6.5f, 0.08f, z0 + len * 0.5f},
-                  hw::makeBox({4.f, 0.16f, len}, {0.68f, 0.67f, 0.64f, 1.f}));
+        for (glm::vec2 span : {glm::vec2(-350.f, 41.5f), glm::vec2(50.5f, 350.f)}) {
+            place("Pavement", root, {side * 6.5f, 0.08f, 0.5f * (span.x + span.y)},
+                  hw::makeBox({4.f, 0.16f, span.y - span.x}, {0.68f, 0.67f, 0.64f, 1.f}));
         }
     }
 
