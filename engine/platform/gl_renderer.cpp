@@ -448,6 +448,7 @@ struct DrawItem {
 constexpr int64_t kKeepUnusedFrames = 600;
 constexpr float kShadowStrength = 0.55f;
 constexpr size_t kBatchVertexLimit = 400;
+constexpr float kParticleNearest = 1.f;  // metres
 
 } // namespace
 
@@ -953,7 +954,9 @@ struct GlRenderer::Impl {
             const float reach = cam.drawDistance(e->gameObject().layer);
             for (const Particle& p : e->particles()) {
                 const glm::vec3 pos = local ? glm::vec3(m * glm::vec4(p.position, 1.f)) : p.position;
-                if (glm::length(pos - eye) > reach) continue;
+                // Right at the eye a particle would smear over much of the screen.
+                const float away = glm::length(pos - eye);
+                if (away > reach || away < kParticleNearest) continue;
                 const glm::vec4 color = e->colorOf(p);
                 if (color.a <= 0.f) continue;
                 const float half = 0.5f * e->sizeOf(p);
