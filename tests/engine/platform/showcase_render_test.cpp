@@ -1,5 +1,6 @@
 #include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/platform_app.h"
 #include "engine/ui/ui_system.h"
@@ -88,6 +89,18 @@ TEST(ShowcaseRender, DrawsTheWorldAndTheUiTextIntoTheScreenshot) {
 
     std::filesystem::remove_all(dir);
     engine.reset();
+}
+
+TEST(ShowcaseRender, AScreenshotThatCannotBeWrittenIsAFailure) {
+    if (!std::getenv("DISPLAY") || !displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+    Engine::get().reset();
+    LogCapture log;
+    PlatformOptions options;
+    options.screenshotPath = "/proc/no-such-folder/shot.png";
+    options.screenshotAt = 0;
+    EXPECT_EQ(runWindowed(options, [] { return true; }), 1);
+    EXPECT_TRUE(log.contains("Screenshot not written")) << "the log does not say why";
+    Engine::get().reset();
 }
 
 } // namespace
