@@ -101,8 +101,9 @@ int runGame(const RunOptions& o) {
     hw::Engine& engine = hw::Engine::get();
     g_watch = RunWatch{};
     g_watch.autopilot = o.autopilot;
-    // A straight-into-a-level run without a script ends a little after the level's outcome.
-    const bool endWithOutcome = !o.play.empty() && o.script.empty();
+    // A headless run straight into a level without a script ends a little after the level's
+    // outcome; in a window the player goes on from the panels.
+    bool endWithOutcome = false;
     auto keepGoing = [&](double limit) {
         g_watch.tick();
         if (endWithOutcome && g_watch.outcomeAt >= 0 && hw::Time::realtimeSinceStartup() > g_watch.outcomeAt + kAfterOutcome)
@@ -137,6 +138,7 @@ int runGame(const RunOptions& o) {
     }
 #endif
     if (!windowed) {
+        endWithOutcome = !o.play.empty() && o.script.empty();
         const double limit = o.seconds >= 0 ? o.seconds : kDefaultHeadlessSeconds;
         while (keepGoing(limit)) engine.frame(kHeadlessFrame);
     }

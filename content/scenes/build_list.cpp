@@ -2,6 +2,7 @@
 
 #include "content/scenes/flow_scenes.h"
 #include "content/scenes/level_scene.h"
+#include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
 
 void registerBuildList() {
@@ -10,7 +11,7 @@ void registerBuildList() {
     e.addScene("Splash", buildSplashScene);
     e.addScene("MenuScene", titledScene("Main menu"));
     e.addScene("Loading", buildLoadingScene);
-    e.addScene("Garage_Select", titledScene("Garage"));
+    e.addScene("Garage_Select", buildShowcaseScene);
     e.addScene("Snow", levelScene("Snow"));
     e.addScene("City", levelScene("City"));
     e.addScene("Desert", levelScene("Desert"));
