@@ -225,6 +225,8 @@ SceneBuilder levelScene(std::string theme) {
                 glm::vec3 start{0.f};
                 float yaw = 0.f;
                 const bool ok = buildLevel(theme, n, *info, level, start, yaw);
+                // Desert deliveries race the clock: longer for the later, longer routes.
+                if (theme == "Desert") addDesertCountdown(level, 180.f + 30.f * static_cast<float>(n));
                 if (!ok && StaticVariables::sv_levelSelected == "Level" + std::to_string(n)) refused = true;
                 if (n <= 5 && level->getComponent<LevelRoute>()) starts[static_cast<size_t>(n - 1)] = glm::vec4(start, yaw);
                 level->setActive(false);
