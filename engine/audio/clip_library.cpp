@@ -5,17 +5,21 @@
 
 namespace hw {
 
+ClipLibrary::ClipLibrary() {
+    for (std::string_view name : builtinClipNames()) clips_.emplace(std::string(name), nullptr);
+}
+
 ClipLibrary& ClipLibrary::get() {
-    static ClipLibrary library = [] {
-        ClipLibrary made;
-        for (std::string_view name : builtinClipNames()) made.add(synthesiseClip(name));
-        return made;
-    }();
+    static ClipLibrary library;
     return library;
 }
 
-AudioClipPtr ClipLibrary::find(std::string_view name) const {
-    if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+AudioClipPtr ClipLibrary::find(std::string_view name) {
+    if (auto it = clips_.find(name); it != clips_.end()) {
+        // Only built-in names are held empty, so synthesis always finds the clip.
+        if (!it->second) it->second = synthesiseClip(name);
+        return it->second;
+    }
     logLine("audio: no clip named '" + std::string(name) + "'");
     return nullptr;
 }

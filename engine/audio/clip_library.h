@@ -1,6 +1,6 @@
 #pragma once
-// Clips by name. The process-wide library holds the built-in clips of clip_synth.h, made once on
-// first use, and whatever the game adds.
+// Clips by name. The process-wide library holds the built-in clips of clip_synth.h, each made the
+// first time it is asked for, and whatever the game adds.
 #include "engine/audio/audio_clip.h"
 
 #include <map>
@@ -12,19 +12,23 @@ namespace hw {
 
 class ClipLibrary {
 public:
-    // The process-wide library. The first call synthesises every built-in clip (tens of ms);
-    // the app makes it at start so that no level load pays for it. Main thread only.
+    // The process-wide library; it knows every built-in clip but synthesises none yet. Main
+    // thread only.
     static ClipLibrary& get();
 
-    // The clip registered under `name`; null (and one log line) when there is none.
-    AudioClipPtr find(std::string_view name) const;
+    // The clip registered under `name`; null (and one log line) when there is none. A built-in
+    // clip not asked for before is synthesised now (a few ms to a few tens of ms) and kept.
+    AudioClipPtr find(std::string_view name);
     bool contains(std::string_view name) const;
-    // Registers a clip under its own name, replacing one of the same name. Null is ignored.
+    // Registers a clip under its own name, replacing one of the same name (built-in or not).
+    // Null is ignored.
     void add(AudioClipPtr clip);
-    // Every registered name, sorted.
+    // Every registered name, built-in clips included whether made yet or not, sorted.
     std::vector<std::string> names() const;
 
 private:
+    ClipLibrary();
+    // Null until made; a built-in name stays here until the game replaces it.
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -93,6 +94,18 @@ TEST(ClipLibrary, HoldsEveryBuiltinClipAndReportsMissingOnes) {
     EXPECT_EQ(findClip("no_such_clip"), nullptr);
     EXPECT_TRUE(log.contains("no_such_clip"));
     EXPECT_EQ(synthesiseClip("no_such_clip"), nullptr);
+}
+
+TEST(ClipLibrary, KeepsEachMadeClipAndLetsTheGameReplaceABuiltinOne) {
+    ClipLibrary& library = ClipLibrary::get();
+    EXPECT_EQ(library.find("gear_shift"), library.find("gear_shift"));
+    // A fresh copy keeps the samples that other cases read from the shared library.
+    AudioClipPtr own = synthesiseClip("brake");
+    library.add(own);
+    EXPECT_EQ(library.find("brake"), own);
+    const std::vector<std::string> names = library.names();
+    for (std::string_view name : builtinClipNames())
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 TEST(ClipSynth, IsDeterministic) {
