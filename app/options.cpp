@@ -27,7 +27,7 @@ const char* usageText() {
            "  --truck Tk               truck for --play, T1 to T5 (default T1)\n"
            "  --autopilot              drive the level's route through the on-screen controls\n"
            "  --script FILE            run timed clicks, keys and waits from FILE\n"
-           "  --seconds N              stop after N seconds (headless default 60)\n"
+           "  --seconds N              stop after N seconds (headless: 60, or a level's outcome)\n"
            "  --seed N                 seed of the random source (default 1)\n"
            "  --data-dir DIR           folder of the saved progress\n"
            "  --screenshot FILE        write a PNG of the window (with --at SECONDS) and stop\n"

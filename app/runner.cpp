@@ -27,6 +27,8 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.f / 60.f;
 constexpr double kDefaultHeadlessSeconds = 60.0;
+// A headless level run goes on until its outcome, up to this long.
+constexpr double kDefaultLevelSeconds = 600.0;
 // Seconds a run into a level goes on after the outcome, so that the reward is paid and shown.
 constexpr double kAfterOutcome = 8.0;
 
@@ -91,8 +93,23 @@ std::string resultLine(double simSeconds, double wallSeconds) {
     return j.dump();
 }
 
-int runGame(const RunOptions& o) {
+int runGame(const RunOptions& options) {
     const auto wallStart = std::chrono::steady_clock::now();
+    RunOptions o = options;
+    bool window = false;
+#ifdef HW_WINDOWED
+    window = !o.headless && hw::displayAvailable();
+#endif
+    if (!window && !o.headless) {
+        // Started plainly where nothing can be shown: show what the game does, headless.
+        if (o.play.empty() && o.script.empty()) {
+            hw::logLine("No display found: running City Level1 headless with the autopilot");
+            o.play = "City:Level1";
+            o.autopilot = true;
+        } else {
+            hw::logLine("No display found: running headless");
+        }
+    }
     const std::string dataDir = o.dataDir.empty() ? hw::prefs::defaultDataDir() : o.dataDir;
     hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
     hw::Random::seed(o.seed);
@@ -117,29 +134,23 @@ int runGame(const RunOptions& o) {
     }
 
     int exitCode = 0;
-    bool windowed = false;
 #ifdef HW_WINDOWED
-    if (!o.headless) {
-        if (hw::displayAvailable()) {
-            windowed = true;
-            hw::PlatformOptions p;
-            p.fullscreen = o.fullscreen;
-            p.screenshotPath = o.screenshot;
-            p.screenshotAt = o.at;
-            p.fpsReport = o.fpsReport;
-            p.dataDir = dataDir;
-            hw::startAudioDevice();
-            const double limit = o.seconds;
-            exitCode = hw::runWindowed(p, [&] { return keepGoing(limit); });
-            hw::stopAudioDevice();
-        } else {
-            hw::logLine("No display found: running headless");
-        }
+    if (window) {
+        hw::PlatformOptions p;
+        p.fullscreen = o.fullscreen;
+        p.screenshotPath = o.screenshot;
+        p.screenshotAt = o.at;
+        p.fpsReport = o.fpsReport;
+        p.dataDir = dataDir;
+        hw::startAudioDevice();
+        const double limit = o.seconds;
+        exitCode = hw::runWindowed(p, [&] { return keepGoing(limit); });
+        hw::stopAudioDevice();
     }
 #endif
-    if (!windowed) {
+    if (!window) {
         endWithOutcome = !o.play.empty() && o.script.empty();
-        const double limit = o.seconds >= 0 ? o.seconds : kDefaultHeadlessSeconds;
+        const double limit = o.seconds >= 0 ? o.seconds : o.play.empty() ? kDefaultHeadlessSeconds : kDefaultLevelSeconds;
         while (keepGoing(limit)) engine.frame(kHeadlessFrame);
     }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -96,6 +97,12 @@ void printFrameReport(std::vector<double> ms, const FrameStats& stats) {
 
 bool displayAvailable() {
     static const bool available = [] {
+        // A desktop session names its display; without one SDL may still grab a bare console
+        // or an unseen framebuffer, which is not a window anybody sees.
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool named = (x11 && *x11) || (wayland && *wayland) || std::getenv("SDL_VIDEODRIVER");
+        if (!named) return false;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         bool ok = false;
         {
