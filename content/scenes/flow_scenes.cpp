@@ -1,5 +1,6 @@
 #include "content/scenes/flow_scenes.h"
 
+#include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_builder.h"
@@ -52,10 +53,17 @@ void buildBootScene(SceneBuild&) {
     manager->loadingimage = loading;
 }
 
-void buildSplashScene(SceneBuild&) {
-    GameObject* root = titledBackdrop("SplashCanvas", 90.f);
-    ui::makeText(root, "Tagline", Placement::centered({0.f, -10.f}, {900.f, 60.f}), "Cargo Truck Driver", 44.f);
-    Text* tap = ui::makeText(root, "TapToStart", Placement::centered({0.f, -200.f}, {700.f, 60.f}), "Tap to start", 40.f);
+void buildSplashScene(SceneBuild& build) {
+    buildShowcaseWorld(build, false);
+    GameObject* root = &ui::makeCanvas("SplashCanvas")->gameObject();
+    ui::makeImage(root, "TitleBand", {{0.f, 0.56f}, {1.f, 0.9f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {},
+                  {kNight.r, kNight.g, kNight.b, 0.72f});
+    ui::makeText(root, "GameTitle", Placement::at({0.5f, 0.73f}, {0.f, 20.f}, {900.f, 140.f}), "HAULWAY", 120.f, kAmber)
+        ->bold = true;
+    ui::makeText(root, "Tagline", Placement::at({0.5f, 0.73f}, {0.f, -62.f}, {900.f, 60.f}), "Cargo Truck Driver", 44.f);
+    Image* tapBack = ui::makePanel(root, "TapBand", Placement::at({0.5f, 0.f}, {0.f, 70.f}, {420.f, 76.f}),
+                                   {kNight.r, kNight.g, kNight.b, 0.8f});
+    Text* tap = ui::makeText(&tapBack->gameObject(), "TapToStart", Placement::fill(), "Tap to start", 40.f);
     Tween::fadeTo(&tap->gameObject(), 0.25f, 0.9f).ease(Ease::InOutSine).loop(LoopKind::PingPong).realTime();
     createObject("SplashHandOver")->addComponent<SplashHandOver>();
 }

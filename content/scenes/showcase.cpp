@@ -208,7 +208,7 @@ void ui() {
 
 } // namespace
 
-void buildShowcaseScene(hw::SceneBuild& build) {
+void buildShowcaseWorld(hw::SceneBuild& build, bool withRain) {
     hw::RenderSettings& look = build.scene().service<hw::RenderSettings>();
     auto sky = std::make_shared<hw::SkyMaterial>();
     sky->name = "Day";
@@ -242,6 +242,10 @@ void buildShowcaseScene(hw::SceneBuild& build) {
     city(map);
     hw::batchStaticMeshes(*map);
     truck(map);
-    rain(cam);
+    if (withRain) rain(cam);
+}
+
+void buildShowcaseScene(hw::SceneBuild& build) {
+    buildShowcaseWorld(build, true);
     ui();
 }

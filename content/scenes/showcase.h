@@ -6,3 +6,6 @@
 
 // Builds the scene into `build` (a SceneBuilder for Engine::addScene).
 void buildShowcaseScene(hw::SceneBuild& build);
+// The street, the truck, sky, light and camera alone (rain when asked), for other scenes to put
+// their own UI over.
+void buildShowcaseWorld(hw::SceneBuild& build, bool withRain);
