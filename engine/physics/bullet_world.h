@@ -206,6 +206,24 @@ struct PhysicsWorld::Impl {
     bool structureDirty = false;
     bool orderDirty = false;
 
+    // What the per-step checks last saw of each collider, in the order of `colliders`. A record
+    // taken while nothing has been placed or unplaced since (placementSerial), whose transform
+    // version and trigger flag still match, means the collider needs no work this step: the
+    // checks then touch two words per collider instead of its whole state.
+    struct ColliderWatch {
+        Collider* collider;
+        Collider::State* state;  // lives while the collider is a member
+        const Transform* transform;
+        uint64_t version = 0;  // transform's worldVersion when seen
+        uint64_t serial = 0;   // placementSerial when seen; 0 before the first look
+        bool placed = false;   // state as seen
+        bool trigger = false;
+    };
+    std::vector<ColliderWatch> watch;
+    bool watchDirty = true;         // colliders joined or left since watch was made
+    uint64_t placementSerial = 1;   // bumped whenever a collider is placed or unplaced
+    void rebuildWatch();
+
     // --- Membership (called from the components' onEnable/onDisable) ---
     void addBody(Rigidbody& b);
     void removeBody(Rigidbody& b);

@@ -244,6 +244,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& b) {
             cs->object.reset();
             cs->placed = false;
             cs->body = nullptr;
+            ++placementSerial;
         }
     }
     s->children.clear();
@@ -256,6 +257,7 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     colliders.push_back(&c);
     c.state_->world = this;
     structureDirty = true;
+    watchDirty = true;
 }
 
 void PhysicsWorld::Impl::removeCollider(Collider& c) {
@@ -268,6 +270,7 @@ void PhysicsWorld::Impl::forgetCollider(Collider& c) {
     unplaceCollider(c);
     colliders.erase(std::remove(colliders.begin(), colliders.end(), &c), colliders.end());
     c.state_->world = nullptr;
+    watchDirty = true;
 }
 
 void PhysicsWorld::Impl::bodyLeaves(Rigidbody& b) {
@@ -317,12 +320,29 @@ float volumeOf(const Collider& c, glm::vec3 scale) {
 
 } // namespace
 
+void PhysicsWorld::Impl::rebuildWatch() {
+    watch.clear();
+    watch.reserve(colliders.size());
+    for (Collider* c : colliders) watch.push_back({c, c->state_.get(), &c->transform()});
+    watchDirty = false;
+}
+
 void PhysicsWorld::Impl::sync() {
-    for (Collider* c : colliders) {
-        Collider::State* s = c->state_.get();
+    if (watchDirty) rebuildWatch();
+    for (size_t i = 0; i < watch.size(); ++i) {
+        const ColliderWatch& w = watch[i];
+        if (w.serial == placementSerial && (!w.placed || w.collider->isTrigger == w.trigger)) continue;
+        Collider* c = w.collider;
+        Collider::State* s = w.state;
         if (s->placed && s->trigger != c->isTrigger) {
             dropPairsOf(*c);
             unplaceCollider(*c);
+            // An exit handler added or removed colliders: look again from the start (the check
+            // is idempotent) over the current members.
+            if (watchDirty) {
+                rebuildWatch();
+                i = static_cast<size_t>(-1);
+            }
         }
     }
     for (Rigidbody* b : bodies) {
@@ -366,6 +386,7 @@ void PhysicsWorld::Impl::placeCollider(Collider& c) {
     Collider::State* s = c.state_.get();
     Rigidbody* body = s->body;
     s->trigger = c.isTrigger;
+    ++placementSerial;
     if (body && !c.isTrigger && dynamic_cast<MeshCollider*>(&c)) {
         if (!s->meshOnBodyLogged)
             logLine("Physics: mesh collider on " + c.gameObject().name + " is part of a body; mesh colliders are static only, ignored");
@@ -408,6 +429,7 @@ void PhysicsWorld::Impl::unplaceCollider(Collider& c) {
     Collider::State* s = c.state_.get();
     if (!s->placed) return;
     s->placed = false;
+    ++placementSerial;
     if (s->object) {
         world.removeCollisionObject(s->object.get());
         s->object.reset();
@@ -611,10 +633,16 @@ void PhysicsWorld::Impl::syncPoses() {
         s->poseP = p;
         s->poseQ = q;
     }
-    for (Collider* c : colliders) {
-        Collider::State* s = c->state_.get();
+    if (watchDirty) rebuildWatch();
+    for (ColliderWatch& w : watch) {
+        const Transform& t = *w.transform;
+        if (w.serial == placementSerial && t.worldVersion() == w.version) continue;
+        Collider::State* s = w.state;
+        w.version = t.worldVersion();
+        w.serial = placementSerial;
+        w.placed = s->placed;
+        w.trigger = s->trigger;
         if (!s->placed || !s->object) continue;
-        const Transform& t = c->transform();
         if (t.worldVersion() == s->poseVersion) continue;
         s->poseVersion = t.worldVersion();
         const glm::vec3 p = t.position();

@@ -33,4 +33,34 @@ TEST_F(RaycastTest, RaycastReturnsTheNearestColliderItsObjectAndBody) {
     EXPECT_FALSE(Physics::raycast(glm::vec3(0.f, 3.f, 5.f), glm::vec3(0.f, 1.f, 0.f), 10.f, hit));
 }
 
+TEST_F(RaycastTest, StaticCollidersFollowMovesOfTheirObjectsAndParentsAfterQuietSteps) {
+    GameObject* yard = createObject("Yard");
+    GameObject* wall = createObject("Wall", yard);
+    wall->transform().setLocalPosition(glm::vec3(0.f, 0.f, 10.f));
+    wall->addComponent<BoxCollider>();
+    auto* post = createObject("Post")->addComponent<BoxCollider>();
+    post->transform().setPosition(glm::vec3(50.f, 0.f, 0.f));
+    step(10);
+    const auto wallDistance = [] {
+        RaycastHit hit;
+        return Physics::raycast(glm::vec3(0.f), glm::vec3(0.f, 0.f, 1.f), 100.f, hit) ? hit.distance : -1.f;
+    };
+    EXPECT_NEAR(wallDistance(), 9.5f, 1e-3f);
+
+    yard->transform().setPosition(glm::vec3(0.f, 0.f, 10.f));
+    step(10);
+    EXPECT_NEAR(wallDistance(), 19.5f, 1e-3f) << "moved with its parent";
+
+    // Another collider leaving and coming back must not make the wall's later moves go unseen.
+    post->setEnabled(false);
+    step();
+    post->setEnabled(true);
+    step(10);
+    wall->transform().setLocalPosition(glm::vec3(0.f, 0.f, 5.f));
+    EXPECT_NEAR(wallDistance(), 14.5f, 1e-3f) << "moved by itself, seen by a query before the step";
+    wall->getComponent<BoxCollider>()->isTrigger = true;
+    step();
+    EXPECT_LT(wallDistance(), 0.f) << "a trigger now, which rays pass";
+}
+
 } // namespace
