@@ -332,14 +332,14 @@ GameObject* makeTruck(int index) {
     hum->volume = 0.3f;
     car->engine.sound = hum;
 
-    // Rear lights: the renderer lights the world with its first enabled light, so these stay
-    // disabled and only carry the intensity the controller gives them; the lamps show them.
+    // Rear lights: point lights glow with the intensity the controller gives them (braking).
     for (float side : {-1.f, 1.f}) {
         GameObject* lamp = shape(side < 0 ? "RearLightL" : "RearLightR", root, {side * 0.8f, 0.75f, -half - 0.02f},
                                  hw::makeBox({0.3f, 0.14f, 0.05f}, kRed));
         auto* light = lamp->addComponent<hw::Light>();
+        light->type = hw::LightType::Point;
+        light->range = 1.2f;
         light->color = glm::vec3(kRed);
-        light->setEnabled(false);
         (side < 0 ? car->lights.rearLeft : car->lights.rearRight) = light;
     }
 
