@@ -92,15 +92,25 @@ Painter::Painter(int width, int height)
 
 void Painter::fill(const Shape& shape, const Paint& paint, float softness) {
     const float soft = std::max(softness, 1e-3f);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const glm::vec2 p{x + 0.5f, y + 0.5f};
-            const float coverage = std::clamp(0.5f - shape(p) / soft, 0.f, 1.f);
-            if (coverage <= 0.f) continue;
-            const glm::vec4 c = paint(p);
-            const float a = std::clamp(c.a, 0.f, 1.f) * coverage;
-            glm::vec4& dst = premultiplied_[static_cast<size_t>(y) * width_ + x];
-            dst = glm::vec4(glm::vec3(c) * a, a) + dst * (1.f - a);
+    // A pixel is touched only where the distance is below soft / 2. Distances change by at most
+    // one per pixel, so a tile whose centre lies farther than that plus its half-diagonal (and a
+    // margin for rounding) has no touched pixel and is skipped whole.
+    constexpr int kTile = 8;
+    const float reach = 0.5f * soft + kTile * 0.70711f + 0.5f;
+    for (int ty = 0; ty < height_; ty += kTile)
+        for (int tx = 0; tx < width_; tx += kTile) {
+            const int x1 = std::min(tx + kTile, width_), y1 = std::min(ty + kTile, height_);
+            if (shape({(tx + x1) * 0.5f, (ty + y1) * 0.5f}) > reach) continue;
+            for (int y = ty; y < y1; ++y)
+                for (int x = tx; x < x1; ++x) {
+                    const glm::vec2 p{x + 0.5f, y + 0.5f};
+                    const float coverage = std::clamp(0.5f - shape(p) / soft, 0.f, 1.f);
+                    if (coverage <= 0.f) continue;
+                    const glm::vec4 c = paint(p);
+                    const float a = std::clamp(c.a, 0.f, 1.f) * coverage;
+                    glm::vec4& dst = premultiplied_[static_cast<size_t>(y) * width_ + x];
+                    dst = glm::vec4(glm::vec3(c) * a, a) + dst * (1.f - a);
+                }
         }
 }
 

@@ -4,6 +4,8 @@
 // Shapes are signed distance functions in pixels (negative inside) over a canvas whose origin is
 // the bottom-left corner with y up; a pixel's centre is at (x + 0.5, y + 0.5). Filling a shape
 // blends a paint over the pixels with one pixel of soft edge (or more, for shadows and glows).
+// A shape never changes by more than the distance moved (true distances, and everything the
+// combinators below make from them, keep this); fill relies on it to skip empty areas.
 #include "engine/render/sprite.h"
 
 #include <functional>

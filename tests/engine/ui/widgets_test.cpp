@@ -2,6 +2,7 @@
 #include "engine/ui/sprite_painter.h"
 #include "tests/engine/ui/ui_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,21 @@ TEST(UiSprites, PainterCoversShapesWithSoftEdges) {
     EXPECT_NEAR(p.pixel(12, 8).a, 0.5f, 0.02f);
     std::shared_ptr<Sprite> s = p.toSprite("t");
     EXPECT_EQ(s->rgba[(15 * 16 + 8) * 4 + 3], 0) << "rows go from the top";
+}
+
+TEST(UiSprites, PainterReachesEveryPixelOfWideSoftEdgesOnOddSizedCanvases) {
+    // The edge of a wide glow spreads far past the shape; every pixel it reaches must be
+    // blended exactly as a pixel-by-pixel fill would, right up to the canvas border.
+    const paint::Shape dot = paint::circle({3.f, 20.f}, 2.f);
+    for (float softness : {1.f, 9.f, 30.f}) {
+        paint::Painter p(37, 23);
+        p.fill(dot, paint::solid({1, 1, 1, 1}), softness);
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const float want = std::clamp(0.5f - dot({x + 0.5f, y + 0.5f}) / softness, 0.f, 1.f);
+                ASSERT_FLOAT_EQ(p.pixel(x, y).a, want) << softness << " at " << x << "," << y;
+            }
+    }
 }
 
 } // namespace
