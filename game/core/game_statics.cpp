@@ -2,6 +2,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/vehicle/car_controller.h"
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
 #include "game/ads/ad_manager.h"
@@ -42,4 +43,8 @@ void resetGameStatics() {
     LevelFailPrepopUpAnim::Instance_lfprepopUp = nullptr;
     ButtonEventHandler::instance_buttonEventH = nullptr;
     WatchVideoPop::Instance = nullptr;
+    CarController::Instance = nullptr;
+    CarController::canResetNow = false;
+    CarController::myLastGoodPos = {glm::vec3(0.f), glm::vec3(0.f)};
+    CarController::myLastAngle = {glm::quat(1, 0, 0, 0), glm::quat(1, 0, 0, 0)};
 }
