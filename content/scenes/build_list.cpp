@@ -9,7 +9,7 @@ void registerBuildList() {
     hw::Engine& e = hw::Engine::get();
     e.addScene("Boot", buildBootScene);
     e.addScene("Splash", buildSplashScene);
-    e.addScene("MenuScene", titledScene("Main menu"));
+    e.addScene("MenuScene", buildMenuStandIn);
     e.addScene("Loading", buildLoadingScene);
     e.addScene("Garage_Select", buildShowcaseScene);
     e.addScene("Snow", levelScene("Snow"));

@@ -9,5 +9,8 @@ void buildBootScene(hw::SceneBuild& build);
 void buildSplashScene(hw::SceneBuild& build);
 // "Loading": the loading screen with its percentage and progress bar.
 void buildLoadingScene(hw::SceneBuild& build);
+// "MenuScene" until the menu pages are built: the title over the street and buttons that start
+// City levels 1 to 4 with T1 through the loading screen.
+void buildMenuStandIn(hw::SceneBuild& build);
 // A simple titled page for a front-end or level scene that has no content of its own yet.
 hw::SceneBuilder titledScene(std::string title);
