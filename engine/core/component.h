@@ -17,12 +17,21 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <string_view>
 
 namespace hw {
 
 class GameObject;
 class Transform;
+class Object;
+
+// Originals (by id, index and generation packed) to the copies instantiate() made of them.
+struct CopyTarget {
+    Object* copy;
+    ObjectId id;
+};
+using CopyMap = std::unordered_map<uint64_t, CopyTarget>;
 class Collider;
 struct Collision;
 
@@ -89,6 +98,8 @@ private:
     bool enabled_ = true;
     uint8_t hooks_ = kAllHooks;
     uint64_t order_ = 0;         // registration sequence: starts run in this order
+    // Set on components made by instantiate(): what that copy made of what.
+    std::shared_ptr<const CopyMap> copiedWith_;
     // Copies the concrete component; set by addComponent, empty for types that cannot be copied.
     std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
     bool registered_ = false;   // handed to the engine's lifecycle

@@ -202,7 +202,12 @@ void Engine::createAndEnable(Component& c) {
     if (!c.registered_ || c.destroying_) return;
     if (!c.created_) {
         c.created_ = true;
+        Component* outer = creating_;
+        creating_ = &c;
         c.onCreate();
+        creating_ = outer;
+        // The copy's references are settled: the map has done its work.
+        c.copiedWith_.reset();
     }
     if (c.enabled_ && !c.enableCalled_ && !c.destroying_ && c.gameObject().activeInHierarchy()) {
         c.enableCalled_ = true;
@@ -283,8 +288,13 @@ void Engine::markAsTemplate(GameObject* object) {
     if (was && object->scene_ && object->scene_->live()) activationChanged(*object, false);
 }
 
-GameObject* Engine::cloneTree(const GameObject& src, GameObject* parent) {
+namespace {
+uint64_t copyKey(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
+} // namespace
+
+GameObject* Engine::cloneTree(const GameObject& src, GameObject* parent, CopyMap& map, std::vector<Component*>& made) {
     GameObject* copy = createObject(src.name, parent);
+    map[copyKey(src.id())] = {copy, copy->id()};
     copy->tag = src.tag;
     copy->layer = src.layer;
     copy->activeSelf_ = src.activeSelf_;
@@ -297,14 +307,27 @@ GameObject* Engine::cloneTree(const GameObject& src, GameObject* parent) {
             logLine("instantiate: a component of " + src.name + " cannot be copied and was left out");
             continue;
         }
-        copy->attach(c->cloner_(*c));
+        auto clone = c->cloner_(*c);
+        map[copyKey(c->id())] = {clone.get(), clone->id()};
+        made.push_back(clone.get());
+        copy->attach(std::move(clone));
     }
-    for (const Transform* child : src.transform_.children_) cloneTree(*child->owner_, copy);
+    for (const Transform* child : src.transform_.children_) cloneTree(*child->owner_, copy, map, made);
     return copy;
 }
 
+Object* Engine::copyOfObject(Object* original) const {
+    if (!creating_ || !creating_->copiedWith_) return original;
+    auto it = creating_->copiedWith_->find(copyKey(original->id()));
+    if (it == creating_->copiedWith_->end() || !Object::alive(it->second.id)) return original;
+    return it->second.copy;
+}
+
 GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
-    GameObject* copy = cloneTree(original, parent);
+    auto map = std::make_shared<CopyMap>();
+    std::vector<Component*> made;
+    GameObject* copy = cloneTree(original, parent, *map, made);
+    for (Component* c : made) c->copiedWith_ = map;
     if (!parent) {
         copy->transform_.setLocalPosition(original.transform_.position());
         copy->transform_.setLocalRotation(original.transform_.rotation());

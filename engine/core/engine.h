@@ -91,6 +91,14 @@ public:
     GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
     // Runs a prefab function (which builds objects with createObject) and creates the result.
     GameObject* instantiate(const std::function<GameObject*()>& prefab);
+    // Inside the onCreate of a component made by instantiate() (at once, or later when its object
+    // is first activated): the copy of an object or component of the original made by that same
+    // instantiate; `original` itself for anything else. Lets a copied component re-point its
+    // references into its own copy.
+    template <class T>
+    T* copyOf(T* original) const {
+        return original ? static_cast<T*>(copyOfObject(original)) : nullptr;
+    }
     // Marks an object as a template: it and its children take no part in the game (no
     // lifecycle, not found, not drawn) and serve as originals for instantiate().
     void markAsTemplate(GameObject* object);
@@ -173,7 +181,8 @@ private:
     void advanceAsyncLoad();
     std::unique_ptr<Scene> buildScene(int index, SceneBuild*& buildOut);
     void activate(std::unique_ptr<Scene> scene);
-    GameObject* cloneTree(const GameObject& src, GameObject* parent);
+    GameObject* cloneTree(const GameObject& src, GameObject* parent, CopyMap& map, std::vector<Component*>& made);
+    Object* copyOfObject(Object* original) const;
     bool validIndex(int index) const;
 
     Clock clock_;
@@ -195,6 +204,8 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<ScheduleEntry>> schedules_;
     std::vector<EngineSystem*> systems_;
+    // The component whose onCreate is running.
+    Component* creating_ = nullptr;
     RoutineId nextRoutineId_ = 1;
     uint64_t nextOrder_ = 1;
     ScheduleId nextScheduleId_ = 1;
@@ -215,6 +226,12 @@ inline std::vector<GameObject*> findObjectsWithTag(std::string_view tag) {
 template <class T>
 T* getComponentOf(GameObject* object) {
     return object ? object->getComponent<T>() : nullptr;
+}
+// Re-points a reference of a component being created as part of an instantiate() copy to the
+// copy of its target (see Engine::copyOf); leaves it as it is otherwise.
+template <class T>
+void followCopy(Ref<T>& ref) {
+    if (T* target = ref.get()) ref = Engine::get().copyOf(target);
 }
 
 } // namespace hw

@@ -1,5 +1,6 @@
 #include "engine/physics/bullet_world.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -15,6 +16,8 @@ Joint::State::~State() {
 }
 
 Joint::~Joint() = default;
+
+void Joint::onCreate() { followCopy(connectedBody); }
 
 void Joint::onEnable() {
     if (!state_) state_.reset(new State());
@@ -114,7 +117,7 @@ void PhysicsWorld::Impl::makeJoint(Joint& j) {
     if (!own || !own->state() || !own->state()->inWorld) return;
     Rigidbody* other = j.connectedBody.get();
     if (other && (!other->state() || !other->state()->inWorld || other->state()->world != this)) {
-        // A copy of a template keeps pointing at the template's body, which never joins.
+        // A body of another scene, or a template's.
         if (!s->waitLogged)
             logLine("Physics: joint on " + j.gameObject().name + " waits for its connected body " +
                     other->gameObject().name + ", which is not in this world");

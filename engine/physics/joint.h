@@ -47,6 +47,8 @@ public:
     // Re-reads anchors, axes, limits and springs.
     void refresh();
 
+    // A joint copied by instantiate() joins the copy of its connected body.
+    void onCreate() override;
     void onEnable() override;
     void onDisable() override;
 

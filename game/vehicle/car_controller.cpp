@@ -1,5 +1,7 @@
 #include "game/vehicle/car_controller.h"
 
+#include "engine/core/engine.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -12,7 +14,6 @@
 #include "engine/render/light.h"
 #include "engine/render/particles.h"
 #include "game/core/game_manager.h"
-#include "game/vehicle/rig_refs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,19 +236,18 @@ void CarController::Smoke::Main(CarController& car) {
 // Controller
 
 void CarController::onCreate() {
-    hw::GameObject& self = gameObject();
     for (AxleInfo& a : axleInfos) {
         for (WheelInfo* w : {&a.leftWheel, &a.rightWheel}) {
-            repointIntoRig(self, w->collider);
-            repointIntoRig(self, w->visual);
+            hw::followCopy(w->collider);
+            hw::followCopy(w->visual);
         }
     }
-    for (hw::Ref<hw::GameObject>& tyre : Tyres) repointIntoRig(self, tyre);
-    repointIntoRig(self, engine.sound);
-    repointIntoRig(self, engine.turbine.sound);
-    repointIntoRig(self, lights.rearLeft);
-    repointIntoRig(self, lights.rearRight);
-    repointIntoRig(self, smoke.exhaust);
+    for (hw::Ref<hw::GameObject>& tyre : Tyres) hw::followCopy(tyre);
+    hw::followCopy(engine.sound);
+    hw::followCopy(engine.turbine.sound);
+    hw::followCopy(lights.rearLeft);
+    hw::followCopy(lights.rearRight);
+    hw::followCopy(smoke.exhaust);
 }
 
 void CarController::onStart() {

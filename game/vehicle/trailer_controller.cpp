@@ -1,27 +1,17 @@
 #include "game/vehicle/trailer_controller.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
-#include "game/vehicle/rig_refs.h"
 
 void TrailerController::onCreate() {
-    hw::GameObject& self = gameObject();
     for (AxleInfo& a : trailerAxleInfos) {
         for (WheelInfo* w : {&a.leftWheel, &a.rightWheel}) {
-            repointIntoRig(self, w->collider);
-            repointIntoRig(self, w->visual);
+            hw::followCopy(w->collider);
+            hw::followCopy(w->visual);
         }
-    }
-    hw::Joint* coupling = self.getComponent<hw::Joint>();
-    if (!coupling) return;
-    const hw::Rigidbody* before = coupling->connectedBody.get();
-    repointIntoRig(self, coupling->connectedBody);
-    if (coupling->connectedBody.get() != before && coupling->enabled()) {
-        // The joint may already be waiting to join with the template's body: remake it.
-        coupling->setEnabled(false);
-        coupling->setEnabled(true);
     }
 }
 

@@ -19,7 +19,7 @@ public:
     hw::Ref<hw::Joint> joint;                // the coupling on this object
     hw::Ref<hw::GameObject> tractor;         // object of the body the coupling holds on to
 
-    // Re-points wheel references and the coupling's tractor into this rig when it is a copy.
+    // Re-points wheel references into this rig when it is a copy.
     void onCreate() override;
     // Finds the coupling and the tractor and counts the wheels.
     void onStart() override;

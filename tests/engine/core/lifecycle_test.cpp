@@ -172,6 +172,42 @@ TEST_F(LifecycleTest, InstantiateCopiesChildrenAndBehavioursAndCreatesThemAtOnce
     EXPECT_EQ(findObject("Truck"), copy);
 }
 
+TEST_F(LifecycleTest, CopiedComponentsCanFollowTheirReferencesIntoTheCopy) {
+    struct Pointer : Behaviour {
+        Ref<GameObject> target;
+        Ref<GameObject> outside;
+        void onCreate() override {
+            followCopy(target);
+            followCopy(outside);
+        }
+    };
+    GameObject* elsewhere = createObject("Elsewhere");
+    GameObject* tmpl = createObject("Rig");
+    GameObject* wheel = createObject("Wheel", tmpl);
+    GameObject* spare = createObject("Spare", tmpl);
+    spare->setActive(false);
+    for (GameObject* holder : {tmpl, spare}) {
+        auto* p = holder->addComponent<Pointer>();
+        p->target = wheel;
+        p->outside = elsewhere;
+    }
+    Engine::get().markAsTemplate(tmpl);
+    frame();
+
+    GameObject* copy = Engine::get().instantiate(*tmpl);
+    auto* atOnce = copy->getComponent<Pointer>();
+    EXPECT_EQ(atOnce->target.get(), &copy->transform().find("Wheel")->gameObject());
+    EXPECT_EQ(atOnce->outside.get(), elsewhere) << "what lies outside the copy stays";
+    // A part first activated later still follows into its own copy.
+    GameObject* copiedSpare = &copy->transform().find("Spare")->gameObject();
+    copiedSpare->setActive(true);
+    EXPECT_EQ(copiedSpare->getComponent<Pointer>()->target.get(), &copy->transform().find("Wheel")->gameObject());
+    // Outside a copy's creation nothing is re-pointed.
+    Ref<GameObject> plain = wheel;
+    followCopy(plain);
+    EXPECT_EQ(plain.get(), wheel);
+}
+
 TEST_F(LifecycleTest, PhysicsStepsFollowGameTimeAndStopAtTimeScaleZero) {
     struct Counter : Behaviour {
         int steps = 0;
