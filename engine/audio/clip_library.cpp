@@ -6,7 +6,7 @@
 namespace hw {
 
 ClipLibrary::ClipLibrary() {
-    for (std::string_view name : builtinClipNames()) clips_.emplace(std::string(name), nullptr);
+    for (std::string_view name : builtinClipNames()) add(synthesiseClip(name));
 }
 
 ClipLibrary& ClipLibrary::get() {
@@ -15,11 +15,7 @@ ClipLibrary& ClipLibrary::get() {
 }
 
 AudioClipPtr ClipLibrary::find(std::string_view name) {
-    if (auto it = clips_.find(name); it != clips_.end()) {
-        // Only built-in names are held empty, so synthesis always finds the clip.
-        if (!it->second) it->second = synthesiseClip(name);
-        return it->second;
-    }
+    if (auto it = clips_.find(name); it != clips_.end()) return it->second;
     logLine("audio: no clip named '" + std::string(name) + "'");
     return nullptr;
 }

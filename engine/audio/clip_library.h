@@ -1,6 +1,7 @@
 #pragma once
-// Clips by name. The process-wide library holds the built-in clips of clip_synth.h, each made the
-// first time it is asked for, and whatever the game adds.
+// Clips by name. The process-wide library holds the built-in clips of clip_synth.h, each
+// synthesised the first time its samples are read (by an audio device or a test), and whatever
+// the game adds.
 #include "engine/audio/audio_clip.h"
 
 #include <map>
@@ -12,23 +13,22 @@ namespace hw {
 
 class ClipLibrary {
 public:
-    // The process-wide library; it knows every built-in clip but synthesises none yet. Main
+    // The process-wide library; it holds every built-in clip but synthesises none yet. Main
     // thread only.
     static ClipLibrary& get();
 
-    // The clip registered under `name`; null (and one log line) when there is none. A built-in
-    // clip not asked for before is synthesised now (a few ms to a few tens of ms) and kept.
+    // The clip registered under `name`; null (and one log line) when there is none. Cheap: a
+    // built-in clip's length is known, its samples are made on their first read.
     AudioClipPtr find(std::string_view name);
     bool contains(std::string_view name) const;
     // Registers a clip under its own name, replacing one of the same name (built-in or not).
     // Null is ignored.
     void add(AudioClipPtr clip);
-    // Every registered name, built-in clips included whether made yet or not, sorted.
+    // Every registered name, built-in clips included, sorted.
     std::vector<std::string> names() const;
 
 private:
     ClipLibrary();
-    // Null until made; a built-in name stays here until the game replaces it.
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
 };
 

@@ -16,6 +16,7 @@ constexpr int kMusicRate = 22050;
 constexpr int kEffectRate = 44100;
 
 int64_t roundi(double x) { return static_cast<int64_t>(std::llround(x)); }
+int64_t samplesOf(double seconds, int rate) { return roundi(seconds * rate); }
 
 // xorshift32: small, fast and the same on every machine.
 class Noise {
@@ -42,8 +43,7 @@ struct Track {
     bool wrap;
 
     Track(int rate_, int64_t samples, bool wrap_) : rate(rate_), s(static_cast<size_t>(samples)), wrap(wrap_) {}
-    Track(int rate_, double seconds, bool wrap_) : Track(rate_, roundi(seconds * rate_), wrap_) {}
-    int64_t size() const { return static_cast<int64_t>(s.size()); }
+        int64_t size() const { return static_cast<int64_t>(s.size()); }
     int64_t index(double seconds) const { return roundi(seconds * rate); }
     double seconds() const { return static_cast<double>(s.size()) / rate; }
     // Where index `i` sounds: folded into the loop, or as it is (maybe outside) for a one-shot.
@@ -286,13 +286,11 @@ void fadeEnds(Track& t, double in, double out) {
     for (int64_t k = 0; k < outN; ++k) t.s[static_cast<size_t>(n - 1 - k)] *= static_cast<float>(k) / outN;
 }
 
-AudioClipPtr clipOf(std::string_view name, Track& t, float peak) {
-    return std::make_shared<AudioClip>(std::string(name), t.rate, normalised(std::move(t.s), peak));
-}
+std::vector<float> finished(Track& t, float peak) { return normalised(std::move(t.s), peak); }
 
-AudioClipPtr oneShotOf(std::string_view name, Track& t, float peak) {
+std::vector<float> oneShotFinished(Track& t, float peak) {
     fadeEnds(t, 0.0005, 0.01);
-    return clipOf(name, t, peak);
+    return finished(t, peak);
 }
 
 // --- Music -----------------------------------------------------------------------------------
@@ -300,10 +298,20 @@ AudioClipPtr oneShotOf(std::string_view name, Track& t, float peak) {
 struct Tempo {
     double bpm;
     int bars;
-    double beat() const { return 60.0 / bpm; }
-    double bar() const { return 4.0 * beat(); }
-    double length() const { return bars * bar(); }
+    constexpr double beat() const { return 60.0 / bpm; }
+    constexpr double bar() const { return 4.0 * beat(); }
+    constexpr double length() const { return bars * bar(); }
 };
+
+// Loop lengths are needed before a clip is made, so its tempo lives out here.
+constexpr Tempo kMenuTempo{100.0, 8};
+constexpr Tempo kLevelPageTempo{112.0, 8};
+constexpr Tempo kDriveTempo{126.0, 8};
+constexpr double kAmbienceLength = 12.0;
+// A six-cylinder four-stroke diesel at idle fires 35 times a second. One firing is exactly
+// 630 samples at the music rate and the loop is twelve engine cycles of six firings, so every
+// harmonic of the firing rate and of the engine cycle closes on itself at the seam.
+constexpr int kFiringSamples = 630, kCylinders = 6, kFirings = 12 * kCylinders;
 
 constexpr int kRest = 0;
 constexpr int kTie = -1;
@@ -334,9 +342,8 @@ void playPads(Track& t, const Instrument& pad, const Tempo& tempo, const std::ve
         for (int n : chords[b].notes) play(t, pad, b * tempo.bar(), tempo.bar(), midiHz(n), amp);
 }
 
-AudioClipPtr musicMenu(std::string_view name) {
-    const Tempo tempo{100.0, 8};
-    Track t(kMusicRate, tempo.length(), true);
+std::vector<float> musicMenu(Track& t) {
+    const Tempo& tempo = kMenuTempo;
     Noise rng(0x11e2u);
     const Chord C{48, {60, 64, 67}}, G{43, {59, 62, 67}}, Am{45, {60, 64, 69}}, F{41, {60, 65, 69}};
     const std::vector<Chord> chords{C, G, Am, F, C, G, F, G};
@@ -361,12 +368,11 @@ AudioClipPtr musicMenu(std::string_view name) {
         {81, kTie, 79, kTie, 77, kTie, 76, kTie}, {74, kTie, kTie, kTie, 71, kTie, 74, kRest},
     };
     playLine(t, Instrument{&bellWave(), {0.004, 0.45, 0.15f, 0.15}}, tempo, melody, 0.2f, 0.75 * beat, 0.35f);
-    return clipOf(name, t, 0.7f);
+    return finished(t, 0.7f);
 }
 
-AudioClipPtr musicLevelPage(std::string_view name) {
-    const Tempo tempo{112.0, 8};
-    Track t(kMusicRate, tempo.length(), true);
+std::vector<float> musicLevelPage(Track& t) {
+    const Tempo& tempo = kLevelPageTempo;
     Noise rng(0x1e7e1u);
     const Chord F{41, {53, 57, 60}}, Dm{38, {50, 53, 57}}, Bb{46, {50, 53, 58}}, C{48, {48, 52, 55}},
         Gm{43, {50, 55, 58}};
@@ -396,12 +402,11 @@ AudioClipPtr musicLevelPage(std::string_view name) {
         {82, kTie, kTie, kTie, 79, kTie, kTie, kTie},   {76, kTie, kTie, kTie, kTie, kTie, kRest, kRest},
     };
     playLine(t, Instrument{&fluteWave(), {0.08, 0.6, 0.75f, 0.2}, 0.005f, 5.f}, tempo, flute, 0.12f);
-    return clipOf(name, t, 0.7f);
+    return finished(t, 0.7f);
 }
 
-AudioClipPtr musicDrive(std::string_view name) {
-    const Tempo tempo{126.0, 8};
-    Track t(kMusicRate, tempo.length(), true);
+std::vector<float> musicDrive(Track& t) {
+    const Tempo& tempo = kDriveTempo;
     Noise rng(0xd21feu);
     const Chord Am{45, {57, 60, 64}}, F{41, {57, 60, 65}}, C{48, {55, 60, 64}}, G{43, {55, 59, 62}};
     const std::vector<Chord> chords{Am, F, C, G, Am, F, C, G};
@@ -427,19 +432,17 @@ AudioClipPtr musicDrive(std::string_view name) {
         {72, kTie, kRest, 76, kRest, 79, 76, kRest},   {74, kTie, kRest, 71, kRest, 67, 71, kRest},
     };
     playLine(t, Instrument{&squareWave(), {0.003, 0.15, 0.3f, 0.05}}, tempo, riff, 0.12f, 0.75 * beat, 0.3f);
-    return clipOf(name, t, 0.7f);
+    return finished(t, 0.7f);
 }
 
-AudioClipPtr musicAmbience(std::string_view name) {
-    constexpr double kLength = 12.0;
-    Track t(kMusicRate, kLength, true);
+std::vector<float> musicAmbience(Track& t) {
     Noise rng(0xa3b1eu);
     for (float& v : t.s) v = rng.next();
     filterLoop(t.s, BandPass(480.0, 0.6, t.rate));
     filterLoop(t.s, LowPass(1500.0, t.rate));
     const double dt = 1.0 / t.rate;
     // Frequencies rounded to whole cycles per loop, so held tones meet themselves at the seam.
-    auto loopHz = [&](double hz) { return std::round(hz * kLength) / kLength; };
+    auto loopHz = [&](double hz) { return std::round(hz * kAmbienceLength) / kAmbienceLength; };
     const std::array<double, 3> drone{loopHz(110.0), loopHz(164.81), loopHz(246.94)};
     for (int64_t n = 0; n < t.size(); ++n) {
         const double time = n * dt;
@@ -453,11 +456,10 @@ AudioClipPtr musicAmbience(std::string_view name) {
     constexpr std::array<std::pair<double, int>, 6> chimes{
         {{1.0, 81}, {3.0, 85}, {5.5, 88}, {7.0, 90}, {9.0, 83}, {10.5, 88}}};
     for (auto [at, note] : chimes) play(t, chime, at, 1.0, midiHz(note), 0.05f);
-    return clipOf(name, t, 0.55f);
+    return finished(t, 0.55f);
 }
 
-AudioClipPtr musicLevelComplete(std::string_view name) {
-    Track t(kMusicRate, 3.0, false);
+std::vector<float> musicLevelComplete(Track& t) {
     Noise rng(0xc0c0au);
     const Instrument brass{&brassWave(), {0.01, 0.3, 0.6f, 0.2}};
     const Instrument bell{&bellWave(), {0.003, 0.6, 0.f, 0.3}};
@@ -471,11 +473,10 @@ AudioClipPtr musicLevelComplete(std::string_view name) {
     play(t, Instrument{&bassWave(), {0.005, 0.5, 0.4f, 0.2}}, 0.8, 1.5, midiHz(48), 0.3f);
     kick(t, 0.8, 0.4f);
     for (int k = 0; k < 8; ++k) hat(t, rng, 0.8 + 0.1 * k, 0.1f * (1.f - k / 8.f));
-    return oneShotOf(name, t, 0.75f);
+    return oneShotFinished(t, 0.75f);
 }
 
-AudioClipPtr musicLevelFailed(std::string_view name) {
-    Track t(kMusicRate, 3.5, false);
+std::vector<float> musicLevelFailed(Track& t) {
     const Instrument wah{&brassWave(), {0.06, 0.5, 0.8f, 0.25}, 0.f, 5.f, -0.3f};
     const Instrument last{&brassWave(), {0.06, 0.8, 0.8f, 0.3}, 0.012f, 5.5f, -0.5f};
     const Instrument bass{&bassWave(), {0.02, 0.5, 0.6f, 0.2}};
@@ -486,17 +487,12 @@ AudioClipPtr musicLevelFailed(std::string_view name) {
         play(t, end ? last : wah, at, length, midiHz(fall[k]), 0.3f);
         play(t, bass, at, length, midiHz(fall[k] - 24), 0.25f);
     }
-    return oneShotOf(name, t, 0.75f);
+    return oneShotFinished(t, 0.75f);
 }
 
 // --- Engine, weather and effects -------------------------------------------------------------
 
-AudioClipPtr engineHum(std::string_view name) {
-    // A six-cylinder four-stroke diesel at idle fires 35 times a second. One firing is exactly
-    // 630 samples at this rate and the loop is twelve engine cycles of six firings, so every
-    // harmonic of the firing rate and of the engine cycle closes on itself at the seam.
-    constexpr int kFiringSamples = 630, kCylinders = 6, kFirings = 12 * kCylinders;
-    Track t(kMusicRate, int64_t{kFiringSamples} * kFirings, true);
+std::vector<float> engineHum(Track& t) {
     Noise rng(0xd1e5e1u);
     constexpr std::array<float, kCylinders> cylinder{1.f, 0.86f, 0.95f, 0.8f, 0.92f, 0.88f};
     const double firing = static_cast<double>(kFiringSamples) / t.rate;
@@ -519,11 +515,10 @@ AudioClipPtr engineHum(std::string_view name) {
     filterLoop(t.s, LowPass(900.0, t.rate));
     filterLoop(t.s, LowPass(1400.0, t.rate));
     filterLoop(t.s, HighPass(20.0, t.rate));
-    return clipOf(name, t, 0.8f);
+    return finished(t, 0.8f);
 }
 
-AudioClipPtr rain(std::string_view name) {
-    Track t(kMusicRate, 4.0, true);
+std::vector<float> rain(Track& t) {
     Noise rng(0x4a1au);
     for (float& v : t.s) v = 0.5f * rng.next();
     filterLoop(t.s, HighPass(400.0, t.rate));
@@ -534,11 +529,10 @@ AudioClipPtr rain(std::string_view name) {
     for (int k = 0; k < 300; ++k)
         ring(t, rng.range(0.f, static_cast<float>(t.seconds())), rng.range(1800.f, 5200.f), rng.range(0.05f, 0.2f),
              rng.range(0.002f, 0.005f));
-    return clipOf(name, t, 0.6f);
+    return finished(t, 0.6f);
 }
 
-AudioClipPtr hitDrum(std::string_view name) {
-    Track t(kEffectRate, 0.9, false);
+std::vector<float> hitDrum(Track& t) {
     Noise rng(0xd2a3u);
     ring(t, 0.0, 95.0, 0.9f, 0.18);
     ring(t, 0.0, 180.0, 0.5f, 0.12);
@@ -546,11 +540,10 @@ AudioClipPtr hitDrum(std::string_view name) {
         {{410.0, 0.3, 0.25}, {655.0, 0.22, 0.18}, {980.0, 0.15, 0.14}, {1390.0, 0.1, 0.1}}};
     for (const auto& [hz, amp, tau] : modes) ring(t, 0.0, hz, static_cast<float>(amp), tau);
     noiseBurst(t, rng, 0.0, 0.6f, 0.0005, 0.02, LowPass(2500.0, t.rate));
-    return oneShotOf(name, t, 0.9f);
+    return oneShotFinished(t, 0.9f);
 }
 
-AudioClipPtr hitContainer(std::string_view name) {
-    Track t(kEffectRate, 1.4, false);
+std::vector<float> hitContainer(Track& t) {
     Noise rng(0xc047u);
     ring(t, 0.0, 48.0, 1.f, 0.35);
     ring(t, 0.0, 75.0, 0.6f, 0.3);
@@ -558,11 +551,10 @@ AudioClipPtr hitContainer(std::string_view name) {
         {{140.0, 0.35, 0.4}, {210.0, 0.3, 0.35}, {305.0, 0.22, 0.3}, {440.0, 0.15, 0.25}, {620.0, 0.1, 0.2}}};
     for (const auto& [hz, amp, tau] : modes) ring(t, 0.0, hz, static_cast<float>(amp), tau);
     noiseBurst(t, rng, 0.0, 0.7f, 0.001, 0.05, BandPass(900.0, 0.5, t.rate));
-    return oneShotOf(name, t, 0.9f);
+    return oneShotFinished(t, 0.9f);
 }
 
-AudioClipPtr hitMetal(std::string_view name) {
-    Track t(kEffectRate, 1.0, false);
+std::vector<float> hitMetal(Track& t) {
     Noise rng(0x3e7au);
     ring(t, 0.0, 70.0, 0.7f, 0.08);
     constexpr std::array<std::array<double, 3>, 6> modes{{{520.0, 0.3, 0.35},
@@ -576,20 +568,18 @@ AudioClipPtr hitMetal(std::string_view name) {
     // Loose parts rattling just after the blow.
     for (int k = 0; k < 14; ++k)
         ring(t, rng.range(0.03f, 0.3f), rng.range(1500.f, 4500.f), rng.range(0.05f, 0.15f), 0.01);
-    return oneShotOf(name, t, 0.9f);
+    return oneShotFinished(t, 0.9f);
 }
 
-AudioClipPtr uiClick(std::string_view name) {
-    Track t(kEffectRate, 0.06, false);
+std::vector<float> uiClick(Track& t) {
     Noise rng(0xc11cu);
     ring(t, 0.0, 1800.0, 0.6f, 0.008);
     ring(t, 0.0, 3600.0, 0.3f, 0.004);
     noiseBurst(t, rng, 0.0, 0.3f, 0.0002, 0.001, [](float x) { return x; });
-    return oneShotOf(name, t, 0.7f);
+    return oneShotFinished(t, 0.7f);
 }
 
-AudioClipPtr gearShift(std::string_view name) {
-    Track t(kEffectRate, 0.45, false);
+std::vector<float> gearShift(Track& t) {
     Noise rng(0x6ea2u);
     for (double at : {0.0, 0.22}) {
         ring(t, at, at == 0.0 ? 120.0 : 90.0, 0.7f, 0.03);
@@ -597,11 +587,10 @@ AudioClipPtr gearShift(std::string_view name) {
     }
     ring(t, 0.03, 2200.0, 0.25f, 0.015);
     ring(t, 0.24, 1900.0, 0.15f, 0.012);
-    return oneShotOf(name, t, 0.85f);
+    return oneShotFinished(t, 0.85f);
 }
 
-AudioClipPtr brake(std::string_view name) {
-    Track t(kEffectRate, 1.2, false);
+std::vector<float> brake(Track& t) {
     Noise rng(0xb2a7u);
     ring(t, 0.0, 1400.0, 0.3f, 0.01);  // the valve opening
     const int64_t attack = t.index(0.015), hold = t.index(0.15);
@@ -619,11 +608,10 @@ AudioClipPtr brake(std::string_view name) {
         }
         t.add(n, static_cast<float>(env) * high(band(rng.next())));
     }
-    return oneShotOf(name, t, 0.8f);
+    return oneShotFinished(t, 0.8f);
 }
 
-AudioClipPtr whoosh(std::string_view name) {
-    Track t(kEffectRate, 0.7, false);
+std::vector<float> whoosh(Track& t) {
     Noise rng(0x3005u);
     BandPass band(300.0, 1.2, t.rate);
     for (int64_t n = 0; n < t.size(); ++n) {
@@ -633,27 +621,60 @@ AudioClipPtr whoosh(std::string_view name) {
         const double env = std::sin(3.14159265 * x);
         t.add(n, static_cast<float>(env * env) * band(rng.next()));
     }
-    return oneShotOf(name, t, 0.7f);
+    return oneShotFinished(t, 0.7f);
 }
 
-using Maker = AudioClipPtr (*)(std::string_view);
+using Fill = std::vector<float> (*)(Track&);
 
-constexpr std::array<std::string_view, 15> kNames{
-    "engine_hum", "music_drive", "music_ambience", "music_level_complete", "music_level_failed",
-    "music_menu", "music_level_page", "hit_drum", "hit_container", "hit_metal",
-    "rain", "ui_click", "gear_shift", "brake", "whoosh"};
-constexpr std::array<Maker, 15> kMakers{
-    engineHum, musicDrive, musicAmbience, musicLevelComplete, musicLevelFailed,
-    musicMenu, musicLevelPage, hitDrum, hitContainer, hitMetal,
-    rain, uiClick, gearShift, brake, whoosh};
+// A built-in clip: what is known without making it, and how to make its samples.
+struct Builtin {
+    std::string_view name;
+    int rate;
+    int64_t samples;
+    bool loop;
+    Fill fill;
+};
+
+const std::array<Builtin, 15>& builtins() {
+    static const std::array<Builtin, 15> table{{
+        {"engine_hum", kMusicRate, int64_t{kFiringSamples} * kFirings, true, engineHum},
+        {"music_drive", kMusicRate, samplesOf(kDriveTempo.length(), kMusicRate), true, musicDrive},
+        {"music_ambience", kMusicRate, samplesOf(kAmbienceLength, kMusicRate), true, musicAmbience},
+        {"music_level_complete", kMusicRate, samplesOf(3.0, kMusicRate), false, musicLevelComplete},
+        {"music_level_failed", kMusicRate, samplesOf(3.5, kMusicRate), false, musicLevelFailed},
+        {"music_menu", kMusicRate, samplesOf(kMenuTempo.length(), kMusicRate), true, musicMenu},
+        {"music_level_page", kMusicRate, samplesOf(kLevelPageTempo.length(), kMusicRate), true, musicLevelPage},
+        {"hit_drum", kEffectRate, samplesOf(0.9, kEffectRate), false, hitDrum},
+        {"hit_container", kEffectRate, samplesOf(1.4, kEffectRate), false, hitContainer},
+        {"hit_metal", kEffectRate, samplesOf(1.0, kEffectRate), false, hitMetal},
+        {"rain", kMusicRate, samplesOf(4.0, kMusicRate), true, rain},
+        {"ui_click", kEffectRate, samplesOf(0.06, kEffectRate), false, uiClick},
+        {"gear_shift", kEffectRate, samplesOf(0.45, kEffectRate), false, gearShift},
+        {"brake", kEffectRate, samplesOf(1.2, kEffectRate), false, brake},
+        {"whoosh", kEffectRate, samplesOf(0.7, kEffectRate), false, whoosh},
+    }};
+    return table;
+}
 
 } // namespace
 
-std::span<const std::string_view> builtinClipNames() { return kNames; }
+std::span<const std::string_view> builtinClipNames() {
+    static const std::array<std::string_view, 15> names = [] {
+        std::array<std::string_view, 15> out;
+        for (size_t i = 0; i < out.size(); ++i) out[i] = builtins()[i].name;
+        return out;
+    }();
+    return names;
+}
 
 AudioClipPtr synthesiseClip(std::string_view name) {
-    for (size_t i = 0; i < kNames.size(); ++i)
-        if (kNames[i] == name) return kMakers[i](name);
+    for (const Builtin& b : builtins()) {
+        if (b.name != name) continue;
+        return std::make_shared<AudioClip>(std::string(name), b.rate, b.samples, [b] {
+            Track t(b.rate, b.samples, b.loop);
+            return b.fill(t);
+        });
+    }
     return nullptr;
 }
 

@@ -28,8 +28,9 @@ namespace hw {
 
 // The names above, in that order.
 std::span<const std::string_view> builtinClipNames();
-// Makes the clip `name` afresh (a few ms to a few tens of ms each); null for an unknown name.
-// Use ClipLibrary to share the made clips.
+// A new clip `name` whose length and rate are known at once; its samples are synthesised the
+// first time they are read (a few ms to a few tens of ms each). Null for an unknown name. Use
+// ClipLibrary to share the clips, so each is synthesised at most once.
 AudioClipPtr synthesiseClip(std::string_view name);
 
 } // namespace hw

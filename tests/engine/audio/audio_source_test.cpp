@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/clip_library.h"
+#include "engine/audio/clip_synth.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -82,8 +83,9 @@ TEST_F(AudioSourceTest, PlaybackRunsInRealTimeWhileTheGameIsPaused) {
     EXPECT_FALSE(s->isPlaying());
 }
 
-TEST_F(AudioSourceTest, SynthesisedClipEndsAfterItsLengthAndLoopsWhenLooping) {
-    AudioClipPtr shot = findClip("gear_shift");
+TEST_F(AudioSourceTest, SynthesisedClipEndsAfterItsLengthAndLoopsWhenLoopingWithoutBeingMade) {
+    // Fresh clips, so no other case has read their samples yet.
+    AudioClipPtr shot = synthesiseClip("gear_shift");
     ASSERT_TRUE(shot);
     AudioSource* s = makeSource(shot);
     s->play();
@@ -95,13 +97,15 @@ TEST_F(AudioSourceTest, SynthesisedClipEndsAfterItsLengthAndLoopsWhenLooping) {
     }
     EXPECT_NEAR(n * dt, shot->length(), dt);
 
-    AudioClipPtr hum = findClip("engine_hum");
+    AudioClipPtr hum = synthesiseClip("engine_hum");
     s->clip = hum;
     s->loop = true;
     s->play();
     frames(static_cast<int>(hum->length() / 0.25) * 3 + 1);
     EXPECT_TRUE(s->isPlaying());
     EXPECT_LT(s->time(), hum->length());
+    EXPECT_FALSE(shot->hasSamples()) << "timing alone must not synthesise";
+    EXPECT_FALSE(hum->hasSamples());
 }
 
 TEST_F(AudioSourceTest, OneShotsOverlapTheClipAndEachOther) {

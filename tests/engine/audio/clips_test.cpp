@@ -34,12 +34,16 @@ double rms(const AudioClip& clip) {
 
 TEST_P(BuiltinClip, IsFiniteInRangeAudibleAndOfItsLength) {
     const ClipCase& c = GetParam();
-    AudioClipPtr clip = findClip(c.name);
+    AudioClipPtr clip = synthesiseClip(c.name);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->name(), c.name);
     EXPECT_GE(clip->length(), c.minSeconds);
     EXPECT_LE(clip->length(), c.maxSeconds);
+    const int64_t promised = clip->sampleCount();
+    EXPECT_FALSE(clip->hasSamples()) << "the length is known before synthesis";
     const std::span<const float> f = clip->floatSamples();
+    EXPECT_TRUE(clip->hasSamples());
+    EXPECT_EQ(clip->sampleCount(), promised);
     const std::span<const int16_t> s = clip->int16Samples();
     ASSERT_EQ(int64_t(f.size() + s.size()), clip->sampleCount());
     for (float v : f) {
@@ -144,6 +148,34 @@ TEST(AudioClip, ReadsAndUploadsOutOfRangeSamplesSafely) {
     AudioClip ints("i", 0, std::vector<int16_t>{-32768, 32767});
     EXPECT_FLOAT_EQ(ints.sample(0), -1.f);
     EXPECT_GT(ints.sampleRate(), 0) << "a bad rate must not divide by zero";
+}
+
+TEST(AudioClip, DeferredClipMakesItsSamplesOnceAndKeepsItsPromisedLength) {
+    struct Case {
+        const char* label;
+        int64_t promised;
+        std::vector<float> made;
+        std::vector<float> read;
+    };
+    const std::vector<Case> cases{
+        {"exact", 3, {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}},
+        {"short maker padded with silence", 3, {0.5f}, {0.5f, 0.f, 0.f}},
+        {"long maker cut", 2, {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f}},
+        {"negative length", -4, {0.1f}, {}},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        AudioClip clip("d", 10, c.promised, [&] {
+            ++calls;
+            return c.made;
+        });
+        EXPECT_EQ(clip.sampleCount(), int64_t(c.read.size())) << c.label;
+        EXPECT_EQ(calls, 0) << c.label;
+        const std::span<const float> f = clip.floatSamples();
+        EXPECT_EQ(std::vector<float>(f.begin(), f.end()), c.read) << c.label;
+        EXPECT_EQ(clip.toInt16().size(), c.read.size()) << c.label;
+        EXPECT_EQ(calls, 1) << c.label;
+    }
 }
 
 } // namespace
