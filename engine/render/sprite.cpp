@@ -5,20 +5,42 @@
 namespace hw {
 
 namespace {
-std::map<std::string, SpriteRef, std::less<>>& library() {
-    static std::map<std::string, SpriteRef, std::less<>> sprites;
+struct Entry {
+    SpriteRef sprite;
+    std::function<std::shared_ptr<Sprite>()> make;  // empty once run, or for a made sprite
+};
+
+std::map<std::string, Entry, std::less<>>& library() {
+    static std::map<std::string, Entry, std::less<>> sprites;
     return sprites;
 }
 } // namespace
 
 void registerSprite(std::shared_ptr<Sprite> sprite) {
     if (!sprite) return;
-    library()[sprite->name] = std::move(sprite);
+    std::string name = sprite->name;
+    library()[std::move(name)] = Entry{std::move(sprite), nullptr};
+}
+
+void registerSpriteMaker(std::string name, std::function<std::shared_ptr<Sprite>()> make) {
+    if (!make) return;
+    library()[std::move(name)] = Entry{nullptr, std::move(make)};
 }
 
 SpriteRef findSprite(std::string_view name) {
     auto it = library().find(name);
-    return it == library().end() ? nullptr : it->second;
+    if (it == library().end()) return nullptr;
+    Entry& e = it->second;
+    if (e.make) {
+        // Cleared before it runs, so a maker that looks itself up cannot recurse.
+        auto make = std::move(e.make);
+        e.make = nullptr;
+        if (std::shared_ptr<Sprite> made = make()) {
+            made->name = it->first;
+            e.sprite = std::move(made);
+        }
+    }
+    return e.sprite;
 }
 
 } // namespace hw

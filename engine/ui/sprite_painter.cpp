@@ -477,7 +477,7 @@ const std::vector<Entry>& entries() {
 
 void registerUiSprites() {
     static const bool done = [] {
-        for (const Entry& e : entries()) registerSprite(e.make());
+        for (const Entry& e : entries()) registerSpriteMaker(e.name, e.make);
         return true;
     }();
     (void)done;

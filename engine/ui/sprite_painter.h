@@ -66,7 +66,8 @@ private:
 
 namespace hw::ui {
 
-// Paints and registers every "ui/..." sprite once; later calls do nothing.
+// Registers every "ui/..." sprite once, each painted at its first findSprite; later calls do
+// nothing.
 void registerUiSprites();
 // Names of the painted UI sprites, for tools and tests.
 const std::vector<std::string>& uiSpriteNames();
