@@ -203,7 +203,12 @@ struct TyreSweep {
     btTransform from, to;
     btVector3 axle;
     float radius, halfWidth;
+    btVector3 boundsLo, boundsHi;  // the whole sweep's bounds, margin included
 };
+
+// Bounds this far apart cannot touch within the sweep's own hit tolerance, so skipping the
+// exact sweep there changes no answer.
+constexpr float kSweepBoundsSlack = 0.05f;
 
 struct SweepHit {
     float fraction = 1.f;
@@ -277,6 +282,11 @@ void sweepPart(const TyreSweep& t, const btCollisionObject* o, const btCollision
             return;
         }
     }
+    // A compound's parts each get the exact sweep only where their own bounds meet the sweep's.
+    btVector3 lo, hi;
+    shape->getAabb(at, lo, hi);
+    const btVector3 slack(kSweepBoundsSlack, kSweepBoundsSlack, kSweepBoundsSlack);
+    if (!TestAabbAgainstAabb2(lo - slack, hi + slack, t.boundsLo, t.boundsHi)) return;
     sweepShape(t, o, shape, at, child, best);
 }
 
@@ -511,13 +521,15 @@ void probe(PhysicsWorld::Impl& impl, WheelCollider& w, WheelCollider::State& s, 
     }
     const btQuaternion q = toBt(s.steerRot);
     const btVector3 from = toBt(top + up * r), to = toBt(top - up * travel);
-    const TyreSweep sweep{s.sweepShape.get(), btTransform(q, from), btTransform(q, to), toBt(s.steerRot * glm::vec3(1, 0, 0)),
-                          r, halfWidth};
+    TyreSweep sweep{s.sweepShape.get(), btTransform(q, from), btTransform(q, to), toBt(s.steerRot * glm::vec3(1, 0, 0)),
+                    r, halfWidth, {}, {}};
     btVector3 lo, hi, lo2, hi2;
     s.sweepShape->getAabb(sweep.from, lo, hi);
     s.sweepShape->getAabb(sweep.to, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
+    sweep.boundsLo = lo;
+    sweep.boundsHi = hi;
     auto& candidates = impl.probeCandidates;
     candidates.clear();
     ProbeCandidates gather(candidates, s.body);
