@@ -436,9 +436,12 @@ void Engine::flushDestroy() {
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
+        std::vector<Component*> gone;
         for (Component* c : comps) {
-            if (c->gameObject().destroying_) continue;
+            // Asked twice, or going with its object: handled once.
+            if (c->destroying_ || c->gameObject().destroying_) continue;
             c->destroying_ = true;
+            gone.push_back(c);
             if (c->enableCalled_) {
                 c->enableCalled_ = false;
                 c->onDisable();
@@ -446,7 +449,9 @@ void Engine::flushDestroy() {
             if (c->created_) c->onDestroy();
             stopRoutinesOf(*c);
             cancelSchedules(*c, nullptr);
-            forgetDestroyed();
+        }
+        forgetDestroyed();
+        for (Component* c : gone) {
             auto& owned = c->gameObject().components_;
             owned.erase(std::remove_if(owned.begin(), owned.end(), [&](auto& p) { return p.get() == c; }),
                         owned.end());

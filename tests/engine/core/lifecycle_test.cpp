@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -125,6 +127,17 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndHandlesReadEmpty
     EXPECT_FALSE(killer->victim);
     EXPECT_EQ(g_events.back(), "v:destroy");
     EXPECT_EQ(findObject("v"), nullptr);
+}
+
+TEST_F(LifecycleTest, AComponentDestroyedTwiceInAFrameGoesOnce) {
+    Recorder* r = make("twice");
+    frame();
+    g_events.clear();
+    Engine::get().destroy(r);
+    Engine::get().destroy(r);
+    frame();
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "twice:destroy"), 1);
+    EXPECT_EQ(findObject("twice")->getComponent<Recorder>(), nullptr);
 }
 
 TEST_F(LifecycleTest, DisablingABehaviourStopsItsFramesButNotItsObject) {
