@@ -3,6 +3,8 @@
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
 
+#include <utility>
+
 AdManager* AdManager::instance() {
     if (!instance_) instance_ = hw::Engine::get().findObjectOfType<AdManager>();
     return instance_;
@@ -48,6 +50,11 @@ void AdManager::ShowRewarded() {
     if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->ShowRewardedVideo();
 }
 
+void AdManager::ShowRewarded(std::function<void()> onReward) {
+    pendingReward_ = std::move(onReward);
+    ShowRewarded();
+}
+
 void AdManager::Showbanner() {
     if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->ShowBanner();
 }
@@ -58,4 +65,5 @@ void AdManager::Hidebanner() {
 
 void AdManager::OnRewardedEarned() {
     if (rewardnum == 14) CallMenu();
+    if (auto reward = std::exchange(pendingReward_, nullptr)) reward();
 }

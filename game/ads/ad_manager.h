@@ -4,6 +4,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 
+#include <functional>
 #include <string>
 
 // The boot scene's ad wrapper as the AdManager sees it: the behaviour that talks to the
@@ -44,6 +45,10 @@ public:
     // Ad requests, passed to the registered AdWrapper; nothing happens without one.
     void ShowInterstitial();
     void ShowRewarded();
+    // Shows a reward video for a video control of the game: when the service reports the
+    // reward of this video, `onReward` runs once (after OnRewardedEarned). A later request
+    // replaces a reward that has not come yet. The callback must check its own handles.
+    void ShowRewarded(std::function<void()> onReward);
     void Showbanner();
     void Hidebanner();
     // The service reports a completed reward video: with rewardnum 14 runs CallMenu, else nothing.
@@ -53,6 +58,7 @@ public:
                   OnRewardedEarned)
 
 private:
+    std::function<void()> pendingReward_;
     static inline AdManager* instance_ = nullptr;
     friend void resetGameStatics();
 };
