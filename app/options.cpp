@@ -24,6 +24,7 @@ const char* usageText() {
     return "usage: haulway [options]\n"
            "  --headless               run without a window, with a fixed frame time\n"
            "  --play THEME:LEVEL       start in a level, e.g. --play City:Level1\n"
+           "  --scene NAME             start in the named scene (e.g. Garage_Select) instead of the boot\n"
            "  --truck Tk               truck for --play, T1 to T5 (default T1)\n"
            "  --autopilot              drive the level's route through the on-screen controls\n"
            "  --script FILE            run timed clicks, keys and waits from FILE\n"
@@ -66,6 +67,9 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
                 return std::nullopt;
             }
             o.play = v;
+        } else if (arg == "--scene") {
+            if (!value(v)) return std::nullopt;
+            o.scene = v;
         } else if (arg == "--truck") {
             if (!value(v)) return std::nullopt;
             if (v.size() != 2 || v[0] != 'T' || v[1] < '1' || v[1] > '5') {

@@ -7,6 +7,7 @@
 struct RunOptions {
     bool headless = false;          // --headless: no window, fixed frame time
     std::string play;               // --play THEME:LEVEL, straight into a level
+    std::string scene;              // --scene NAME, start in that scene instead of the boot scene
     std::string truck = "T1";       // --truck Tk
     bool autopilot = false;         // --autopilot
     std::string script;             // --script FILE

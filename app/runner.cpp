@@ -102,7 +102,7 @@ int runGame(const RunOptions& options) {
 #endif
     if (!window && !o.headless) {
         // Started plainly where nothing can be shown: show what the game does, headless.
-        if (o.play.empty() && o.script.empty()) {
+        if (o.play.empty() && o.script.empty() && o.scene.empty()) {
             hw::logLine("No display found: running City Level1 headless with the autopilot");
             o.play = "City:Level1";
             o.autopilot = true;
@@ -127,7 +127,16 @@ int runGame(const RunOptions& options) {
             return false;
         return (limit < 0 || hw::Time::realtimeSinceStartup() + 1e-9 < limit) && !engine.quitRequested();
     };
-    const bool started = o.play.empty() ? engine.loadSceneNow(0) : startInLevel(o);
+    bool started = false;
+    if (!o.play.empty()) {
+        started = startInLevel(o);
+    } else if (!o.scene.empty()) {
+        const int index = engine.buildIndexOf(o.scene);
+        if (index < 0) hw::logLine("--scene: no scene named '" + o.scene + "' in the build list");
+        started = index >= 0 && engine.loadSceneNow(index);
+    } else {
+        started = engine.loadSceneNow(0);
+    }
     if (!started) {
         std::printf("%s\n", resultLine(0, 0).c_str());
         return 2;
