@@ -20,6 +20,11 @@ Key keyFromSdl(SDL_Keycode key) {
     case SDLK_f: return Key::F;
     case SDLK_c: return Key::C;
     case SDLK_p: return Key::P;
+    case SDLK_l: return Key::L;
+    case SDLK_y: return Key::Y;
+    case SDLK_u: return Key::U;
+    case SDLK_i: return Key::I;
+    case SDLK_o: return Key::O;
     case SDLK_SPACE: return Key::Space;
     case SDLK_ESCAPE: return Key::Escape;
     case SDLK_AC_BACK: return Key::Escape;  // a device's back key
