@@ -17,7 +17,7 @@
 
 namespace hw {
 
-enum class Key { Unknown, Up, Down, Left, Right, W, A, S, D, Q, E, R, F, C, P, Y, U, I, O, Space, Escape, Enter, Tab, F10, F11, F12, Num1, Num2, Num3, Num4, Num5 };
+enum class Key { Unknown, Up, Down, Left, Right, W, A, S, D, Q, E, R, F, C, P, Y, U, I, O, L, Space, Escape, Enter, Tab, F10, F11, F12, Num1, Num2, Num3, Num4, Num5 };
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
 enum class GamepadButton { A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight };
 enum class PointerPhase { Began, Moved, Stationary, Ended };
