@@ -9,6 +9,8 @@
 #include "game/cameras/camera_follow.h"
 #include "game/vehicle/input_controls.h"
 #include "game/ui/frontend/load_game_script.h"
+#include "game/ui/frontend/truck_selection.h"
+#include "game/ui/frontend/menu_backdrop.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/panels.h"
 
@@ -47,4 +49,14 @@ void resetGameStatics() {
     CarController::canResetNow = false;
     CarController::myLastGoodPos = {glm::vec3(0.f), glm::vec3(0.f)};
     CarController::myLastAngle = {glm::quat(1, 0, 0, 0), glm::quat(1, 0, 0, 0)};
+    MenuManager::Round = false;
+    MenuManager::ReadyAnim = false;
+    MenuManager::mb_Rain = false;
+    SettingController::Dsound = false;
+    SettingController::obj = nullptr;
+    TruckSelectionManager::static_truckManager = nullptr;
+    TruckSelectionManager::mi_truckNumber = 0;
+    TruckSelectionManager::currentButton = 0;
+    TruckSelectionManager::UnlockArr.clear();
+    CamForTS::Instance = nullptr;
 }
