@@ -10,7 +10,6 @@
 #include "game/vehicle/input_controls.h"
 #include "game/ui/frontend/load_game_script.h"
 #include "game/ui/frontend/truck_selection.h"
-#include "game/ui/frontend/truck_selection.h"
 #include "game/ui/frontend/menu_backdrop.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/panels.h"
@@ -55,11 +54,6 @@ void resetGameStatics() {
     MenuManager::mb_Rain = false;
     SettingController::Dsound = false;
     SettingController::obj = nullptr;
-    TruckSelectionManager::static_truckManager = nullptr;
-    TruckSelectionManager::mi_truckNumber = 0;
-    TruckSelectionManager::currentButton = 0;
-    TruckSelectionManager::UnlockArr.clear();
-    CamForTS::Instance = nullptr;
     TruckSelectionManager::static_truckManager = nullptr;
     TruckSelectionManager::mi_truckNumber = 0;
     TruckSelectionManager::currentButton = 0;
