@@ -11,6 +11,8 @@
 #include "game/ui/frontend/load_game_script.h"
 #include "game/ui/frontend/truck_selection.h"
 #include "game/ui/frontend/menu_backdrop.h"
+#include "game/ui/frontend/menu_handler.h"
+#include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/panels.h"
 
@@ -59,4 +61,6 @@ void resetGameStatics() {
     TruckSelectionManager::currentButton = 0;
     TruckSelectionManager::UnlockArr.clear();
     CamForTS::Instance = nullptr;
+    MenuHandler::static_menuHandler = nullptr;
+    LevelSelectionManager::static_levelmgr = nullptr;
 }
