@@ -27,12 +27,14 @@ const char* usageText() {
            "  --scene NAME             start in the named scene (e.g. Garage_Select) instead of the boot\n"
            "  --truck Tk               truck for --play, T1 to T5 (default T1)\n"
            "  --autopilot              drive the level's route through the on-screen controls\n"
-           "  --script FILE            run timed clicks, keys and waits from FILE\n"
+           "  --script FILE            run timed clicks, keys, waits and checks from FILE; the run ends\n"
+           "                           with the script\n"
            "  --seconds N              stop after N seconds (headless: 60, or a level's outcome)\n"
            "  --seed N                 seed of the random source (default 1)\n"
            "  --data-dir DIR           folder of the saved progress\n"
            "  --screenshot FILE        write a PNG of the window (with --at SECONDS) and stop\n"
-           "  --at SECONDS             game time of the screenshot\n"
+           "  --dump-scene FILE        write the loaded scenes as JSON (at --at SECONDS, else at the end)\n"
+           "  --at SECONDS             game time of the screenshot and the scene dump\n"
            "  --fullscreen             start in fullscreen (F11 toggles)\n"
            "  --fps-report             print frame-time figures at the end\n";
 }
@@ -86,6 +88,9 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
         } else if (arg == "--screenshot") {
             if (!value(v)) return std::nullopt;
             o.screenshot = v;
+        } else if (arg == "--dump-scene") {
+            if (!value(v)) return std::nullopt;
+            o.dumpScene = v;
         } else if (arg == "--seconds" || arg == "--at") {
             if (!value(v)) return std::nullopt;
             double n = 0;

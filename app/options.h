@@ -15,7 +15,8 @@ struct RunOptions {
     uint64_t seed = 1;              // --seed N
     std::string dataDir;            // --data-dir DIR
     std::string screenshot;         // --screenshot FILE
-    double at = -1;                 // --at SECONDS
+    std::string dumpScene;          // --dump-scene FILE
+    double at = -1;                 // --at SECONDS: game time of the screenshot and the scene dump
     bool fullscreen = false;        // --fullscreen
     bool fpsReport = false;         // --fps-report
     bool help = false;              // --help

@@ -1,12 +1,15 @@
 #include "app/runner.h"
 
 #include "app/autopilot.h"
+#include "app/script.h"
 #include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/inspect/scene_dump.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
@@ -21,7 +24,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 namespace {
 
@@ -56,29 +64,83 @@ struct RunWatch {
     bool autopilot = false;
     bool levelRan = false;
     double outcomeAt = -1;
-    hw::Ref<GameManager> level;  // the level the autopilot was given to
+    hw::Ref<GameManager> level;     // the level controller seen last
+    int64_t levelSince = 0;         // frame count when it was first seen
+    hw::Ref<GameManager> piloted;   // the level the autopilot was given to
+    hw::Ref<hw::GameObject> pilot;  // the autopilot's object
 
     void tick() {
         GameManager* gm = GameManager::staticscript_GM;
         if (!gm) return;
         levelRan = true;
-        if (outcomeAt < 0 && (StaticVariables::sv_levelComplete || StaticVariables::sv_levelFailed))
-            outcomeAt = hw::Time::realtimeSinceStartup();
-        if (!autopilot || level.get() == gm) return;
+        if (level.get() != gm) {
+            level = gm;
+            levelSince = hw::Time::frameCount();
+        }
+        if (outcomeAt < 0 && (outcome() == "won" || outcome() == "lost")) outcomeAt = hw::Time::realtimeSinceStartup();
+        if (!autopilot || piloted.get() == gm) return;
         LevelRoute* route = hw::Engine::get().findObjectOfType<LevelRoute>();
         if (!route) return;
-        level = gm;
-        auto* pilot = hw::createObject("Autopilot")->addComponent<Autopilot>();
-        pilot->route = route->route;
-        pilot->creepPoints = route->creepPoints;
+        piloted = gm;
+        pilot = hw::createObject("Autopilot");
+        auto* driver = pilot->addComponent<Autopilot>();
+        driver->route = route->route;
+        driver->creepPoints = route->creepPoints;
+    }
+
+    void setAutopilot(bool on) {
+        autopilot = on;
+        if (on) {
+            tick();
+            return;
+        }
+        // Deactivating lifts the autopilot's fingers at once; the object goes at the frame's end.
+        if (hw::GameObject* p = pilot.get()) {
+            p->setActive(false);
+            hw::destroy(p);
+        }
+        pilot.reset();
+        piloted.reset();
+    }
+
+    // "won", "lost" or "running" for the last level that ran, "none" before any. A level that
+    // has not had its first frame still shows the previous level's flags, so it is running.
+    std::string outcome() const {
+        if (!levelRan) return "none";
+        if (level.get() && hw::Time::frameCount() <= levelSince) return "running";
+        return StaticVariables::sv_levelComplete ? "won" : StaticVariables::sv_levelFailed ? "lost" : "running";
     }
 };
 
 RunWatch g_watch;
 
+// A new file name in the data folder's "dumps" folder, stamped with the local time.
+std::string dumpFileIn(const std::string& dataDir) {
+    const std::filesystem::path dir = std::filesystem::path(dataDir.empty() ? "." : dataDir) / "dumps";
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path file = dir / ("scene-" + std::string(stamp) + ".json");
+    for (int n = 2; std::filesystem::exists(file); ++n)
+        file = dir / ("scene-" + std::string(stamp) + "-" + std::to_string(n) + ".json");
+    return file.string();
+}
+
+// Reads and parses a script file; nothing, with the reason in `error`, when it cannot.
+std::optional<std::vector<ScriptLine>> loadScript(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseScript(text.str(), error);
+}
+
 } // namespace
 
-std::string resultLine(double simSeconds, double wallSeconds) {
+std::string resultLine(double simSeconds, double wallSeconds, const std::map<std::string, std::string>& extra) {
     nlohmann::json j;
     hw::Scene* scene = hw::Engine::get().activeScene();
     j["scene"] = scene ? scene->name() : "";
@@ -88,8 +150,9 @@ std::string resultLine(double simSeconds, double wallSeconds) {
     j["total_score"] = hw::prefs::store().getInt("KORVAHAUL", GameManager::TOTALSCORE);
     if (g_watch.levelRan) {
         j["level"] = StaticVariables::sv_levelSelected;
-        j["outcome"] = StaticVariables::sv_levelComplete ? "won" : StaticVariables::sv_levelFailed ? "lost" : "running";
+        j["outcome"] = g_watch.outcome();
     }
+    for (const auto& [key, value] : extra) j[key] = value;
     return j.dump();
 }
 
@@ -118,11 +181,49 @@ int runGame(const RunOptions& options) {
     hw::Engine& engine = hw::Engine::get();
     g_watch = RunWatch{};
     g_watch.autopilot = o.autopilot;
+
+    // The whole script is read before anything runs, so a bad line stops the run at once.
+    std::optional<ScriptPlayer> script;
+    if (!o.script.empty()) {
+        std::string error;
+        auto lines = loadScript(o.script, error);
+        if (!lines) {
+            hw::logLine("--script: " + error);
+            std::printf("%s\n", resultLine(0, 0, {{"error", error}}).c_str());
+            return 2;
+        }
+        script.emplace(std::move(*lines), ScriptHost{[](bool on) { g_watch.setAutopilot(on); },
+                                                     [] { return g_watch.outcome(); }});
+    }
+
+    std::string dumpError;
+    auto dumpTo = [&](const std::string& path) {
+        std::string why;
+        if (hw::inspect::writeSceneDump(path, why)) {
+            hw::logLine("Scene dump written: " + path);
+            return true;
+        }
+        hw::logLine("Scene dump not written: " + why);
+        return false;
+    };
+    bool dumpPending = !o.dumpScene.empty();
+    // Between two frames: F10 (from the window, or a script's key line) and the --dump-scene.
+    auto dumpsDue = [&] {
+        if (hw::Input::getKeyDown(hw::Key::F10)) dumpTo(dumpFileIn(dataDir));
+        if (dumpPending && o.at >= 0 && hw::Time::time() + 1e-9 >= o.at) {
+            dumpPending = false;
+            if (!dumpTo(o.dumpScene)) dumpError = "--dump-scene: not written to " + o.dumpScene;
+        }
+    };
+
     // A headless run straight into a level without a script ends a little after the level's
-    // outcome; in a window the player goes on from the panels.
+    // outcome; in a window the player goes on from the panels. A script run ends with its script.
     bool endWithOutcome = false;
+    bool scriptRunning = script.has_value();
     auto keepGoing = [&](double limit) {
         g_watch.tick();
+        dumpsDue();
+        if (scriptRunning && !(scriptRunning = script->step())) return false;
         if (endWithOutcome && g_watch.outcomeAt >= 0 && hw::Time::realtimeSinceStartup() > g_watch.outcomeAt + kAfterOutcome)
             return false;
         return (limit < 0 || hw::Time::realtimeSinceStartup() + 1e-9 < limit) && !engine.quitRequested();
@@ -158,13 +259,38 @@ int runGame(const RunOptions& options) {
     }
 #endif
     if (!window) {
-        endWithOutcome = !o.play.empty() && o.script.empty();
-        const double limit = o.seconds >= 0 ? o.seconds : o.play.empty() ? kDefaultHeadlessSeconds : kDefaultLevelSeconds;
+        endWithOutcome = !o.play.empty() && !script;
+        const double limit = o.seconds >= 0 ? o.seconds
+                             : script       ? -1.0
+                             : o.play.empty() ? kDefaultHeadlessSeconds
+                                              : kDefaultLevelSeconds;
         while (keepGoing(limit)) engine.frame(kHeadlessFrame);
     }
 
+    if (dumpPending) {
+        if (o.at >= 0) hw::logLine("--dump-scene: the run ended before game time " + std::to_string(o.at) + " s; dumped at its end");
+        if (!dumpTo(o.dumpScene)) dumpError = "--dump-scene: not written to " + o.dumpScene;
+    }
+    std::map<std::string, std::string> extra;
+    if (!dumpError.empty()) {
+        extra["error"] = dumpError;
+        exitCode = 1;
+    }
+    if (script) {
+        if (script->failed()) {
+            extra["error"] = script->error();
+            exitCode = 1;
+            hw::logLine("--script: " + script->error());
+        } else if (script->finished()) {
+            extra["script"] = "ok";
+        } else {
+            // Ended from outside (--seconds, the screenshot, the window closed) before its end.
+            extra["script"] = "stopped at line " + std::to_string(script->currentLine());
+        }
+    }
+
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("%s\n", resultLine(hw::Time::realtimeSinceStartup(), wall).c_str());
+    std::printf("%s\n", resultLine(hw::Time::realtimeSinceStartup(), wall, extra).c_str());
     std::fflush(stdout);
     // Shut down while every system is still there: scenes go first, then the store.
     engine.reset();

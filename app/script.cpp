@@ -1,0 +1,524 @@
+#include "app/script.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/inspect/scene_dump.h"
+#include "engine/input/input.h"
+#include "engine/prefs/pref_forms.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// The finger a script presses with; far from the ids real touches and the autopilot use.
+constexpr int kScriptFinger = 9201;
+constexpr double kDefaultSceneTimeout = 30.0;
+constexpr double kEpsilon = 1e-9;
+
+struct KeyName {
+    const char* name;
+    hw::Key key;
+};
+constexpr KeyName kKeys[] = {
+    {"Up", hw::Key::Up},         {"Down", hw::Key::Down},     {"Left", hw::Key::Left},   {"Right", hw::Key::Right},
+    {"W", hw::Key::W},           {"A", hw::Key::A},           {"S", hw::Key::S},         {"D", hw::Key::D},
+    {"Q", hw::Key::Q},           {"E", hw::Key::E},           {"R", hw::Key::R},         {"F", hw::Key::F},
+    {"C", hw::Key::C},           {"P", hw::Key::P},           {"Y", hw::Key::Y},         {"U", hw::Key::U},
+    {"I", hw::Key::I},           {"O", hw::Key::O},           {"L", hw::Key::L},         {"Space", hw::Key::Space},
+    {"Escape", hw::Key::Escape}, {"Enter", hw::Key::Enter},   {"Tab", hw::Key::Tab},     {"F10", hw::Key::F10},
+    {"F11", hw::Key::F11},       {"F12", hw::Key::F12},       {"1", hw::Key::Num1},      {"2", hw::Key::Num2},
+    {"3", hw::Key::Num3},        {"4", hw::Key::Num4},        {"5", hw::Key::Num5},
+};
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::optional<hw::Key> keyNamed(std::string_view name) {
+    for (const KeyName& k : kKeys)
+        if (sameLetters(name, k.name)) return k.key;
+    return std::nullopt;
+}
+
+bool parseNumber(std::string_view text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parseInt(std::string_view text, int& out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// "[1,0,0]" (blanks allowed) as a list of ints.
+std::optional<std::vector<int>> parseList(std::string_view text) {
+    std::string packed;
+    for (char c : text)
+        if (c != ' ' && c != '\t') packed += c;
+    if (packed.size() < 2 || packed.front() != '[' || packed.back() != ']') return std::nullopt;
+    std::vector<int> out;
+    std::string_view body(packed.data() + 1, packed.size() - 2);
+    if (body.empty()) return out;
+    while (true) {
+        const size_t comma = body.find(',');
+        int v = 0;
+        if (!parseInt(body.substr(0, comma), v)) return std::nullopt;
+        out.push_back(v);
+        if (comma == std::string_view::npos) return out;
+        body.remove_prefix(comma + 1);
+    }
+}
+
+std::string listText(const std::vector<int>& values) {
+    std::string s = "[";
+    for (size_t i = 0; i < values.size(); ++i) s += (i ? "," : "") + std::to_string(values[i]);
+    return s + "]";
+}
+
+std::string numberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Splits a line into words; false with the reason on an unclosed quote.
+bool splitWords(std::string_view line, std::vector<std::string>& words, std::vector<bool>& wasQuoted,
+                std::string& why) {
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string word;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    word += line[i + 1];
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    word += line[i++];
+                }
+            }
+            if (!closed) {
+                why = "a quote is not closed";
+                return false;
+            }
+            words.push_back(std::move(word));
+            wasQuoted.push_back(true);
+        } else {
+            const size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') ++i;
+            words.emplace_back(line.substr(start, i - start));
+            wasQuoted.push_back(false);
+        }
+    }
+    return true;
+}
+
+struct CommandName {
+    const char* name;
+    ScriptCommand command;
+    const char* usage;
+    size_t minArgs, maxArgs;
+};
+constexpr CommandName kCommands[] = {
+    {"wait", ScriptCommand::Wait, "SECONDS", 1, 1},
+    {"wait-scene", ScriptCommand::WaitScene, "NAME [TIMEOUT]", 1, 2},
+    {"click", ScriptCommand::Click, "NAME", 1, 1},
+    {"hold", ScriptCommand::Hold, "NAME SECONDS", 2, 2},
+    {"key", ScriptCommand::Key, "NAME", 1, 1},
+    {"autopilot", ScriptCommand::Autopilot, "on or off", 1, 1},
+    {"wait-outcome", ScriptCommand::WaitOutcome, "TIMEOUT", 1, 1},
+    {"dump", ScriptCommand::Dump, "FILE", 1, 1},
+    {"expect-scene", ScriptCommand::ExpectScene, "NAME", 1, 1},
+    {"expect-outcome", ScriptCommand::ExpectOutcome, "won or lost", 1, 1},
+    {"expect-text", ScriptCommand::ExpectText, "NAME TEXT (quote a text with blanks)", 2, 2},
+    {"expect-active", ScriptCommand::ExpectActive, "NAME", 1, 1},
+    {"expect-inactive", ScriptCommand::ExpectInactive, "NAME", 1, 1},
+    {"expect-pref", ScriptCommand::ExpectPref, "KEY VALUE", 2, 2},
+    {"expect-timescale", ScriptCommand::ExpectTimescale, "VALUE", 1, 1},
+};
+
+// Checks the words of one line and fills in its numbers; false with the reason.
+bool readLine(ScriptLine& line, const CommandName& cmd, std::vector<std::string> args, const std::vector<bool>& wasQuoted,
+              std::string& why) {
+    // An int-array value may be written with blanks: "[1, 0, 0]".
+    if (cmd.command == ScriptCommand::ExpectPref && args.size() > 2 && !wasQuoted[1] && args[1].starts_with('[')) {
+        for (size_t i = 2; i < args.size(); ++i) args[1] += args[i];
+        args.resize(2);
+    }
+    if (args.size() < cmd.minArgs || args.size() > cmd.maxArgs) {
+        why = std::string(cmd.name) + " wants " + cmd.usage;
+        return false;
+    }
+    auto seconds = [&](const std::string& word, double& out) {
+        if (parseNumber(word, out) && out >= 0) return true;
+        why = std::string(cmd.name) + " wants a number of seconds, not '" + word + "'";
+        return false;
+    };
+    switch (cmd.command) {
+    case ScriptCommand::Wait:
+    case ScriptCommand::WaitOutcome:
+        if (!seconds(args[0], line.seconds)) return false;
+        break;
+    case ScriptCommand::WaitScene:
+        line.seconds = kDefaultSceneTimeout;
+        if (args.size() == 2 && !seconds(args[1], line.seconds)) return false;
+        break;
+    case ScriptCommand::Hold:
+        if (!seconds(args[1], line.seconds)) return false;
+        break;
+    case ScriptCommand::Key: {
+        const auto key = keyNamed(args[0]);
+        if (!key) {
+            why = "no key named '" + args[0] + "'";
+            return false;
+        }
+        line.key = static_cast<int>(*key);
+        break;
+    }
+    case ScriptCommand::Autopilot:
+        if (args[0] != "on" && args[0] != "off") {
+            why = "autopilot wants on or off, not '" + args[0] + "'";
+            return false;
+        }
+        line.on = args[0] == "on";
+        break;
+    case ScriptCommand::ExpectOutcome:
+        if (args[0] != "won" && args[0] != "lost") {
+            why = "expect-outcome wants won or lost, not '" + args[0] + "'";
+            return false;
+        }
+        break;
+    case ScriptCommand::ExpectPref:
+        // "IngameTrucks" holds the int-array form, so its value is always a list.
+        if ((args[1].starts_with('[') && !wasQuoted[1]) || args[0] == "IngameTrucks") {
+            line.list = parseList(args[1]);
+            if (!line.list) {
+                why = "'" + args[1] + "' is not a list of whole numbers like [1,0,0,0,0]";
+                return false;
+            }
+        }
+        break;
+    case ScriptCommand::ExpectTimescale:
+        if (!parseNumber(args[0], line.seconds)) {
+            why = "expect-timescale wants a number, not '" + args[0] + "'";
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    line.args = std::move(args);
+    return true;
+}
+
+// --- Looking at the game ---
+
+bool nameMatches(const hw::GameObject& o, const std::string& name) {
+    if (name.find('/') == std::string::npos) return o.name == name;
+    const std::string path = hw::inspect::pathOf(o);
+    return path == name || (path.size() > name.size() && path.ends_with(name) && path[path.size() - name.size() - 1] == '/');
+}
+
+std::vector<hw::GameObject*> activeNamed(const std::string& name) {
+    std::vector<hw::GameObject*> out;
+    hw::Engine::get().forEachLiveObject([&](hw::GameObject& o) {
+        if (nameMatches(o, name)) out.push_back(&o);
+    });
+    return out;
+}
+
+// True when the element could take a pointer itself: it shows a graphic that is hit.
+bool hittable(const hw::GameObject& o) {
+    for (const auto& c : o.components())
+        if (const auto* g = dynamic_cast<const hw::Graphic*>(c.get()))
+            if (g->isActiveAndEnabled() && g->raycastTarget && g->color.a > 0.f) return true;
+    return false;
+}
+
+// Whether a pointer going down at `at` meets the element rather than something over it: the
+// press reaches it, or nothing is hit, or what is hit takes no press and is the element, lies
+// inside it, or may lie behind it (the element shows nothing that is hit, like a label).
+bool pressable(glm::vec2 at, const hw::GameObject& element, const hw::GameObject* top) {
+    if (hw::ui::reaches(at, element) || !top) return true;
+    if (hw::ui::reaches(at, *top)) return false;
+    if (top == &element || top->transform().isChildOf(element.transform())) return true;
+    return !hittable(element);
+}
+
+std::string pointText(glm::vec2 p) {
+    return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+           std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+std::string sceneName() {
+    hw::Scene* s = hw::Engine::get().activeScene();
+    return s ? s->name() : "none";
+}
+
+// The text a text check reads on an object: its own, else the first active one below it.
+hw::Text* shownText(hw::GameObject& o) {
+    if (auto* t = o.getComponent<hw::Text>(); t && t->isActiveAndEnabled()) return t;
+    for (hw::Text* t : o.getComponentsInChildren<hw::Text>())
+        if (t->isActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+// The stored value as a script would write it, and whether it is a string.
+std::string storedText(const hw::PrefStore& store, const std::string& key, bool& isString) {
+    isString = false;
+    const int a = store.getInt(key, INT_MIN), b = store.getInt(key, INT_MAX);
+    if (a == b) return std::to_string(a);
+    const float f = store.getFloat(key, -1.f), g = store.getFloat(key, 1.f);
+    if (f == g) return numberText(f);
+    isString = true;
+    return store.getString(key);
+}
+
+} // namespace
+
+std::optional<std::vector<ScriptLine>> parseScript(std::string_view text, std::string& error) {
+    std::vector<ScriptLine> lines;
+    int number = 0;
+    for (size_t pos = 0; pos <= text.size();) {
+        const size_t nl = text.find('\n', pos);
+        const std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        ++number;
+        std::vector<std::string> words;
+        std::vector<bool> wasQuoted;
+        std::string why;
+        if (!splitWords(raw, words, wasQuoted, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        if (words.empty()) continue;
+        const CommandName* cmd = nullptr;
+        for (const CommandName& c : kCommands)
+            if (words[0] == c.name && !wasQuoted[0]) cmd = &c;
+        if (!cmd) {
+            error = "line " + std::to_string(number) + ": unknown command '" + words[0] + "'";
+            return std::nullopt;
+        }
+        ScriptLine line;
+        line.number = number;
+        line.command = cmd->command;
+        words.erase(words.begin());
+        wasQuoted.erase(wasQuoted.begin());
+        if (!readLine(line, *cmd, std::move(words), wasQuoted, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptLine> lines, ScriptHost host)
+    : lines_(std::move(lines)), host_(std::move(host)) {}
+
+bool ScriptPlayer::step() {
+    while (index_ < lines_.size() && !failed()) {
+        const Progress p = advance(lines_[index_]);
+        if (p == Progress::Waiting) return true;
+        if (p == Progress::Failed) return false;
+        ++index_;
+        phase_ = 0;
+    }
+    return false;
+}
+
+ScriptPlayer::Progress ScriptPlayer::fail(const ScriptLine& line, const std::string& what) {
+    error_ = "line " + std::to_string(line.number) + ": " + what;
+    return Progress::Failed;
+}
+
+ScriptPlayer::Progress ScriptPlayer::advance(const ScriptLine& line) {
+    const double now = hw::Time::realtimeSinceStartup();
+    if (phase_ == 0) startedAt_ = now;
+    const double elapsed = now - startedAt_;
+    switch (line.command) {
+    case ScriptCommand::Wait:
+        phase_ = 1;
+        return elapsed + kEpsilon >= line.seconds ? Progress::Done : Progress::Waiting;
+    case ScriptCommand::WaitScene: {
+        if (phase_ == 0) sceneSeenAt_ = -1;
+        phase_ = 1;
+        const int64_t frame = hw::Time::frameCount();
+        if (sceneName() == line.args[0]) {
+            if (sceneSeenAt_ < 0) sceneSeenAt_ = frame;
+            if (frame > sceneSeenAt_) return Progress::Done;
+        } else {
+            sceneSeenAt_ = -1;
+        }
+        if (elapsed + kEpsilon >= line.seconds)
+            return fail(line, "expected scene " + line.args[0] + " within " + numberText(line.seconds) + " s, found " +
+                                  sceneName());
+        return Progress::Waiting;
+    }
+    case ScriptCommand::Click:
+        return press(line, 0.0);
+    case ScriptCommand::Hold:
+        return press(line, line.seconds);
+    case ScriptCommand::Key: {
+        const auto key = static_cast<hw::Key>(line.key);
+        if (phase_ == 0) {
+            hw::Input::feedKey(key, true);
+            phase_ = 1;
+            return Progress::Waiting;
+        }
+        if (phase_ == 1) {
+            hw::Input::feedKey(key, false);
+            phase_ = 2;
+            return Progress::Waiting;
+        }
+        return Progress::Done;
+    }
+    case ScriptCommand::Autopilot:
+        if (host_.setAutopilot) host_.setAutopilot(line.on);
+        return Progress::Done;
+    case ScriptCommand::WaitOutcome: {
+        phase_ = 1;
+        const std::string outcome = host_.outcome ? host_.outcome() : "none";
+        if (outcome == "won" || outcome == "lost") return Progress::Done;
+        if (elapsed + kEpsilon >= line.seconds)
+            return fail(line, "expected an outcome within " + numberText(line.seconds) + " s, found " + outcome);
+        return Progress::Waiting;
+    }
+    case ScriptCommand::Dump: {
+        std::string why;
+        if (!hw::inspect::writeSceneDump(line.args[0], why)) return fail(line, "dump: " + why);
+        return Progress::Done;
+    }
+    case ScriptCommand::ExpectScene:
+        if (sceneName() == line.args[0]) return Progress::Done;
+        return expected(line, "scene " + line.args[0], sceneName());
+    case ScriptCommand::ExpectOutcome: {
+        const std::string outcome = host_.outcome ? host_.outcome() : "none";
+        if (outcome == line.args[0]) return Progress::Done;
+        return expected(line, "outcome " + line.args[0], outcome);
+    }
+    case ScriptCommand::ExpectText:
+        return expectText(line);
+    case ScriptCommand::ExpectActive:
+    case ScriptCommand::ExpectInactive:
+        return expectActive(line, line.command == ScriptCommand::ExpectActive);
+    case ScriptCommand::ExpectPref:
+        return expectPref(line);
+    case ScriptCommand::ExpectTimescale: {
+        const double scale = hw::Time::timeScale();
+        if (std::abs(scale - line.seconds) <= 1e-4) return Progress::Done;
+        return expected(line, "time scale " + numberText(line.seconds), numberText(scale));
+    }
+    }
+    return Progress::Done;
+}
+
+ScriptPlayer::Progress ScriptPlayer::expected(const ScriptLine& line, const std::string& want, const std::string& found) {
+    return fail(line, "expected " + want + ", found " + found);
+}
+
+ScriptPlayer::Progress ScriptPlayer::press(const ScriptLine& line, double holdSeconds) {
+    const std::string& name = line.args[0];
+    const char* verb = line.command == ScriptCommand::Hold ? "hold " : "click ";
+    if (phase_ == 0) {
+        std::optional<std::string> blocked;
+        for (hw::GameObject* o : activeNamed(name)) {
+            const auto at = hw::ui::screenPointOf(o);
+            if (!at) continue;
+            hw::GameObject* top = hw::ui::hitTest(*at);
+            if (pressable(*at, *o, top)) {
+                pressX_ = at->x;
+                pressY_ = at->y;
+                hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Began, *at);
+                phase_ = 1;
+                return Progress::Waiting;
+            }
+            if (!blocked) blocked = "'" + hw::inspect::pathOf(*top) + "' is on top at " + pointText(*at);
+        }
+        return fail(line, verb + name + ": " + blocked.value_or("no active UI element named " + name));
+    }
+    if (phase_ == 1) {
+        if (hw::Time::realtimeSinceStartup() - startedAt_ + kEpsilon < holdSeconds) return Progress::Waiting;
+        hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Ended, {pressX_, pressY_});
+        phase_ = 2;
+        return Progress::Waiting;
+    }
+    return Progress::Done;
+}
+
+ScriptPlayer::Progress ScriptPlayer::expectText(const ScriptLine& line) {
+    const std::string& name = line.args[0];
+    const std::string want = name + " to show " + quoted(line.args[1]);
+    std::vector<std::string> shown;
+    for (hw::GameObject* o : activeNamed(name))
+        if (hw::Text* t = shownText(*o)) {
+            if (t->text == line.args[1]) return Progress::Done;
+            shown.push_back(quoted(t->text));
+        }
+    if (shown.empty()) return expected(line, want, "no active text element named " + name);
+    std::string found = shown[0];
+    for (size_t i = 1; i < shown.size() && i < 4; ++i) found += ", " + shown[i];
+    return expected(line, want, found);
+}
+
+ScriptPlayer::Progress ScriptPlayer::expectActive(const ScriptLine& line, bool wantActive) {
+    const std::string& name = line.args[0];
+    bool any = false, active = false;
+    for (hw::GameObject* o : hw::inspect::loadedObjects())
+        if (nameMatches(*o, name)) {
+            any = true;
+            active = active || o->activeInHierarchy();
+        }
+    if (any && active == wantActive) return Progress::Done;
+    return expected(line, name + (wantActive ? " active" : " inactive"),
+                    !any ? "no object named " + name : active ? "it active" : "it inactive");
+}
+
+ScriptPlayer::Progress ScriptPlayer::expectPref(const ScriptLine& line) {
+    const hw::PrefStore& store = hw::prefs::store();
+    const std::string& key = line.args[0];
+    const std::string& value = line.args[1];
+    const std::string want = "pref " + key + " " + (line.list ? listText(*line.list) : value);
+    if (!store.hasKey(key)) return expected(line, want, "no value");
+    bool isString = false;
+    const std::string stored = storedText(store, key, isString);
+    if (line.list) {
+        if (!isString) return expected(line, want, stored + " (not the int-array form)");
+        const std::vector<int> values = hw::getIntArray(store, key, 0, 0);
+        if (values.empty() && !stored.empty()) return expected(line, want, quoted(stored) + " (not the int-array form)");
+        if (values == *line.list) return Progress::Done;
+        return expected(line, want, listText(values));
+    }
+    if (stored == value) return Progress::Done;
+    double x = 0, y = 0;
+    if (!isString && parseNumber(value, x) && parseNumber(stored, y) && std::abs(x - y) <= 1e-4 * std::max(1.0, std::abs(x)))
+        return Progress::Done;
+    return expected(line, want, isString ? quoted(stored) : stored);
+}
