@@ -4,7 +4,10 @@
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/services/ad_service.h"
 #include "game/ads/ad_manager.h"
+#include "game/ads/ad_wrapper.h"
+#include "game/ads/local_ad_service.h"
 #include "game/ads/store_settings.h"
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/load_game_script.h"
@@ -52,6 +55,15 @@ void buildBootScene(SceneBuild&) {
     manager->PackageName = StoreSettings::packageName;
     manager->rewardnum = 0;
     manager->loadingimage = loading;
+
+    // The service is installed once for the app: a boot scene entered again keeps the first one,
+    // with its cards and the first wrapper's subscription.
+    if (!adService()) {
+        auto service = std::make_unique<LocalAdService>();
+        service->host = ads;
+        installAdService(std::move(service));
+    }
+    createObject("AdWrapper")->addComponent<AdServiceWrapper>();
 }
 
 void buildSplashScene(SceneBuild& build) {

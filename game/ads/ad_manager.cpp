@@ -2,6 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/services/browser.h"
+#include "game/ads/store_settings.h"
 
 #include <utility>
 
@@ -47,12 +49,13 @@ void AdManager::ShowInterstitial() {
 }
 
 void AdManager::ShowRewarded() {
+    pendingReward_ = nullptr;
     if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->ShowRewardedVideo();
 }
 
 void AdManager::ShowRewarded(std::function<void()> onReward) {
     pendingReward_ = std::move(onReward);
-    ShowRewarded();
+    if (AdWrapper* wrapper = AdWrapper::Instance) wrapper->ShowRewardedVideo();
 }
 
 void AdManager::Showbanner() {
@@ -66,4 +69,14 @@ void AdManager::Hidebanner() {
 void AdManager::OnRewardedEarned() {
     if (rewardnum == 14) CallMenu();
     if (auto reward = std::exchange(pendingReward_, nullptr)) reward();
+}
+
+void AdManager::RateUS() {
+    hw::openUrl("https://" + StoreSettings::storeHost + "/store/apps/details?id=" + hw::percentEncode(PackageName));
+    hw::prefs::store().setInt("Rateclick", 1);
+}
+
+void AdManager::MoreGames() {
+    hw::openUrl("https://" + StoreSettings::developerHost + "/store/apps/developer?id=" +
+                hw::percentEncode(StoreSettings::developerId));
 }

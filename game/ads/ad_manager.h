@@ -44,6 +44,8 @@ public:
 
     // Ad requests, passed to the registered AdWrapper; nothing happens without one.
     void ShowInterstitial();
+    // A reward video that grants nothing but OnRewardedEarned's own effect; drops a reward a
+    // video control is still waiting for.
     void ShowRewarded();
     // Shows a reward video for a video control of the game: when the service reports the
     // reward of this video, `onReward` runs once (after OnRewardedEarned). A later request
@@ -53,9 +55,14 @@ public:
     void Hidebanner();
     // The service reports a completed reward video: with rewardnum 14 runs CallMenu, else nothing.
     void OnRewardedEarned();
+    // Opens the game's store listing (its "id" is PackageName) in the system browser, then
+    // stores 1 under "Rateclick" whether or not the page could be opened.
+    void RateUS();
+    // Opens the maker's developer page on the store in the system browser.
+    void MoreGames();
 
     HW_OPERATIONS(AdManager, CallMenu, callbonus, ShowInterstitial, ShowRewarded, Showbanner, Hidebanner,
-                  OnRewardedEarned)
+                  OnRewardedEarned, RateUS, MoreGames)
 
 private:
     std::function<void()> pendingReward_;
