@@ -8,6 +8,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -188,6 +189,45 @@ struct ColliderPairHash {
     }
 };
 
+class DynamicsWorld;
+
+// Bullet's island bookkeeping over the objects that can move (see DynamicsWorld).
+class IslandManager : public btSimulationIslandManager {
+public:
+    explicit IslandManager(DynamicsWorld& world) : world_(world) {}
+    void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* colWorld) override;
+
+private:
+    DynamicsWorld& world_;
+};
+
+// Bullet's dynamics world without its per-step walks over every collision object. A map's static
+// colliders, the bulk of the objects, sleep for good: Bullet's passes over them (bounds, kinematic
+// state, island tags) change nothing, so each step visits only the others. Holds while an
+// object's collision flags, and a static object's sleeping state, are set before it joins the
+// world and stay as they are while it is in.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config);
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+    void removeCollisionObject(btCollisionObject* object) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void updateAabbs() override;
+    // Indices into the collision object array, in its order, of the objects the per-step passes
+    // must visit: all but the sleeping static ones.
+    const std::vector<int>& movingObjects();
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    IslandManager islands_{*this};
+    std::vector<int> moving_;
+    bool movingDirty_ = true;
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -196,7 +236,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     WheelSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     ProxyFilter filter;
 
     std::vector<Rigidbody*> bodies;

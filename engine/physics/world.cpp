@@ -135,6 +135,96 @@ bool ProxyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
 }
 
 // ---------------------------------------------------------------------------------------------
+// Bullet's world
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                             btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    // Bullet made its own island manager; ours replaces it and is destroyed as a member.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = &islands_;
+    m_ownsIslandManager = false;
+}
+
+void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    movingDirty_ = true;
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+    movingDirty_ = true;
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    movingDirty_ = true;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+const std::vector<int>& DynamicsWorld::movingObjects() {
+    if (!movingDirty_) return moving_;
+    movingDirty_ = false;
+    moving_.clear();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->isStaticObject() && !o->isActive()) {
+            // What Bullet's island passes leave on a static object after every step.
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+            o->setHitFraction(1);
+            continue;
+        }
+        moving_.push_back(i);
+    }
+    return moving_;
+}
+
+void DynamicsWorld::updateAabbs() {
+    for (int i : movingObjects())
+        if (m_forceUpdateAllAabbs || m_collisionObjects[i]->isActive()) updateSingleAabb(m_collisionObjects[i]);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // Only rigid bodies have a kinematic state, and none of ours is a static one.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    }
+}
+
+void IslandManager::updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) {
+    const btCollisionObjectArray& objects = colWorld->getCollisionObjectArray();
+    int index = 0;
+    for (int i : world_.movingObjects()) {
+        btCollisionObject* o = objects[i];
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, colWorld);
+}
+
+void IslandManager::storeIslandActivationState(btCollisionWorld* colWorld) {
+    const btCollisionObjectArray& objects = colWorld->getCollisionObjectArray();
+    int index = 0;
+    for (int i : world_.movingObjects()) {
+        btCollisionObject* o = objects[i];
+        if (!o->isStaticOrKinematicObject()) {
+            o->setIslandTag(getUnionFind().find(index));
+            // The element remembers where its object sits in the array (Bullet's island build reads it).
+            getUnionFind().getElement(index).m_sz = i;
+            o->setCompanionId(-1);
+            ++index;
+        } else {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // World
 
 PhysicsWorld::Impl::Impl() {
