@@ -1,5 +1,6 @@
 #include "content/level_ui/panels.h"
 
+#include "content/promo/new_ui_overlay.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/panels.h"
@@ -262,5 +263,6 @@ LevelPanels makeLevelPanels(GameObject* canvas, ButtonEventHandler* buttons) {
     panels.levelFailPrePopUpUI = makePreFailPopUp(canvas, buttons);
     panels.levelFailUI = makeFailPanel(canvas, buttons);
     panels.levelWinUI = makeWinPanel(canvas, buttons);
+    makeNewUIOverlay(canvas);
     return panels;
 }

@@ -6,6 +6,7 @@
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
 #include "game/ads/ad_manager.h"
+#include "engine/services/ad_service.h"
 #include "game/cameras/camera_follow.h"
 #include "game/vehicle/input_controls.h"
 #include "game/ui/frontend/load_game_script.h"
@@ -15,6 +16,8 @@
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/panels.h"
+#include "game/audio/sound.h"
+#include "game/ads/new_ui.h"
 
 void resetGameStatics() {
     StaticVariables::sv_themeSelected.clear();
@@ -42,6 +45,7 @@ void resetGameStatics() {
     SimpleActivatorMenu::mscript_cameraChange = nullptr;
     SavePointHandler::_instance = nullptr;
     AdWrapper::Instance = nullptr;
+    hw::installAdService(nullptr);
     LevelWinAnimation::staticscript_levelWin = nullptr;
     LevelFailAnimation::staticscript_levelFail = nullptr;
     LevelFailPrepopUpAnim::Instance_lfprepopUp = nullptr;
@@ -63,4 +67,11 @@ void resetGameStatics() {
     CamForTS::Instance = nullptr;
     MenuHandler::static_menuHandler = nullptr;
     LevelSelectionManager::static_levelmgr = nullptr;
+    SoundManager::instance = nullptr;
+    SoundManager::SetVolumeEvent.clear();
+    SoundManager::MuteEvent.clear();
+    BGSoundManager::instance = nullptr;
+    NewUI::Instance = nullptr;
+    NewUI::mgLinks = {};
+    NewUI::mgTextures = {};
 }

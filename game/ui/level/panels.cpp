@@ -6,6 +6,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/ads/new_ui.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
@@ -71,6 +72,7 @@ void LevelWinAnimation::LevelWinAnimCall() {
     scaleIn(strip_down, {1.f, 1.f}, 0.75f, 0.f);
 
     Show_Score();
+    if (NewUI* overlay = NewUI::Instance) overlay->ShowAllNewUI(0);
 }
 
 void LevelWinAnimation::Show_Score() {
@@ -101,6 +103,7 @@ void LevelFailAnimation::LevelFailAnimCall() {
     scaleIn(mg_moreGames, {1.f, 1.f}, 0.5f, 1.3f);
     scaleIn(up_panel2, {1.f, 1.f}, 0.5f, 1.f);
     scaleIn(up_strip2, {1.f, 1.f}, 0.5f, 1.3f);
+    if (NewUI* overlay = NewUI::Instance) overlay->ShowAllNewUI(0);
 }
 
 void LevelFailPrepopUpAnim::onStart() { Instance_lfprepopUp = this; }
