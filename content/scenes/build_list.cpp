@@ -1,6 +1,7 @@
 #include "content/scenes/build_list.h"
 
 #include "content/scenes/flow_scenes.h"
+#include "content/scenes/garage_scene.h"
 #include "content/scenes/level_scene.h"
 #include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
@@ -11,7 +12,7 @@ void registerBuildList() {
     e.addScene("Splash", buildSplashScene);
     e.addScene("MenuScene", buildMenuStandIn);
     e.addScene("Loading", buildLoadingScene);
-    e.addScene("Garage_Select", buildShowcaseScene);
+    e.addScene("Garage_Select", buildGarageScene);
     e.addScene("Snow", levelScene("Snow"));
     e.addScene("City", levelScene("City"));
     e.addScene("Desert", levelScene("Desert"));
