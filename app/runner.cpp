@@ -268,7 +268,11 @@ int runGame(const RunOptions& options) {
     }
 
     if (dumpPending) {
-        if (o.at >= 0) hw::logLine("--dump-scene: the run ended before game time " + std::to_string(o.at) + " s; dumped at its end");
+        if (o.at >= 0 && hw::Time::time() + 1e-9 < o.at) {
+            char at[32];
+            std::snprintf(at, sizeof at, "%g", o.at);
+            hw::logLine(std::string("--dump-scene: the run ended before game time ") + at + " s; dumped at its end");
+        }
         if (!dumpTo(o.dumpScene)) dumpError = "--dump-scene: not written to " + o.dumpScene;
     }
     std::map<std::string, std::string> extra;

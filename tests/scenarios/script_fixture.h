@@ -1,0 +1,60 @@
+#pragma once
+// Runs the haulway executable headless with a script written by the test, on a fresh data
+// folder, and reads the JSON line it ends with.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace hw::test {
+
+struct ScriptRun {
+    int exitCode = -1;
+    std::string lastLine;
+    nlohmann::json result;
+
+    std::string error() const { return result.value("error", std::string()); }
+    std::string script() const { return result.value("script", std::string()); }
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/haulway-script-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Writes `script` and runs `haulway --headless --script FILE --data-dir DIR args`.
+    ScriptRun run(const std::string& script, const std::string& args = "") const {
+        const std::string file = dir + "/test.script";
+        std::ofstream(file) << script;
+        return runArgs("--script " + file + " " + args);
+    }
+
+    ScriptRun runArgs(const std::string& args) const {
+        ScriptRun r;
+        const std::string cmd = std::string(HAULWAY_EXE) + " --headless --data-dir " + dir + " " + args + " 2>/dev/null";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return r;
+        std::array<char, 4096> buf{};
+        std::string out;
+        while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+        const int status = pclose(pipe);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        const auto nl = out.rfind('\n');
+        r.lastLine = nl == std::string::npos ? out : out.substr(nl + 1);
+        r.result = nlohmann::json::parse(r.lastLine, nullptr, false);
+        return r;
+    }
+};
+
+} // namespace hw::test
