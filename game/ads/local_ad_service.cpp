@@ -51,9 +51,13 @@ std::string themeSprite(const char* theme) { return std::string("ads/theme_") + 
 // "FREE", "5,000", "50,000".
 std::string priceText(int price) {
     if (price <= 0) return "FREE";
-    std::string digits = std::to_string(price);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    return digits;
+    const std::string digits = std::to_string(price);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 // --- Pictures, painted at their first use ------------------------------------------------------
@@ -215,6 +219,7 @@ void registerAdSprites() {
 constexpr glm::vec4 kWhite{1.f, 1.f, 1.f, 1.f};
 constexpr glm::vec4 kSoftWhite{1.f, 1.f, 1.f, 0.92f};
 constexpr glm::vec4 kShade{0.02f, 0.03f, 0.07f, 0.84f};
+constexpr glm::vec4 kLockedGrey{0.62f, 0.64f, 0.7f, 1.f};
 
 // A root canvas under `parent` (it has no canvas of its own), drawn at `order`.
 GameObject* makeAdCanvas(GameObject* parent, std::string name, int order) {
@@ -334,7 +339,7 @@ void LocalAdService::showInterstitial() {
                   {1.f, 1.f, 1.f, 0.22f})->raycastTarget = false;
 
     // The picture: a theme's landscape, or the truck on its theme's road.
-    Image* frame = ui::makePanel(card, "PictureFrame", Placement::at({0.f, 0.5f}, {290.f, 0.f}, {520.f, 440.f}),
+    Image* frame = ui::makePanel(card, "PictureFrame", Placement::at({0.f, 0.5f}, {30.f, 0.f}, {520.f, 440.f}),
                                  deeper(promo.colour, 1.f));
     Image* picture = ui::makeImage(&frame->gameObject(), "Picture", Placement::fill(14.f), themeSprite(promo.theme));
     if (promo.truck >= 0) {
@@ -348,10 +353,10 @@ void LocalAdService::showInterstitial() {
     adBadge(card, {62.f, -36.f});
 
     // The words: title, tagline, price or a line for the theme, and the call to action.
-    GameObject* words = &ui::makeElement(card, "Words", Placement::at({1.f, 0.5f}, {-255.f, 0.f}, {460.f, 520.f}))->gameObject();
+    GameObject* words = &ui::makeElement(card, "Words", Placement::at({1.f, 0.5f}, {-25.f, 0.f}, {460.f, 520.f}))->gameObject();
     label(words, "Title", Placement::at({0.5f, 1.f}, {0.f, -70.f}, {460.f, 90.f}), promo.title, 60.f);
-    label(words, "Tagline", Placement::at({0.5f, 1.f}, {0.f, -170.f}, {450.f, 100.f}), promo.tagline, 30.f, kSoftWhite, false);
-    Image* badge = ui::makeImage(words, "Badge", Placement::centered({0.f, -20.f}, {330.f, 76.f}), "ui/round_rect",
+    label(words, "Tagline", Placement::at({0.5f, 1.f}, {0.f, -165.f}, {450.f, 90.f}), promo.tagline, 30.f, kSoftWhite, false);
+    Image* badge = ui::makeImage(words, "Badge", Placement::centered({0.f, -53.f}, {330.f, 76.f}), "ui/round_rect",
                                  deeper(promo.colour, 0.55f));
     if (promo.truck >= 0) {
         Image* coin = ui::makeImage(&badge->gameObject(), "Coin", Placement::at({0.f, 0.5f}, {46.f, 0.f}, {52.f, 52.f}),
@@ -362,7 +367,7 @@ void LocalAdService::showInterstitial() {
     } else {
         label(&badge->gameObject(), "Levels", Placement::fill(), "NEW ROADS TO DRIVE", 28.f, ui::colors::sun);
     }
-    Image* cta = ui::makeImage(words, "PlayNow", Placement::centered({0.f, -150.f}, {320.f, 96.f}), "ui/button",
+    Image* cta = ui::makeImage(words, "PlayNow", Placement::centered({0.f, -168.f}, {320.f, 96.f}), "ui/button",
                                ui::colors::grass);
     label(&cta->gameObject(), "Text", Placement::fill(), promo.truck >= 0 ? "GET IT NOW" : "PLAY NOW", 40.f)
         ->transform().setLocalPosition({0.f, 3.f, 0.f});
@@ -370,7 +375,8 @@ void LocalAdService::showInterstitial() {
     // AdClose: greyed out with the seconds left until it may close.
     Button* close = ui::makeIconButton(card, "AdClose", Placement::at({1.f, 1.f}, {-8.f, -8.f}, {88.f, 88.f}),
                                        "ads/icon_close", {}, ui::colors::tomato);
-    close->disabledColor = {0.55f, 0.57f, 0.62f, 1.f};
+    // Its greyed look while it refuses comes from refreshCard.
+    close->disabledColor = glm::vec4(1.f);
     close->interactable = false;
     close->addOnClick(state, "Close");
     Text* seconds = label(&close->gameObject(), "Count", Placement::fill(), "", 44.f);
@@ -450,7 +456,10 @@ void LocalAdService::refreshCard() {
         const float left = settings_.closeLockSeconds - t;
         const bool closable = left <= 0.f;
         if (HouseAdCard* s = card_.state.get()) s->closable = closable;
-        if (Button* b = card_.closeButton.get()) b->interactable = closable;
+        if (Button* b = card_.closeButton.get()) {
+            b->interactable = closable;
+            if (Graphic* disc = b->targetGraphic.get()) disc->color = closable ? ui::colors::tomato : kLockedGrey;
+        }
         if (GameObject* icon = card_.closeIcon.get()) icon->setActive(closable);
         if (Text* count = card_.countdown.get()) count->text = closable ? "" : std::to_string(static_cast<int>(std::ceil(left)));
     } else if (card_.kind == CardKind::Reward) {
@@ -543,17 +552,23 @@ void LocalAdService::showBanner() {
     ui::makeImage(s, "Edge", {{0.f, top ? 0.f : 1.f}, {1.f, top ? 0.f : 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 4.f}}, {},
                   {1.f, 1.f, 1.f, 0.6f});
     const float h = std::min(size.y, 100.f);
-    Image* icon = ui::makeImage(s, "Picture", Placement::at({0.f, 0.5f}, {h * 0.95f, 0.f}, {h * 1.6f, h * 0.8f}),
+    Image* icon = ui::makeImage(s, "Picture", Placement::at({0.f, 0.5f}, {h * 0.2f, 0.f}, {h * 1.6f, h * 0.8f}),
                                 promo.truck >= 0 ? truckSprite(promo.truck) : themeSprite(promo.theme));
     icon->preserveAspect = true;
-    label(s, "Text", {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {h * 0.45f, 0.f}, {-h * 3.6f, 0.f}},
-          std::string(promo.title) + " in Haulway", std::min(30.f, h * 0.32f));
-    Image* cta = ui::makeImage(s, "Play", Placement::at({1.f, 0.5f}, {-h * 0.85f, 0.f}, {h * 1.3f, h * 0.6f}), "ui/round_rect",
+    // Title above a line of detail, between the picture and the call to action.
+    const Placement words{{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {h * 0.1f, 0.f}, {-h * 3.6f, -h * 0.1f}};
+    GameObject* column = &ui::makeElement(s, "Words", words)->gameObject();
+    label(column, "Title", {{0.f, 0.5f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, promo.title, h * 0.3f);
+    const std::string detail =
+        promo.truck >= 0 ? priceText(StoreManager_zeth::truckPrices[static_cast<size_t>(promo.truck)]) + " cash in Haulway"
+                         : "Now in Haulway";
+    label(column, "Detail", {{0.f, 0.f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, detail, h * 0.24f, kSoftWhite, false);
+    Image* cta = ui::makeImage(s, "Play", Placement::at({1.f, 0.5f}, {-h * 0.2f, -h * 0.06f}, {h * 1.3f, h * 0.6f}), "ui/round_rect",
                                ui::colors::grass);
     label(&cta->gameObject(), "Text", Placement::fill(), "PLAY", h * 0.3f);
-    Image* tag = ui::makeImage(s, "AdBadge", Placement::at({0.f, 1.f}, {22.f, -14.f}, {40.f, 22.f}), "ui/round_rect",
+    Image* tag = ui::makeImage(s, "AdBadge", Placement::at({1.f, 1.f}, {-4.f, -4.f}, {36.f, 20.f}), "ui/round_rect",
                                ui::colors::sun);
-    label(&tag->gameObject(), "Text", Placement::fill(), "AD", 15.f, ui::colors::ink);
+    label(&tag->gameObject(), "Text", Placement::fill(), "AD", 14.f, ui::colors::ink);
     banner_ = root;
     bannerPresses_ = 0;
     report({AdEventKind::Opened, AdFormat::Banner, false, promo.title});
