@@ -3,6 +3,7 @@
 #include "content/scenes/flow_scenes.h"
 #include "content/scenes/garage_scene.h"
 #include "content/scenes/level_scene.h"
+#include "content/scenes/menu_scene.h"
 #include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
 
@@ -10,13 +11,16 @@ void registerBuildList() {
     hw::Engine& e = hw::Engine::get();
     e.addScene("Boot", buildBootScene);
     e.addScene("Splash", buildSplashScene);
-    e.addScene("MenuScene", buildMenuStandIn);
+    e.addScene("MenuScene", [](hw::SceneBuild& build) {
+        buildShowcaseWorld(build, false);
+        buildMenuScene(build);
+    });
     e.addScene("Loading", buildLoadingScene);
     e.addScene("Garage_Select", buildGarageScene);
     e.addScene("Snow", levelScene("Snow"));
     e.addScene("City", levelScene("City"));
     e.addScene("Desert", levelScene("Desert"));
-    e.addScene("IceThemeLevels", titledScene("Snow levels"));
-    e.addScene("CityThemeLevels", titledScene("City levels"));
-    e.addScene("DesertThemeLevels", titledScene("Desert levels"));
+    e.addScene("IceThemeLevels", themeLevelsScene("Snow"));
+    e.addScene("CityThemeLevels", themeLevelsScene("City"));
+    e.addScene("DesertThemeLevels", themeLevelsScene("Desert"));
 }

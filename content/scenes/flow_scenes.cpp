@@ -9,7 +9,6 @@
 #include "game/ads/ad_wrapper.h"
 #include "game/ads/local_ad_service.h"
 #include "game/ads/store_settings.h"
-#include "game/core/static_variables.h"
 #include "game/ui/frontend/load_game_script.h"
 #include "game/ui/frontend/splash_hand_over.h"
 
@@ -103,39 +102,4 @@ void buildLoadingScene(SceneBuild&) {
     auto* shader = screen->addComponent<ProgressBarShader>();
     shader->material = material;
     shader->fill = fill;
-}
-
-void buildMenuStandIn(SceneBuild& build) {
-    buildShowcaseWorld(build, false);
-    GameObject* root = &ui::makeCanvas("MenuCanvas")->gameObject();
-    ui::makeImage(root, "TitleBand", {{0.f, 0.62f}, {1.f, 0.92f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {},
-                  {kNight.r, kNight.g, kNight.b, 0.72f});
-    ui::makeText(root, "GameTitle", Placement::at({0.5f, 0.77f}, {0.f, 10.f}, {900.f, 120.f}), "HAULWAY", 100.f, kAmber)
-        ->bold = true;
-    Image* panel = ui::makePanel(root, "LevelPanel", Placement::at({0.5f, 0.f}, {0.f, 40.f}, {980.f, 290.f}),
-                                 {kNight.r, kNight.g, kNight.b, 0.85f});
-    GameObject* p = &panel->gameObject();
-    ui::makeText(p, "Heading", Placement::at({0.5f, 1.f}, {0.f, -44.f}, {900.f, 60.f}), "CITY DELIVERIES", 40.f, kAmber)
-        ->bold = true;
-    // Until the level page and the garage are built, a level starts here with T1, the way they
-    // would start it.
-    for (int n = 1; n <= 4; ++n) {
-        const float x = -360.f + 240.f * static_cast<float>(n - 1);
-        ui::makeButton(p, "btn_lvl" + std::to_string(n), Placement::centered({x, -30.f}, {200.f, 110.f}),
-                       "LEVEL " + std::to_string(n), [n] {
-                           StaticVariables::sv_themeSelected = "City";
-                           StaticVariables::sv_levelSelected = "Level" + std::to_string(n);
-                           StaticVariables::sv_containerType = 2;
-                           StaticVariables::sv_truckSelected = "T1";
-                           StaticVariables::sv_LoadScene = "City";
-                           Engine::get().loadScene("Loading");
-                       }, n % 2 ? ui::colors::grass : ui::colors::sky);
-    }
-}
-
-SceneBuilder titledScene(std::string title) {
-    return [title](SceneBuild&) {
-        GameObject* root = titledBackdrop("Canvas", 140.f);
-        ui::makeText(root, "SceneTitle", Placement::centered({0.f, 0.f}, {900.f, 80.f}), title, 56.f)->bold = true;
-    };
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Builders of the scenes on the way into a level: the boot scene, the title card, the loading
-// screen, and the front-end and level scenes that are still simple.
+// Builders of the scenes on the way into the menu: the boot scene, the title card and the loading
+// screen.
 #include "engine/core/scene.h"
 
 // Build position 0: the ad singleton, which hands over to position 1 after a second.
@@ -9,8 +9,3 @@ void buildBootScene(hw::SceneBuild& build);
 void buildSplashScene(hw::SceneBuild& build);
 // "Loading": the loading screen with its percentage and progress bar.
 void buildLoadingScene(hw::SceneBuild& build);
-// "MenuScene" until the menu pages are built: the title over the street and buttons that start
-// City levels 1 to 4 with T1 through the loading screen.
-void buildMenuStandIn(hw::SceneBuild& build);
-// A simple titled page for a front-end or level scene that has no content of its own yet.
-hw::SceneBuilder titledScene(std::string title);

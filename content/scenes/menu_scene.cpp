@@ -1,0 +1,918 @@
+#include "content/scenes/menu_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/clip_library.h"
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/sprite_painter.h"
+#include "engine/ui/ui_builder.h"
+#include "game/ads/ad_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/static_variables.h"
+#include "game/ui/frontend/level_selection_manager.h"
+#include "game/ui/frontend/menu_handler.h"
+#include "game/ui/frontend/theme_selection.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using hw::GameObject;
+using hw::Placement;
+namespace colors = hw::ui::colors;
+namespace ui = hw::ui;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+using namespace hw::paint;
+
+glm::vec4 rgb(int r, int g, int b, float a = 1.f) { return {r / 255.f, g / 255.f, b / 255.f, a}; }
+
+constexpr glm::vec4 kNavy{0.07f, 0.11f, 0.2f, 1.f};
+constexpr glm::vec4 kAmber{1.f, 0.74f, 0.16f, 1.f};
+constexpr glm::vec4 kPaleCard{0.86f, 0.9f, 0.97f, 1.f};
+
+// A rounded picture tile with a soft shadow and a white rim; `scene` paints inside it.
+template <class PaintScene>
+std::shared_ptr<hw::Sprite> tile(const std::string& name, glm::vec4 top, glm::vec4 bottom, PaintScene scene) {
+    Painter p(160, 160);
+    const Shape body = roundRect({80, 84}, {72, 72}, 28);
+    p.fill(translate(body, {0, -5}), solid({0, 0, 0, 0.3f}), 7.f);
+    p.fill(body, vertical(bottom, top, 12, 156));
+    scene(p, body);
+    p.fill(intersect(body, [](glm::vec2 q) { return 118.f - q.y; }), vertical({1, 1, 1, 0}, {1, 1, 1, 0.18f}, 118, 156));
+    p.fill(outline(body, 3.f), solid({1, 1, 1, 0.95f}));
+    return p.toSprite(name);
+}
+
+std::shared_ptr<hw::Sprite> cityTile(const std::string& name, int n) {
+    return tile(name, rgb(70, 150, 240), rgb(150, 215, 255), [n](Painter& p, const Shape& body) {
+        for (int i = 0; i < 6; ++i) {
+            const float x = 22.f + 23.f * static_cast<float>(i);
+            const float h = 34.f + static_cast<float>((n * 37 + i * 53) % 58);
+            const glm::vec4 wall = i % 2 ? rgb(64, 84, 150) : rgb(92, 108, 176);
+            p.fill(intersect(roundRect({x, 40.f + h * 0.5f}, {10.f, h * 0.5f}, 2.f), body), solid(wall));
+            for (float y = 50.f; y < 34.f + h; y += 13.f)
+                p.fill(roundRect({x, y}, {4.5f, 3.5f}, 1.f), solid(rgb(255, 224, 120, (n + i) % 3 ? 0.95f : 0.4f)));
+        }
+        p.fill(intersect(roundRect({80, 24}, {90, 16}, 0), body), solid(rgb(62, 66, 78)));
+        for (float x = 18.f; x < 150.f; x += 26.f) p.fill(roundRect({x, 24}, {7, 1.8f}, 1), solid(rgb(255, 210, 70)));
+    });
+}
+
+std::shared_ptr<hw::Sprite> snowTile(const std::string& name, int n) {
+    return tile(name, rgb(120, 180, 240), rgb(215, 238, 255), [n](Painter& p, const Shape& body) {
+        const float shift = static_cast<float>((n * 23) % 40) - 20.f;
+        const glm::vec3 peaks[] = {{50 + shift, 118, 50}, {112 - shift * 0.5f, 104, 46}, {80, 90, 40}};
+        for (const glm::vec3& k : peaks) {
+            const Shape hill = polygon({{k.x - k.z, 30}, {k.x, k.y}, {k.x + k.z, 30}});
+            p.fill(intersect(hill, body), vertical(rgb(90, 120, 170), rgb(130, 160, 205), 30, k.y));
+            const Shape cap = intersect(hill, [y = k.y - 24.f](glm::vec2 q) { return y - q.y; });
+            p.fill(intersect(cap, body), solid(rgb(250, 252, 255)));
+        }
+        p.fill(intersect(roundRect({80, 22}, {90, 18}, 0), body), solid(rgb(244, 249, 255)));
+        for (int i = 0; i < 9; ++i)
+            p.fill(circle({18.f + static_cast<float>((i * 47 + n * 13) % 124), 60.f + static_cast<float>((i * 31) % 80)},
+                          2.4f),
+                   solid({1, 1, 1, 0.85f}));
+    });
+}
+
+std::shared_ptr<hw::Sprite> desertTile(const std::string& name, int n) {
+    return tile(name, rgb(255, 150, 70), rgb(255, 222, 150), [n](Painter& p, const Shape& body) {
+        const glm::vec2 sun{40.f + static_cast<float>((n * 29) % 80), 112.f};
+        p.fill(intersect(circle(sun, 34), body), radial(rgb(255, 250, 200, 0.7f), rgb(255, 240, 170, 0), sun, 34), 8.f);
+        p.fill(circle(sun, 16), solid(rgb(255, 246, 190)));
+        p.fill(intersect(circle({30, -40}, 96), body), solid(rgb(232, 164, 82)));
+        p.fill(intersect(circle({140, -70}, 118), body), solid(rgb(214, 140, 64)));
+        const float cx = 106.f - static_cast<float>((n * 17) % 50);
+        p.fill(capsule({cx, 46}, {cx, 84}, 5.f), solid(rgb(60, 140, 80)));
+        p.fill(unite(capsule({cx - 14, 62}, {cx - 14, 74}, 3.5f), capsule({cx - 14, 60}, {cx, 60}, 3.5f)),
+               solid(rgb(60, 140, 80)));
+        p.fill(unite(capsule({cx + 13, 66}, {cx + 13, 80}, 3.5f), capsule({cx, 64}, {cx + 13, 64}, 3.5f)),
+               solid(rgb(60, 140, 80)));
+    });
+}
+
+// A dark disc with a white padlock: reads on every tile colour.
+std::shared_ptr<hw::Sprite> lockBadge() {
+    Painter p(128, 128);
+    p.fill(circle({64, 60}, 58), solid({0, 0, 0, 0.3f}), 5.f);
+    p.fill(circle({64, 64}, 56), solid(rgb(32, 38, 58, 0.9f)));
+    p.fill(outline(circle({64, 64}, 54), 3.f), solid({1, 1, 1, 0.85f}));
+    const Shape shackle = subtract(roundRect({64, 76}, {20, 22}, 18), roundRect({64, 74}, {11, 16}, 10));
+    const Shape body = roundRect({64, 52}, {28, 21}, 6);
+    p.fill(unite(intersect(shackle, [](glm::vec2 q) { return 58.f - q.y; } ), shackle), solid(rgb(230, 234, 242)));
+    p.fill(body, vertical(rgb(255, 190, 40), rgb(255, 222, 110), 32, 72));
+    p.fill(unite(circle({64, 56}, 6), capsule({64, 54}, {64, 42}, 3)), solid(rgb(120, 70, 10)));
+    return p.toSprite("menu/lock_badge");
+}
+
+std::shared_ptr<hw::Sprite> checkBadge() {
+    Painter p(128, 128);
+    p.fill(circle({64, 60}, 58), solid({0, 0, 0, 0.3f}), 5.f);
+    p.fill(circle({64, 64}, 56), vertical(rgb(52, 170, 70), rgb(110, 220, 110), 8, 120));
+    p.fill(outline(circle({64, 64}, 54), 4.f), solid({1, 1, 1, 0.95f}));
+    p.fill(unite(capsule({36, 66}, {56, 44}, 9), capsule({56, 44}, {94, 86}, 9)), solid(rgb(255, 255, 255)));
+    return p.toSprite("menu/check_badge");
+}
+
+std::shared_ptr<hw::Sprite> trophyIcon() {
+    Painter p(128, 128);
+    const Shape cup = unite(roundRect({64, 84}, {30, 26}, 14), roundRect({64, 100}, {32, 10}, 3));
+    const Shape handles = unite(outline(circle({30, 90}, 13), 5), outline(circle({98, 90}, 13), 5));
+    const Shape foot = unite(roundRect({64, 50}, {7, 14}, 3), roundRect({64, 30}, {26, 8}, 4));
+    p.fill(unite(unite(cup, handles), foot), solid({1, 1, 1, 1}));
+    return p.toSprite("menu/icon_trophy");
+}
+
+std::shared_ptr<hw::Sprite> podiumIcon() {
+    Painter p(128, 128);
+    const Shape steps = unite(roundRect({64, 46}, {18, 30}, 3),
+                              unite(roundRect({30, 36}, {16, 20}, 3), roundRect({98, 32}, {16, 16}, 3)));
+    Shape star = circle({64, 100}, 0.f);
+    for (int i = 0; i < 5; ++i) {
+        const float a = glm::radians(90.f + 72.f * static_cast<float>(i));
+        star = unite(star, capsule({64, 98}, {64 + 16 * std::cos(a), 98 + 16 * std::sin(a)}, 5.f));
+    }
+    p.fill(unite(steps, star), solid({1, 1, 1, 1}));
+    return p.toSprite("menu/icon_podium");
+}
+
+std::shared_ptr<hw::Sprite> gridIcon() {
+    Painter p(128, 128);
+    for (glm::vec2 c : {glm::vec2(42, 86), glm::vec2(86, 86), glm::vec2(42, 42), glm::vec2(86, 42)})
+        p.fill(roundRect(c, {17, 17}, 6), solid({1, 1, 1, 1}));
+    return p.toSprite("menu/icon_grid");
+}
+
+std::shared_ptr<hw::Sprite> joystickPicture() {
+    Painter p(256, 256);
+    const glm::vec2 c{128, 128};
+    p.fill(circle(c + glm::vec2(0, -6), 116), solid({0, 0, 0, 0.3f}), 8.f);
+    p.fill(circle(c, 114), vertical(rgb(44, 50, 66), rgb(92, 102, 124), 14, 242));
+    p.fill(outline(circle(c, 110), 4.f), solid({1, 1, 1, 0.7f}));
+    for (int i = 0; i < 4; ++i) {
+        const Shape chevron = unite(capsule({110, 200}, {128, 218}, 6.f), capsule({128, 218}, {146, 200}, 6.f));
+        p.fill(rotate(chevron, c, 90.f * static_cast<float>(i)), solid({1, 1, 1, 0.85f}));
+    }
+    p.fill(circle(c + glm::vec2(0, -5), 54), solid({0, 0, 0, 0.35f}), 6.f);
+    p.fill(circle(c, 52), vertical(rgb(26, 110, 220), rgb(100, 190, 255), 76, 180));
+    p.fill(circle(c + glm::vec2(-14, 16), 16), solid({1, 1, 1, 0.45f}), 6.f);
+    return p.toSprite("menu/joystick_pic");
+}
+
+// The level page's landscape: sky, far hills, near hills.
+std::shared_ptr<hw::Sprite> mapPicture() {
+    Painter p(320, 180);
+    p.fill(roundRect({160, 90}, {170, 100}, 0), vertical(rgb(186, 230, 255), rgb(84, 170, 246), 60, 180));
+    p.fill(circle({260, 150}, 26), radial(rgb(255, 250, 210, 0.9f), rgb(255, 250, 210, 0), {260, 150}, 40), 14.f);
+    for (glm::vec3 cl : {glm::vec3(60, 150, 14), glm::vec3(80, 154, 11), glm::vec3(180, 138, 12), glm::vec3(196, 141, 9)})
+        p.fill(circle({cl.x, cl.y}, cl.z), solid({1, 1, 1, 0.55f}), 4.f);
+    p.fill(circle({70, -120}, 210), solid(rgb(120, 196, 120)));
+    p.fill(circle({280, -170}, 250), solid(rgb(104, 184, 110)));
+    p.fill(circle({170, -300}, 340), solid(rgb(84, 166, 96)));
+    return p.toSprite("menu/map");
+}
+
+std::shared_ptr<hw::Sprite> flagPicture() {
+    Painter p(128, 128);
+    p.fill(capsule({34, 10}, {34, 118}, 4.f), solid(rgb(240, 240, 246)));
+    Shape cloth = polygon({{38, 116}, {112, 100}, {38, 70}});
+    p.fill(translate(cloth, {2, -3}), solid({0, 0, 0, 0.25f}), 3.f);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 6; ++col) {
+            const glm::vec2 c{44.f + 12.f * static_cast<float>(col), 108.f - 12.f * static_cast<float>(row)};
+            const bool dark = (row + col) % 2 == 0;
+            p.fill(intersect(cloth, roundRect(c, {6.f, 6.f}, 0)), solid(dark ? rgb(30, 34, 44) : rgb(255, 255, 255)));
+        }
+    return p.toSprite("menu/flag");
+}
+
+const char* themePictureName(int theme) {
+    static const char* const names[] = {"snow", "city", "desert"};
+    return names[theme];
+}
+
+std::string tileName(int theme, int n) {
+    return std::string("menu/lvl_") + themePictureName(theme) + "_" + std::to_string(n);
+}
+
+void registerMenuSprites() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using Maker = std::shared_ptr<hw::Sprite> (*)(const std::string&, int);
+    const Maker makers[] = {snowTile, cityTile, desertTile};
+    for (int theme = 0; theme < 3; ++theme)
+        for (int n = 1; n <= 10; ++n)
+            hw::registerSpriteMaker(tileName(theme, n), [make = makers[theme], name = tileName(theme, n), n] {
+                return make(name, n);
+            });
+    hw::registerSpriteMaker("menu/lock_badge", lockBadge);
+    hw::registerSpriteMaker("menu/check_badge", checkBadge);
+    hw::registerSpriteMaker("menu/icon_trophy", trophyIcon);
+    hw::registerSpriteMaker("menu/icon_podium", podiumIcon);
+    hw::registerSpriteMaker("menu/icon_grid", gridIcon);
+    hw::registerSpriteMaker("menu/joystick_pic", joystickPicture);
+    hw::registerSpriteMaker("menu/map", mapPicture);
+    hw::registerSpriteMaker("menu/flag", flagPicture);
+}
+
+// Snow 5, City 10, Desert 5 pictures, in level order.
+std::vector<hw::SpriteRef> themePictures(int theme) {
+    std::vector<hw::SpriteRef> out;
+    const int count = theme == 1 ? 10 : 5;
+    for (int n = 1; n <= count; ++n) out.push_back(hw::findSprite(tileName(theme, n)));
+    return out;
+}
+
+int themeIndex(const std::string& theme) { return theme == "Snow" ? 0 : theme == "Desert" ? 2 : 1; }
+
+// ---------------------------------------------------------------------------------------------
+// Layout helpers
+
+// Shows an element's y scale on its face, evenly in x and y and easing off above 1. Page
+// animations give some elements uneven scales and rest sizes up to 2.2; on screen they read as
+// one size that grows in, settles and pulses.
+class EvenFace : public hw::Behaviour {
+public:
+    hw::Ref<GameObject> face;
+    void onLateFrame() override {
+        GameObject* f = face.get();
+        if (!f) return;
+        const glm::vec3 s = transform().localScale();
+        if (std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return;
+        const float shown = s.y <= 1.f ? s.y : 1.f + (s.y - 1.f) * 0.15f;
+        f->transform().setLocalScale({shown / s.x, shown / s.y, 1.f});
+    }
+};
+
+// An element at scale `scale` that still looks `visible` large: its face is scaled back.
+GameObject* scaledHolder(GameObject* parent, const std::string& name, const Placement& at, glm::vec2 visible,
+                         glm::vec2 scale, GameObject** face) {
+    Placement holderAt = at;
+    holderAt.sizeDelta = visible / scale;
+    GameObject* holder = &ui::makeElement(parent, name, holderAt)->gameObject();
+    GameObject* f = &ui::makeElement(holder, "Face", Placement::centered({0.f, 0.f}, visible))->gameObject();
+    f->transform().setLocalScale({1.f / scale.x, 1.f / scale.y, 1.f});
+    *face = f;
+    return holder;
+}
+
+hw::Text* boldText(GameObject* parent, const std::string& name, const Placement& at, std::string text, float size,
+                   glm::vec4 color = colors::white, hw::TextAlign align = hw::TextAlign::MiddleCenter) {
+    hw::Text* t = ui::makeText(parent, name, at, std::move(text), size, color, align);
+    t->bold = true;
+    t->raycastTarget = false;
+    return t;
+}
+
+// Bold white text over a soft dark copy, for labels on bright pictures.
+void shadowedText(GameObject* parent, const std::string& name, const Placement& at, const std::string& text,
+                  float size) {
+    Placement shadowAt = at;
+    shadowAt.position += glm::vec2(2.f, -3.f);
+    boldText(parent, name + "Shadow", shadowAt, text, size, {0.f, 0.f, 0.1f, 0.45f});
+    boldText(parent, name, at, text, size);
+}
+
+// A wide face: a coloured button plate with an icon at the left and a label.
+void wideFace(GameObject* face, glm::vec2 size, glm::vec4 color, const char* iconSprite, const std::string& label,
+              float fontSize) {
+    hw::Image* plate = ui::makeImage(face, "Plate", Placement::fill(), "ui/button", color);
+    plate->raycastTarget = true;
+    GameObject* p = &plate->gameObject();
+    const float iconSize = size.y * 0.56f;
+    float textLeft = 18.f;
+    if (iconSprite) {
+        hw::Image* icon = ui::makeImage(p, "Icon", Placement::at({0.f, 0.5f}, {18.f, 3.f}, {iconSize, iconSize}),
+                                        iconSprite);
+        icon->preserveAspect = true;
+        icon->raycastTarget = false;
+        textLeft = 24.f + iconSize;
+    }
+    shadowedText(p, "Text", {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {textLeft * 0.5f - 6.f, 3.f}, {-textLeft - 12.f, 0.f}},
+                 label, fontSize);
+}
+
+hw::Button* addButton(GameObject* holder, GameObject* face) {
+    auto* b = holder->addComponent<hw::Button>();
+    if (auto* plate = face->transform().find("Plate")) b->targetGraphic = plate->gameObject().getComponent<hw::Image>();
+    return b;
+}
+
+// Anchored at a point of the parent (a corner), centred `position` away from it, so that scale
+// animations grow it about its middle.
+Placement corner(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    return {anchor, anchor, {0.5f, 0.5f}, position, size};
+}
+
+void collapse(GameObject* o) { o->transform().setLocalScale({0.f, 0.f, 1.f}); }
+
+// The maker's page in the app store, through the ad singleton (there is none when the game
+// starts in this scene directly).
+void moreGames() {
+    if (AdManager* ads = AdManager::instance()) ads->MoreGames();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level cards (shared by the menu's level page and the theme scenes)
+
+struct LevelCard {
+    GameObject* face = nullptr;
+    hw::Image* button = nullptr;
+    hw::Image* lock = nullptr;
+    hw::Text* counter = nullptr;
+    hw::Image* video = nullptr;
+};
+
+// A level tile of `size` with its number, lock badge, videos-needed counter and video button.
+// Level 1 is open for good: its lock, counter and video button start hidden.
+LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& picture) {
+    LevelCard card;
+    card.face = face;
+    const float k = size / 120.f;
+    card.button = ui::makeImage(face, "btn_lvl" + std::to_string(n), Placement::fill(), picture);
+    card.button->gameObject().addComponent<hw::Button>();
+    GameObject* b = &card.button->gameObject();
+    shadowedText(b, "Number", Placement::centered({0.f, 26.f * k}, {size, 56.f * k}), std::to_string(n), 46.f * k);
+
+    card.lock = ui::makeImage(face, "Lock", Placement::centered({0.f, -20.f * k}, {58.f * k, 58.f * k}),
+                              "menu/lock_badge");
+    card.lock->preserveAspect = true;
+    card.lock->raycastTarget = false;
+
+    GameObject* counter = &ui::makeElement(face, "Count", Placement::centered({0.f, -60.f * k}, {84.f * k, 34.f * k}))
+                               ->gameObject();
+    hw::Image* pill = counter->addComponent<hw::Image>();
+    pill->setSprite("ui/round_rect");
+    pill->type = hw::Image::Type::Sliced;
+    pill->sliceBorder = glm::vec4(ui::sliceBorderOf("ui/round_rect"));
+    pill->sliceScale = 0.5f * k;
+    pill->color = kAmber;
+    pill->raycastTarget = false;
+    card.counter = counter->addComponent<hw::Text>();
+    card.counter->text = "0";
+    card.counter->fontSize = 26.f * k;
+    card.counter->bold = true;
+    card.counter->color = colors::ink;
+    card.counter->raycastTarget = false;
+    hw::Image* glyph = ui::makeImage(counter, "Glyph", Placement::at({0.f, 0.5f}, {6.f * k, 0.f}, {26.f * k, 26.f * k}),
+                                     "ui/icon_video", colors::ink);
+    glyph->preserveAspect = true;
+    glyph->raycastTarget = false;
+
+    hw::Button* video = ui::makeIconButton(face, "WatchVideo", Placement::centered({48.f * k, 48.f * k}, {48.f * k, 48.f * k}),
+                                           "ui/icon_video", {}, colors::tomato);
+    card.video = video->gameObject().getComponent<hw::Image>();
+
+    if (n == 1) {
+        card.lock->setEnabled(false);
+        counter->setActive(false);
+        video->gameObject().setActive(false);
+    }
+    return card;
+}
+
+// Fills the page's per-level arrays from the cards and binds their buttons.
+void wireCards(LevelSelectionManager* page, const std::vector<LevelCard>& cards, const std::string& fixedTheme) {
+    hw::Ref<hw::Image> LevelSelectionManager::*buttons[] = {
+        &LevelSelectionManager::btn_lvl1, &LevelSelectionManager::btn_lvl2, &LevelSelectionManager::btn_lvl3,
+        &LevelSelectionManager::btn_lvl4, &LevelSelectionManager::btn_lvl5, &LevelSelectionManager::btn_lvl6,
+        &LevelSelectionManager::btn_lvl7, &LevelSelectionManager::btn_lvl8, &LevelSelectionManager::btn_lvl9,
+        &LevelSelectionManager::btn_lvl10};
+    hw::Ref<LevelSelectionManager> ref(page);
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const LevelCard& c = cards[i];
+        const int n = static_cast<int>(i) + 1;
+        page->*buttons[i] = c.button;
+        page->WatchVideos.push_back(c.video);
+        page->texts.push_back(c.counter);
+        page->Lock_lvl.push_back(c.lock);
+        c.button->gameObject().getComponent<hw::Button>()->addOnClick([ref, n, fixedTheme] {
+            LevelSelectionManager* p = ref.get();
+            if (!p) return;
+            if (!fixedTheme.empty()) StaticVariables::sv_themeSelected = fixedTheme;
+            p->ClickedOnLevel(n);
+        });
+        c.video->gameObject().getComponent<hw::Button>()->addOnClick([ref, n] {
+            LevelSelectionManager* p = ref.get();
+            if (!p) return;
+            p->WatchVideolevelOn(n);
+            if (AdManager* ads = AdManager::instance())
+                ads->ShowRewarded([ref] {
+                    if (LevelSelectionManager* m = ref.get()) m->checkVideoStatus();
+                });
+        });
+    }
+}
+
+// Tints the tab of the theme in StaticVariables::sv_themeSelected.
+class ThemeTabs : public hw::Behaviour {
+public:
+    std::array<hw::Ref<hw::Image>, 3> tabs;
+    void onLateFrame() override {
+        static const char* const themes[] = {"Snow", "City", "Desert"};
+        for (int i = 0; i < 3; ++i)
+            if (hw::Image* t = tabs[i].get())
+                t->color = StaticVariables::sv_themeSelected == themes[i] ? kAmber : kPaleCard;
+    }
+};
+
+void makeThemeTabs(GameObject* parent, glm::vec2 centre, const std::function<void(int)>& choose) {
+    static const char* const names[] = {"Snow", "City", "Desert"};
+    static const char* const labels[] = {"SNOW", "CITY", "DESERT"};
+    auto* tabs = parent->addComponent<ThemeTabs>();
+    for (int i = 0; i < 3; ++i) {
+        const int number = i + 1;
+        hw::Button* b = ui::makeButton(parent, names[i], Placement::centered(centre + glm::vec2(230.f * (i - 1), 0.f), {210.f, 66.f}),
+                                       labels[i], [choose, number] { choose(number); }, kPaleCard);
+        if (auto* label = b->gameObject().transform().find("Text")) {
+            auto* text = label->gameObject().getComponent<hw::Text>();
+            text->color = colors::ink;
+            text->fontSize = 30.f;
+        }
+        tabs->tabs[i] = b->gameObject().getComponent<hw::Image>();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The level strip
+
+// Strip geometry, in canvas units. Each level has a slot of kSlot along the strip, after one slot
+// of margin; the strip's rest position (x 6518 in its window) shows its start. The window sits
+// at x kWindowWorldX of the page's origin (its rect is pulled back over the screen by its
+// pivot), so the strip's world x is kWindowWorldX + its local x.
+constexpr float kSlot = 416.f;
+constexpr float kStripRestX = 6518.f;
+constexpr float kWindowWorldX = 1829.f;
+constexpr glm::vec2 kWindowSize{1180.f, 340.f};
+constexpr float kWindowY = -20.f;
+// One scroll-bar step of 0.045 (one level of ten in the scroll tween) moves the strip one slot.
+constexpr float kScrollTravel = kSlot / 0.045f;
+constexpr float kStripLength = kScrollTravel + kWindowSize.x;
+constexpr float kCardSize = 190.f;
+
+// Keeps the strip's scroll bar and the strip's position in step: dragging the bar moves the
+// strip, and a strip moved by the page shows on the bar.
+class StripScroll : public hw::Behaviour {
+public:
+    hw::Ref<GameObject> strip;
+    hw::Ref<hw::Scrollbar> bar;
+    void onCreate() override {
+        hw::Ref<StripScroll> self(this);
+        if (hw::Scrollbar* b = bar.get())
+            b->addOnValueChanged([self](float v) {
+                if (StripScroll* s = self.get()) s->place(v);
+            });
+    }
+    void onLateFrame() override {
+        GameObject* s = strip.get();
+        hw::Scrollbar* b = bar.get();
+        if (!s || !b) return;
+        const float v = std::clamp((kStripRestX - s->transform().localPosition().x) / kScrollTravel, 0.f, 1.f);
+        if (std::abs(v - b->value()) > 1e-4f) b->setValueWithoutNotify(v);
+    }
+    void place(float v) {
+        if (GameObject* s = strip.get()) {
+            glm::vec3 p = s->transform().localPosition();
+            p.x = kStripRestX - v * kScrollTravel;
+            s->transform().setLocalPosition(p);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Main page
+
+struct Built {
+    MenuHandler* menu = nullptr;
+    LevelSelectionManager* levels = nullptr;
+};
+
+void buildMainPage(GameObject* canvas, MenuHandler* m) {
+    GameObject* page = &ui::makeElement(canvas, "Menu_Page", Placement::fill())->gameObject();
+    m->Menu_Page = page;
+
+    GameObject* bar = &ui::makeImage(page, "BottomBar", {{0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {0.f, 170.f}},
+                                     "", {kNavy.r, kNavy.g, kNavy.b, 0.55f})
+                           ->gameObject();
+    auto* slide = m->gameObject().addComponent<hw::PanelSlideAnimator>();
+    slide->panels = {bar};
+    slide->edge = hw::PanelSlideAnimator::Edge::Bottom;
+    slide->startHidden = true;
+    m->script_menuUI = slide;
+
+    // The title drops in from above the screen at part size and half strength; after 3 s it
+    // grows to full size.
+    GameObject* title = &ui::makeElement(page, "gameTitle", Placement::centered({108.f, 560.f}, {760.f, 210.f}))->gameObject();
+    title->addComponent<hw::CanvasGroup>()->alpha = 0.55f;
+    title->transform().setLocalScale({0.62f, 0.62f, 0.62f});
+    ui::makePanel(title, "TitlePlate", Placement::centered({0.f, 10.f}, {740.f, 180.f}), {kNavy.r, kNavy.g, kNavy.b, 0.82f})
+        ->raycastTarget = false;
+    boldText(title, "TitleShadow", Placement::centered({4.f, 22.f}, {720.f, 130.f}), "HAULWAY", 124.f, {0.f, 0.f, 0.f, 0.5f});
+    boldText(title, "TitleText", Placement::centered({0.f, 28.f}, {720.f, 130.f}), "HAULWAY", 124.f, kAmber);
+    hw::Image* ribbon = ui::makeImage(title, "TitleRibbon", Placement::centered({0.f, -78.f}, {460.f, 56.f}),
+                                      "ui/round_rect", colors::tomato);
+    ribbon->raycastTarget = false;
+    boldText(&ribbon->gameObject(), "Tagline", Placement::fill(), "CARGO TRUCK DRIVER", 32.f);
+    m->gameTitle = title;
+
+    GameObject* face = nullptr;
+    GameObject* play = scaledHolder(page, "btn_playGame", Placement::centered({108.f, -40.f}, {}), {380.f, 136.f},
+                                    {0.8f, 0.75f}, &face);
+    wideFace(face, {380.f, 136.f}, colors::grass, "ui/icon_play", "PLAY", 68.f);
+    addButton(play, face)->addOnClick(m, "Play");
+    collapse(play);
+    m->btn_playGame = play;
+
+    constexpr float rowY = -250.f;
+    hw::Button* settings = ui::makeIconButton(page, "btn_settings", Placement::centered({-430.f, rowY}, {116.f, 116.f}),
+                                              "ui/icon_settings", {}, colors::sky);
+    settings->addOnClick(m, "SettingsMenu");
+    collapse(&settings->gameObject());
+    m->btn_settings = &settings->gameObject();
+
+    GameObject* achiev = scaledHolder(page, "btn_achiev", Placement::centered({-175.f, rowY}, {}), {264.f, 90.f},
+                                      {3.56f, 1.31f}, &face);
+    wideFace(face, {264.f, 90.f}, colors::sun, "menu/icon_trophy", "AWARDS", 34.f);
+    addButton(achiev, face);
+    collapse(achiev);
+    m->btn_achiev = achiev;
+
+    GameObject* lb = scaledHolder(page, "btn_lb", Placement::centered({111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
+                                  &face);
+    wideFace(face, {264.f, 90.f}, colors::tomato, "menu/icon_podium", "RANKING", 34.f);
+    addButton(lb, face);
+    collapse(lb);
+    m->btn_lb = lb;
+
+    GameObject* more = &ui::makeElement(page, "btn_moreGames_Menu", Placement::centered({397.f, rowY}, {264.f, 90.f}))
+                            ->gameObject();
+    wideFace(more, {264.f, 90.f}, colors::grape, "menu/icon_grid", "MORE GAMES", 26.f);
+    addButton(more, more)->addOnClick(moreGames);
+    collapse(more);
+    m->btn_moreGames_Menu = more;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings page
+
+// Shows which control type is in use: its card glows amber and wears the check badge.
+class ControlChoice : public hw::Behaviour {
+public:
+    hw::Ref<hw::Image> steeringCard, joystickCard;
+    hw::Ref<GameObject> badge;
+    void onLateFrame() override {
+        const bool wheel = GameManager::ChangeControls == 2;
+        if (hw::Image* c = steeringCard.get()) c->color = wheel ? kAmber : kPaleCard;
+        if (hw::Image* c = joystickCard.get()) c->color = wheel ? kPaleCard : kAmber;
+        hw::Image* picked = wheel ? steeringCard.get() : joystickCard.get();
+        if (GameObject* b = badge.get(); b && picked) {
+            const glm::vec3 at = picked->transform().localPosition();
+            b->transform().setLocalPosition({at.x + 118.f, at.y + 110.f, 0.f});
+        }
+    }
+};
+
+void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
+    GameObject* page = &ui::makeElement(canvas, "Setting_Page", Placement::fill())->gameObject();
+    m->Setting_Page = page;
+
+    m->BlackPanel_Sett = ui::makeImage(page, "BlackPanel_Sett", Placement::fill(), "", {0.02f, 0.04f, 0.1f, 0.72f});
+    const Placement topBand{{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 12.f}};
+    const Placement bottomBand{{0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {0.f, 12.f}};
+    m->up_strip2 = ui::makeImage(page, "up_strip2", topBand, "", kAmber);
+    m->down_strip2 = ui::makeImage(page, "down_strip2", bottomBand, "", kAmber);
+
+    hw::Image* header = ui::makePanel(page, "up_panel2", Placement::centered({0.f, 272.f}, {560.f, 104.f}), colors::sky);
+    boldText(&header->gameObject(), "Title", Placement::fill(), "SETTINGS", 60.f);
+    m->up_panel2 = header;
+    hw::Image* gear = ui::makeImage(page, "Settings", Placement::centered({-236.f, 276.f}, {92.f, 92.f}), "ui/icon_settings");
+    gear->preserveAspect = true;
+    m->Settings = gear;
+
+    GameObject* board = &ui::makeElement(page, "SettingsBoard", Placement::centered({0.f, -22.f}, {820.f, 430.f}))
+                             ->gameObject();
+    auto* slide = m->gameObject().addComponent<hw::PanelSlideAnimator>();
+    slide->panels = {board};
+    slide->edge = hw::PanelSlideAnimator::Edge::Bottom;
+    slide->startHidden = true;
+    m->script_settingsUI = slide;
+
+    m->Panel_Sett = ui::makePanel(board, "Panel_Sett", Placement::fill());
+    m->Changecontrl_Text = boldText(board, "Changecontrl_Text", Placement::centered({0.f, 168.f}, {760.f, 60.f}),
+                                    "CHOOSE YOUR CONTROLS", 40.f, colors::ink);
+
+    auto* choice = board->addComponent<ControlChoice>();
+    struct Option {
+        const char* card;
+        const char* picture;
+        const char* pictureName;
+        const char* caption;
+        const char* captionName;
+        float x;
+        int controls;
+    };
+    const Option options[] = {
+        {"btn_sterring", "ui/wheel", "sterring", "STEERING WHEEL", "sterring_Text", -190.f, 2},
+        {"btn_joystick", "menu/joystick_pic", "joystick", "JOYSTICK", "joystick_Text", 190.f, 1},
+    };
+    for (const Option& o : options) {
+        hw::Image* card = ui::makeImage(board, o.card, Placement::centered({o.x, -30.f}, {330.f, 290.f}), "ui/round_rect",
+                                        kPaleCard);
+        const int controls = o.controls;
+        card->gameObject().addComponent<hw::Button>()->addOnClick([controls] { GameManager::ChangeControls = controls; });
+        hw::Image* picture = ui::makeImage(&card->gameObject(), o.pictureName, Placement::centered({0.f, 28.f}, {180.f, 180.f}),
+                                           o.picture);
+        picture->preserveAspect = true;
+        hw::Text* caption = boldText(&card->gameObject(), o.captionName, Placement::centered({0.f, -104.f}, {310.f, 50.f}),
+                                     o.caption, 32.f, colors::ink);
+        if (o.controls == 2) {
+            m->sterring = picture;
+            m->sterring_Text = caption;
+            choice->steeringCard = card;
+        } else {
+            m->joystick = picture;
+            m->joystick_Text = caption;
+            choice->joystickCard = card;
+        }
+    }
+    hw::Image* check = ui::makeImage(board, "integer", Placement::centered({0.f, 0.f}, {72.f, 72.f}), "menu/check_badge");
+    check->preserveAspect = true;
+    check->raycastTarget = false;
+    m->integer = check;
+    choice->badge = &check->gameObject();
+
+    boldText(page, "SoundCaption", corner({1.f, 1.f}, {-84.f, -150.f}, {160.f, 40.f}), "SOUND", 28.f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons of the settings and level pages, above both
+
+void buildSharedButtons(GameObject* canvas, MenuHandler* m) {
+    GameObject* layer = &ui::makeElement(canvas, "SharedButtons", Placement::fill())->gameObject();
+
+    hw::Button* home = ui::makeIconButton(layer, "btn_home", corner({0.f, 1.f}, {84.f, -76.f}, {104.f, 104.f}),
+                                          "ui/icon_home", {}, colors::sky);
+    home->addOnClick(m, "GameTitle");
+    collapse(&home->gameObject());
+    m->btn_home = &home->gameObject();
+
+    GameObject* more = &ui::makeElement(layer, "btn_moreGames", corner({1.f, 0.f}, {-160.f, 64.f}, {250.f, 84.f}))
+                            ->gameObject();
+    wideFace(more, {250.f, 84.f}, colors::grape, "menu/icon_grid", "MORE GAMES", 25.f);
+    addButton(more, more)->addOnClick(moreGames);
+    collapse(more);
+    m->btn_moreGames = more;
+
+    // A round switch: on the main page it stands at (3.08, 1.23), on the settings page at (1, 1).
+    GameObject* sound = &ui::makeElement(layer, "btn_sound", corner({1.f, 1.f}, {-84.f, -76.f}, {100.f, 100.f}))
+                             ->gameObject();
+    hw::Image* disc = ui::makeImage(sound, "Face", Placement::fill(), "ui/round_button", colors::tomato);
+    disc->preserveAspect = true;
+    hw::Image* icon = ui::makeImage(&disc->gameObject(), "Btn_Sound", Placement::fill(24.f), "ui/icon_sound_on");
+    icon->preserveAspect = true;
+    icon->raycastTarget = false;
+    auto* button = sound->addComponent<hw::Button>();
+    button->targetGraphic = disc;
+    button->addOnClick(m, "SwitchSound");
+    sound->addComponent<EvenFace>()->face = &disc->gameObject();
+    collapse(sound);
+    m->btn_sound = sound;
+    m->Btn_Sound = icon;
+    m->OnOff_Btns = {hw::findSprite("ui/icon_sound_on"), hw::findSprite("ui/icon_sound_off")};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level page
+
+LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
+    GameObject* page = &ui::makeElement(canvas, "LevelSelection_Page", Placement::fill())->gameObject();
+    m->LevelSelection_Page = page;
+    auto* levels = page->addComponent<LevelSelectionManager>();
+
+    hw::Image* map = ui::makeImage(page, "mg_map", Placement::fill(), "menu/map");
+    map->raycastTarget = false;
+    collapse(&map->gameObject());
+    m->mg_map = &map->gameObject();
+
+    // Header: a band that the page stretches to three times its height, the title plate, the
+    // theme tabs. Slides in from the top.
+    GameObject* header = &ui::makeElement(page, "LS_Header", Placement::fill())->gameObject();
+    auto* slide = m->gameObject().addComponent<hw::PanelSlideAnimator>();
+    slide->panels = {header};
+    slide->edge = hw::PanelSlideAnimator::Edge::Top;
+    slide->startHidden = true;
+    m->scriptLevelUI = slide;
+    GameObject* band = &ui::makeImage(header, "up_panel", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 40.f}}, "",
+                                      {kNavy.r, kNavy.g, kNavy.b, 0.9f})
+                            ->gameObject();
+    collapse(band);
+    m->up_panel = band;
+    GameObject* strip = &ui::makeImage(header, "up_strip", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -120.f}, {0.f, 8.f}},
+                                       "", kAmber)
+                             ->gameObject();
+    collapse(strip);
+    m->up_strip = strip;
+    hw::Image* title = ui::makeImage(header, "levelTitle", corner({0.5f, 1.f}, {0.f, -60.f}, {150.f, 32.f}),
+                                     "ui/round_rect", colors::sky);
+    title->raycastTarget = false;
+    boldText(&title->gameObject(), "Text", Placement::fill(), "SELECT LEVEL", 19.f);
+    collapse(&title->gameObject());
+    m->levelTitle = title;
+    hw::Ref<MenuHandler> menu(m);
+    makeThemeTabs(header, {0.f, 190.f}, [menu](int n) {
+        if (MenuHandler* h = menu.get()) h->ThemeSelected(n);
+    });
+
+    // The strip window: its world x is kWindowWorldX, its rect is centred on the page.
+    Placement windowAt = Placement::centered({kWindowWorldX, 0.f}, kWindowSize);
+    windowAt.pivot = {kWindowWorldX / kWindowSize.x + 0.5f, 0.5f - kWindowY / kWindowSize.y};
+    GameObject* window = &ui::makeElement(page, "LS_Window", windowAt)->gameObject();
+    window->addComponent<hw::RectMask>();
+    Placement stripAt{{0.f, 0.5f}, {0.f, 0.5f}, {kStripRestX / kStripLength, 0.5f}, {kStripRestX, -20.f},
+                      {kStripLength, kWindowSize.y}};
+    GameObject* viewport = &ui::makeElement(window, "LS_ViewPort", stripAt)->gameObject();
+    m->LS_ViewPort = viewport;
+
+    ui::makeImage(viewport, "Road", {{0.f, 0.5f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, -130.f}, {0.f, 34.f}}, "",
+                  rgb(70, 74, 88))
+        ->raycastTarget = false;
+    ui::makeImage(viewport, "RoadLine", {{0.f, 0.5f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, -130.f}, {0.f, 4.f}}, "",
+                  rgb(255, 214, 80))
+        ->raycastTarget = false;
+    hw::Image* flag = ui::makeImage(viewport, "StartFlag", Placement::at({0.f, 0.5f}, {kSlot * 0.5f - 60.f, 0.f}, {130.f, 130.f}),
+                                    "menu/flag");
+    flag->raycastTarget = false;
+    boldText(viewport, "StartText", Placement::at({0.f, 0.5f}, {kSlot * 0.5f - 60.f, -92.f}, {220.f, 50.f}), "START", 38.f);
+
+    std::vector<LevelCard> cards;
+    hw::Ref<GameObject> MenuHandler::*items[] = {&MenuHandler::mg_lvl1, &MenuHandler::mg_lvl2, &MenuHandler::mg_lvl3,
+                                                 &MenuHandler::mg_lvl4, &MenuHandler::mg_lvl5, &MenuHandler::mg_lvl6,
+                                                 &MenuHandler::mg_lvl7, &MenuHandler::mg_lvl8, &MenuHandler::mg_lvl9,
+                                                 &MenuHandler::mg_lvl10};
+    for (int n = 1; n <= 10; ++n) {
+        const float x = kSlot * static_cast<float>(n) + kSlot * 0.5f;
+        GameObject* holder = &ui::makeElement(viewport, "mg_lvl" + std::to_string(n),
+                                              corner({0.f, 0.5f}, {x, 30.f}, {kCardSize, kCardSize}))
+                                  ->gameObject();
+        holder->transform().setLocalScale({0.f, 0.f, 1.f});
+        GameObject* face = &ui::makeElement(holder, "Card", Placement::fill())->gameObject();
+        holder->addComponent<EvenFace>()->face = face;
+        cards.push_back(makeLevelCard(face, n, kCardSize, tileName(1, n)));
+        m->*items[n - 1] = holder;
+        levels->mg_lvlShow.push_back(holder);
+    }
+    const float endX = kSlot * 11.f + kSlot * 0.6f;
+    hw::Image* soon = ui::makePanel(viewport, "MoreSoon", Placement::at({0.f, 0.5f}, {endX, 10.f}, {420.f, 200.f}),
+                                    {kNavy.r, kNavy.g, kNavy.b, 0.85f});
+    soon->raycastTarget = false;
+    boldText(&soon->gameObject(), "Text", Placement::fill(16.f), "MORE LEVELS\nCOMING SOON", 40.f, kAmber);
+    wireCards(levels, cards, "");
+    levels->mg_snowPointer = themePictures(0);
+    levels->mg_cityPointer = themePictures(1);
+    levels->mg_desertPointer = themePictures(2);
+
+    hw::Scrollbar* bar = ui::makeScrollbar(page, "levelsHorizontalScrollbar", Placement::centered({-40.f, -214.f}, {900.f, 26.f}),
+                                           hw::SlideDirection::LeftToRight, kWindowSize.x / kStripLength);
+    levels->levelsHorizontalScrollbar = bar;
+    auto* scroll = page->addComponent<StripScroll>();
+    scroll->strip = viewport;
+    scroll->bar = bar;
+    hw::Ref<LevelSelectionManager> levelsRef(levels);
+    ui::makeIconButton(page, "btn_ShowLevel", Placement::centered({456.f, -214.f}, {64.f, 64.f}), "ui/arrow_right",
+                       [levelsRef] {
+                           if (LevelSelectionManager* l = levelsRef.get()) l->ShowCurrentUnlockedLevel();
+                       },
+                       colors::grass);
+
+    GameObject* footer = &ui::makeImage(page, "down_strip", {{0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {0.f, 128.f}}, "",
+                                        {kNavy.r, kNavy.g, kNavy.b, 0.8f})
+                              ->gameObject();
+    collapse(footer);
+    m->down_strip = footer;
+
+    hw::Button* back = ui::makeIconButton(page, "btn_Back", corner({0.f, 0.f}, {84.f, 64.f}, {100.f, 100.f}),
+                                          "ui/arrow_left", {}, colors::sun);
+    back->addOnClick(m, "GameTitle");
+    collapse(&back->gameObject());
+    m->btn_Back = &back->gameObject();
+
+    // Over the shared home and more-games buttons, so the page shows one of each.
+    hw::Button* home = ui::makeIconButton(page, "LS_Home", corner({0.f, 1.f}, {84.f, -76.f}, {104.f, 104.f}),
+                                          "ui/icon_home", {}, colors::sky);
+    home->addOnClick(m, "GameTitle");
+    collapse(&home->gameObject());
+    m->LS_Home = &home->gameObject();
+    GameObject* more = &ui::makeElement(page, "LS_Mg", corner({1.f, 0.f}, {-160.f, 64.f}, {250.f, 84.f}))->gameObject();
+    wideFace(more, {250.f, 84.f}, colors::grape, "menu/icon_grid", "MORE GAMES", 25.f);
+    addButton(more, more)->addOnClick(moreGames);
+    collapse(more);
+    m->LS_Mg = more;
+
+    return levels;
+}
+
+GameObject* sceneObjectNamed(hw::Scene& scene, const char* name) {
+    for (const auto& o : scene.objects())
+        if (o->name == name) return o.get();
+    return nullptr;
+}
+
+bool sceneHasCamera(hw::Scene& scene) {
+    for (const auto& o : scene.objects())
+        if (o->getComponent<hw::Camera>()) return true;
+    return false;
+}
+
+hw::AudioSource* music(const char* name, const char* clip) {
+    auto* source = hw::createObject(name)->addComponent<hw::AudioSource>();
+    source->clip = hw::findClip(clip);
+    source->loop = true;
+    source->volume = 0.f;
+    return source;
+}
+
+} // namespace
+
+void buildMenuScene(hw::SceneBuild& build) {
+    registerMenuSprites();
+    hw::Scene& scene = build.scene();
+    GameObject* menuCamera = sceneObjectNamed(scene, "MenuCamera");
+    const bool world = sceneHasCamera(scene);
+
+    music("Menu_BG", "music_menu");
+    music("LS_BG", "music_level_page");
+
+    GameObject* handler = hw::createObject("MenuHandler");
+    auto* m = handler->addComponent<MenuHandler>();
+    m->mg_menuCamera = menuCamera;
+
+    GameObject* canvas = &ui::makeCanvas("MenuCanvas")->gameObject();
+    // Without a 3D scene behind the menu, a painted sky stands in for it.
+    if (!world) ui::makeImage(canvas, "Backdrop", Placement::fill(), "ui/backdrop")->raycastTarget = false;
+    buildMainPage(canvas, m);
+    buildSettingsPage(canvas, m);
+    buildSharedButtons(canvas, m);
+    buildLevelPage(canvas, m);
+}
+
+hw::SceneBuilder themeLevelsScene(std::string theme) {
+    return [theme](hw::SceneBuild&) {
+        registerMenuSprites();
+        const int index = themeIndex(theme);
+        const int count = index == 1 ? 10 : 5;
+        static const glm::vec4 tints[] = {{0.82f, 0.92f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.9f, 0.72f, 1.f}};
+        static const char* const titles[] = {"SNOW LEVELS", "CITY LEVELS", "DESERT LEVELS"};
+
+        GameObject* canvas = &ui::makeCanvas("ThemeCanvas")->gameObject();
+        ui::makeImage(canvas, "Backdrop", Placement::fill(), "menu/map", tints[index])->raycastTarget = false;
+        ui::makeImage(canvas, "up_panel", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 120.f}}, "",
+                      {kNavy.r, kNavy.g, kNavy.b, 0.9f});
+        ui::makeImage(canvas, "up_strip", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -120.f}, {0.f, 8.f}}, "", kAmber);
+        hw::Image* title = ui::makeImage(canvas, "levelTitle", corner({0.5f, 1.f}, {0.f, -60.f}, {480.f, 96.f}),
+                                         "ui/round_rect", colors::sky);
+        boldText(&title->gameObject(), "Text", Placement::fill(), titles[index], 54.f);
+
+        auto* themes = hw::createObject("ThemeSelection")->addComponent<ThemeSelection>();
+        hw::Ref<ThemeSelection> themesRef(themes);
+        GameObject* tabs = &ui::makeElement(canvas, "ThemeTabs", Placement::fill())->gameObject();
+        makeThemeTabs(tabs, {0.f, 190.f}, [themesRef](int n) {
+            if (ThemeSelection* t = themesRef.get()) t->SelectTheme(n);
+        });
+
+        GameObject* grid = &ui::makeElement(canvas, "Levels", Placement::centered({0.f, -50.f}, {1180.f, 440.f}))->gameObject();
+        auto* levels = grid->addComponent<LevelSelectionManager>();
+        levels->totalLevels = count;
+        std::vector<LevelCard> cards;
+        const float size = count == 10 ? 170.f : 200.f;
+        for (int n = 1; n <= count; ++n) {
+            const int col = (n - 1) % 5, row = (n - 1) / 5;
+            const float y = count == 10 ? 105.f - 215.f * static_cast<float>(row) : 0.f;
+            GameObject* face = &ui::makeElement(grid, "mg_lvl" + std::to_string(n),
+                                                Placement::centered({-460.f + 230.f * static_cast<float>(col), y}, {size, size}))
+                                    ->gameObject();
+            cards.push_back(makeLevelCard(face, n, size, tileName(index, n)));
+        }
+        wireCards(levels, cards, theme);
+        levels->mg_snowPointer = themePictures(0);
+        levels->mg_cityPointer = themePictures(1);
+        levels->mg_desertPointer = themePictures(2);
+
+        GameObject* back = hw::createObject("BackToTheme");
+        auto* backTo = back->addComponent<BackToTheme>();
+        ui::makeIconButton(canvas, "btn_Back", corner({0.f, 0.f}, {84.f, 64.f}, {100.f, 100.f}), "ui/arrow_left", {},
+                           colors::sun)
+            ->addOnClick(backTo, "ThemeScene");
+    };
+}
