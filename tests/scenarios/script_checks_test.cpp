@@ -5,6 +5,7 @@
 #include "engine/prefs/prefs.h"
 #include "tests/scenarios/script_fixture.h"
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -20,6 +21,9 @@ struct Case {
     std::string error;  // empty: the script passes
     bool seedStore = false;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string inLevel(const std::string& lines) { return kInLevel + lines; }
 
