@@ -261,10 +261,7 @@ void HouseAdCard::onPointerDown(const PointerEvent&) { ++presses; }
 
 LocalAdService::LocalAdService(LocalAdSettings settings) : settings_(settings) {}
 
-bool LocalAdService::fail(AdFormat format, const std::string& why) {
-    report({AdEventKind::Failed, format, false, why});
-    return false;
-}
+void LocalAdService::fail(AdFormat format, const std::string& why) { report({AdEventKind::Failed, format, false, why}); }
 
 void LocalAdService::initialise(const std::string& appKey) {
     if (appKey.empty()) {

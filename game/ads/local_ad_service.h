@@ -85,7 +85,7 @@ private:
         int presses = 0;
     };
 
-    bool fail(hw::AdFormat format, const std::string& why);
+    void fail(hw::AdFormat format, const std::string& why);
     void startLoad(Load& load, hw::AdFormat format);
     void advanceLoad(Load& load, hw::AdFormat format, float dt);
     void advanceCard(float dt);
