@@ -96,7 +96,7 @@ struct PromoGame {
 constexpr PromoGame kGames[] = {
     {"promo/bus_rush", "BUS RUSH", busPicture},
     {"promo/snow_rescue", "SNOW RESCUE", snowPicture},
-    {"promo/farm_tractor", "FARM TRACTOR", tractorPicture},
+    {"promo/farm_days", "FARM DAYS", tractorPicture},
     {"promo/city_nights", "CITY NIGHTS", cityPicture},
 };
 
@@ -137,7 +137,7 @@ GameObject* makeHeader(GameObject* root, NewUI* ui) {
 
     hw::Button* more = hw::ui::makeButton(header, "MoreGamesBtn", column(false, kPlaqueY, 70.f), "", {}, colors::grape);
     more->addOnClick(ui, "MoreGames");
-    ui->titleLeft = boldText(&more->gameObject(), "titleLeft", Placement::fill(6.f), "MORE GAMES", 30.f,
+    ui->titleLeft = boldText(&more->gameObject(), "titleLeft", Placement::fill(6.f), "NEW GAMES", 30.f,
                              colors::white);
     hw::Image* badge = hw::ui::makeImage(&more->gameObject(), "mGamesLabel",
                                          Placement::at({1.f, 1.f}, {14.f, 14.f}, {46.f, 46.f}), "ui/circle",

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -61,6 +62,7 @@ struct SlideCase {
     glm::vec2 start;     // anchored, right after creation
     glm::vec2 rested;    // anchored, after Call
     glm::vec2 left;      // anchored, after Reverse
+    friend void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Slide : public MotionTest, public ::testing::WithParamInterface<SlideCase> {};
@@ -204,6 +206,7 @@ struct CanvasCase {
     glm::vec2 start;
     glm::vec2 rested;
     glm::vec2 gone;
+    friend void PrintTo(const CanvasCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CanvasSlide : public MotionTest, public ::testing::WithParamInterface<CanvasCase> {};

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ struct SocialCase {
     std::optional<int> stored;
     const char* button;
     bool hidden;
+    friend void PrintTo(const SocialCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SocialStatus : public NewUITest, public ::testing::WithParamInterface<SocialCase> {};
@@ -223,6 +225,7 @@ struct PanelCase {
     const char* name;
     void (NewUI::*show)();
     size_t shown;
+    friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OnePanel : public NewUITest, public ::testing::WithParamInterface<PanelCase> {};

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -77,6 +78,7 @@ struct StoredCase {
     const char* name;
     std::optional<std::string> stored;
     bool on;
+    friend void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StoredChoice : public SoundSwitchTest, public ::testing::WithParamInterface<StoredCase> {};
@@ -120,6 +122,7 @@ struct PressCase {
     float scaleX;  // of Btn_Sound
     bool press;
     bool toggles;
+    friend void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FramePress : public SoundSwitchTest, public ::testing::WithParamInterface<PressCase> {};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,7 @@ TEST_F(SoundTest, OnlyEnabledSourcesHearTheNotices) {
     hw::Engine::get().frame(kFrame);
     EXPECT_EQ(SoundManager::SetVolumeEvent.size(), 1u);
     EXPECT_EQ(SoundManager::MuteEvent.size(), 1u);
-    m->SetVolume(10.f) ;
+    m->SetVolume(10.f);
     EXPECT_FLOAT_EQ(sourceOf(off).volume, 0.1f) << "a destroyed subscriber is gone from the lists";
 }
 
@@ -185,6 +186,7 @@ struct ManagerCase {
     const char* objectName;
     hw::Behaviour* (*instance)();
     hw::Behaviour* (*findInScene)();
+    friend void PrintTo(const ManagerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ManagerAccess : public SoundTest, public ::testing::WithParamInterface<ManagerCase> {};
