@@ -48,6 +48,27 @@ glm::vec4 rgb(int r, int g, int b, float a = 1.f) { return {r / 255.f, g / 255.f
 namespace paint = hw::paint;
 using paint::Shape;
 
+// A painter whose shapes are drawn in design units: `scale` pixels per unit, so a picture can be
+// designed once and painted at the size it is shown at. Edges stay one pixel soft.
+class ScaledPainter {
+public:
+    ScaledPainter(glm::vec2 designSize, float scale)
+        : painter_(static_cast<int>(designSize.x * scale), static_cast<int>(designSize.y * scale)), scale_(scale) {}
+    void fill(const Shape& shape, const paint::Paint& colour, float softness = 1.f) {
+        const float k = scale_;
+        painter_.fill([shape, k](glm::vec2 q) { return shape(q / k) * k; }, [colour, k](glm::vec2 q) { return colour(q / k); },
+                      softness);
+    }
+    std::shared_ptr<hw::Sprite> toSprite(std::string name) const { return painter_.toSprite(std::move(name)); }
+
+private:
+    paint::Painter painter_;
+    float scale_;
+};
+
+// Pixels per design unit of the start button's faces (shown at most about 450 pixels wide).
+constexpr float kFaceScale = 0.7f;
+
 // Inside where x > edge, and where y < edge.
 Shape rightOf(float edge) {
     return [edge](glm::vec2 p) { return edge - p.x; };
@@ -112,8 +133,9 @@ Shape letter(char c, glm::vec2 o, float h, float& width) {
     }
 }
 
-// A word of cap height h centred on `centre`.
-Shape word(const std::string& text, glm::vec2 centre, float h) {
+// The letters of a word of cap height h centred on `centre`, one shape each (painting letter by
+// letter keeps every fill small).
+std::vector<Shape> word(const std::string& text, glm::vec2 centre, float h) {
     const float gap = 0.2f * h;
     float total = 0.f, w = 0.f;
     for (char c : text) {
@@ -122,24 +144,24 @@ Shape word(const std::string& text, glm::vec2 centre, float h) {
     }
     total -= gap;
     glm::vec2 o = centre - glm::vec2(total * 0.5f, h * 0.5f);
-    Shape out;
+    std::vector<Shape> out;
     for (char c : text) {
-        Shape s = letter(c, o, h, w);
-        out = out ? paint::unite(out, s) : s;
+        out.push_back(letter(c, o, h, w));
         o.x += w + gap;
     }
     return out;
 }
 
 // Light letters with a dark rim and a drop shadow.
-void paintWord(paint::Painter& p, const Shape& letters, glm::vec4 rim) {
-    p.fill(paint::translate(paint::grow(letters, 5.f), {0.f, -6.f}), paint::solid({0.f, 0.f, 0.f, 0.3f}), 4.f);
-    p.fill(paint::grow(letters, 5.f), paint::solid(rim));
-    p.fill(letters, paint::vertical(rgb(236, 240, 246), colors::white, 60.f, 170.f));
+void paintWord(ScaledPainter& p, const std::vector<Shape>& letters, glm::vec4 rim) {
+    for (const Shape& l : letters)
+        p.fill(paint::translate(paint::grow(l, 5.f), {0.f, -6.f}), paint::solid({0.f, 0.f, 0.f, 0.3f}), 4.f);
+    for (const Shape& l : letters) p.fill(paint::grow(l, 5.f), paint::solid(rim));
+    for (const Shape& l : letters) p.fill(l, paint::vertical(rgb(236, 240, 246), colors::white, 60.f, 170.f));
 }
 
 // A wide, lit button face of `top` to `bottom` colours on a darker lip.
-void paintFace(paint::Painter& p, glm::vec4 top, glm::vec4 bottom, glm::vec4 lip) {
+void paintFace(ScaledPainter& p, glm::vec4 top, glm::vec4 bottom, glm::vec4 lip) {
     const glm::vec2 c{300.f, 120.f}, half{286.f, 94.f};
     p.fill(paint::roundRect(c + glm::vec2(0.f, -14.f), half, 62.f), paint::solid({0.f, 0.f, 0.f, 0.3f}), 8.f);
     p.fill(paint::roundRect(c + glm::vec2(0.f, -9.f), half, 62.f), paint::solid(lip));
@@ -161,7 +183,7 @@ Shape starShape(glm::vec2 c, float outer, float inner) {
 
 // Gold, with a coin: the face of a truck that must be bought.
 std::shared_ptr<hw::Sprite> buyFace() {
-    paint::Painter p(600, 240);
+    ScaledPainter p({600.f, 240.f}, kFaceScale);
     paintFace(p, rgb(255, 214, 84), rgb(242, 146, 22), rgb(186, 96, 8));
     const glm::vec2 coin{122.f, 122.f};
     p.fill(paint::circle(coin + glm::vec2(0.f, -5.f), 60.f), paint::solid({0.f, 0.f, 0.f, 0.25f}), 5.f);
@@ -175,7 +197,7 @@ std::shared_ptr<hw::Sprite> buyFace() {
 
 // Green, with a play mark: the face of an owned truck.
 std::shared_ptr<hw::Sprite> playFace() {
-    paint::Painter p(600, 240);
+    ScaledPainter p({600.f, 240.f}, kFaceScale);
     paintFace(p, rgb(122, 228, 108), rgb(38, 166, 64), rgb(20, 112, 40));
     const Shape mark = paint::grow(paint::polygon({{86.f, 70.f}, {86.f, 174.f}, {172.f, 122.f}}), 8.f);
     p.fill(paint::translate(mark, {0.f, -6.f}), paint::solid({0.f, 0.f, 0.f, 0.25f}), 4.f);
@@ -186,7 +208,7 @@ std::shared_ptr<hw::Sprite> playFace() {
 
 // A blue disc with a white chevron pointing right (or left).
 std::shared_ptr<hw::Sprite> arrowDisc(const char* name, bool right) {
-    paint::Painter p(256, 256);
+    ScaledPainter p({256.f, 256.f}, 0.7f);
     const glm::vec2 c{128.f, 134.f};
     p.fill(paint::circle(c + glm::vec2(0.f, -10.f), 112.f), paint::solid({0.f, 0.f, 0.f, 0.3f}), 8.f);
     p.fill(paint::circle(c + glm::vec2(0.f, -6.f), 112.f), paint::solid(rgb(20, 72, 160)));
@@ -205,14 +227,18 @@ std::shared_ptr<hw::Sprite> arrowDisc(const char* name, bool right) {
 
 // The hall's sign: the game's name in white on a blue board with yellow ends.
 std::shared_ptr<hw::Sprite> wallSign() {
-    paint::Painter p(512, 128);
+    ScaledPainter p({512.f, 128.f}, 0.75f);
     p.fill(paint::roundRect({256.f, 64.f}, {256.f, 64.f}, 0.f), paint::vertical(rgb(22, 70, 150), rgb(40, 110, 210), 0.f, 128.f));
     for (float x : {18.f, 494.f}) p.fill(paint::roundRect({x, 64.f}, {10.f, 50.f}, 4.f), paint::solid(rgb(255, 200, 40)));
-    p.fill(paint::grow(word("HAULWAY", {256.f, 64.f}, 70.f), 1.f), paint::solid(colors::white));
+    for (const Shape& l : word("HAULWAY", {256.f, 64.f}, 70.f)) p.fill(paint::grow(l, 1.f), paint::solid(colors::white));
     return p.toSprite("garage/sign");
 }
 
+// Once per run: each picture is painted the first time it is looked up, and kept.
 void registerGarageSprites() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
     hw::registerSpriteMaker("garage/btn_buy", buyFace);
     hw::registerSpriteMaker("garage/btn_play", playFace);
     hw::registerSpriteMaker("garage/arrow_next", [] { return arrowDisc("garage/arrow_next", true); });
@@ -538,12 +564,9 @@ void screen(TruckSelectionManager* manager) {
     for (int i = 1; i < kTruckCount; ++i) manager->texts[static_cast<size_t>(i)] = videoControl(canvas, manager, i);
 }
 
-} // namespace
-
-void buildGarageScene(hw::SceneBuild& build) {
-    registerGarageSprites();
-
-    hw::RenderSettings& look = build.scene().service<hw::RenderSettings>();
+// Everything but the pictures.
+void buildGarageContent(hw::Scene& scene) {
+    hw::RenderSettings& look = scene.service<hw::RenderSettings>();
     auto sky = std::make_shared<hw::SkyMaterial>();
     sky->name = "RainyEvening";
     sky->topColor = {0.16f, 0.22f, 0.36f};
@@ -596,4 +619,14 @@ void buildGarageScene(hw::SceneBuild& build) {
     sound("Rain_Sound", "rain", true, 0.f);
 
     screen(manager);
+}
+
+} // namespace
+
+void buildGarageScene(hw::SceneBuild& build) {
+    registerGarageSprites();
+    // The pictures first, one per part: painting them is most of the work of the first build.
+    for (const char* picture : {"garage/btn_buy", "garage/btn_play", "garage/sign"})
+        build.part([picture] { hw::findSprite(picture); });
+    build.part([&scene = build.scene()] { buildGarageContent(scene); });
 }
