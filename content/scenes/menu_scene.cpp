@@ -351,7 +351,7 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
     card.lock->preserveAspect = true;
     card.lock->raycastTarget = false;
 
-    GameObject* counter = &ui::makeElement(face, "Count", Placement::centered({0.f, -60.f * k}, {84.f * k, 34.f * k}))
+    GameObject* counter = &ui::makeElement(face, "Count", Placement::centered({0.f, -60.f * k}, {92.f * k, 34.f * k}))
                                ->gameObject();
     hw::Image* pill = counter->addComponent<hw::Image>();
     pill->setSprite("ui/round_rect");
@@ -416,22 +416,25 @@ void wireCards(LevelSelectionManager* page, const std::vector<LevelCard>& cards,
     }
 }
 
-// Tints the tab of the theme in StaticVariables::sv_themeSelected.
+// Tints the tab of the page's own theme, or else of StaticVariables::sv_themeSelected.
 class ThemeTabs : public hw::Behaviour {
 public:
     std::array<hw::Ref<hw::Image>, 3> tabs;
+    std::string pageTheme;
     void onLateFrame() override {
         static const char* const themes[] = {"Snow", "City", "Desert"};
+        const std::string& shown = pageTheme.empty() ? StaticVariables::sv_themeSelected : pageTheme;
         for (int i = 0; i < 3; ++i)
-            if (hw::Image* t = tabs[i].get())
-                t->color = StaticVariables::sv_themeSelected == themes[i] ? kAmber : kPaleCard;
+            if (hw::Image* t = tabs[i].get()) t->color = shown == themes[i] ? kAmber : kPaleCard;
     }
 };
 
-void makeThemeTabs(GameObject* parent, glm::vec2 centre, const std::function<void(int)>& choose) {
+void makeThemeTabs(GameObject* parent, glm::vec2 centre, const std::function<void(int)>& choose,
+                   const std::string& pageTheme = "") {
     static const char* const names[] = {"Snow", "City", "Desert"};
     static const char* const labels[] = {"SNOW", "CITY", "DESERT"};
     auto* tabs = parent->addComponent<ThemeTabs>();
+    tabs->pageTheme = pageTheme;
     for (int i = 0; i < 3; ++i) {
         const int number = i + 1;
         hw::Button* b = ui::makeButton(parent, names[i], Placement::centered(centre + glm::vec2(230.f * (i - 1), 0.f), {210.f, 66.f}),
@@ -889,7 +892,7 @@ hw::SceneBuilder themeLevelsScene(std::string theme) {
         GameObject* tabs = &ui::makeElement(canvas, "ThemeTabs", Placement::fill())->gameObject();
         makeThemeTabs(tabs, {0.f, 190.f}, [themesRef](int n) {
             if (ThemeSelection* t = themesRef.get()) t->SelectTheme(n);
-        });
+        }, theme);
 
         GameObject* grid = &ui::makeElement(canvas, "Levels", Placement::centered({0.f, -50.f}, {1180.f, 440.f}))->gameObject();
         auto* levels = grid->addComponent<LevelSelectionManager>();
@@ -911,7 +914,7 @@ hw::SceneBuilder themeLevelsScene(std::string theme) {
 
         GameObject* back = hw::createObject("BackToTheme");
         auto* backTo = back->addComponent<BackToTheme>();
-        ui::makeIconButton(canvas, "btn_Back", corner({0.f, 0.f}, {84.f, 64.f}, {100.f, 100.f}), "ui/arrow_left", {},
+        ui::makeIconButton(canvas, "btn_Back", corner({0.f, 1.f}, {84.f, -60.f}, {96.f, 96.f}), "ui/arrow_left", {},
                            colors::sun)
             ->addOnClick(backTo, "ThemeScene");
     };
