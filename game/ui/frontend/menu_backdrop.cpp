@@ -108,7 +108,12 @@ void MenuDas::releaseGoods() {
     GameObject* goods = Goods.get();
     if (!goods) return;
     goods->transform().setParent(nullptr);
-    bodyOrNew(*goods)->isKinematic = false;
+    hw::Rigidbody* body = bodyOrNew(*goods);
+    body->isKinematic = false;
+    // Let go like a fresh body: a frozen body carried along keeps the speed of its last move,
+    // which would throw the goods past the truck.
+    body->setVelocity(glm::vec3(0.f));
+    body->setAngularVelocity(glm::vec3(0.f));
 }
 
 void MenuDas::Drop() {
