@@ -556,9 +556,11 @@ void LocalAdService::showBanner() {
     const Placement words{{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {h * 0.1f, 0.f}, {-h * 3.6f, -h * 0.1f}};
     GameObject* column = &ui::makeElement(s, "Words", words)->gameObject();
     label(column, "Title", {{0.f, 0.5f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, promo.title, h * 0.3f);
-    const std::string detail =
-        promo.truck >= 0 ? priceText(StoreManager_zeth::truckPrices[static_cast<size_t>(promo.truck)]) + " cash in Haulway"
-                         : "Now in Haulway";
+    std::string detail = "Now in Haulway";
+    if (promo.truck >= 0) {
+        detail = priceText(StoreManager_zeth::truckPrices[static_cast<size_t>(promo.truck)]);
+        detail.append(" cash in Haulway");
+    }
     label(column, "Detail", {{0.f, 0.f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, detail, h * 0.24f, kSoftWhite, false);
     Image* cta = ui::makeImage(s, "Play", Placement::at({1.f, 0.5f}, {-h * 0.2f, -h * 0.06f}, {h * 1.3f, h * 0.6f}), "ui/round_rect",
                                ui::colors::grass);
