@@ -36,6 +36,7 @@ const char* usageText() {
            "  --dump-scene FILE        write the loaded scenes as JSON (at --at SECONDS, else at the end)\n"
            "  --at SECONDS             game time of the screenshot and the scene dump\n"
            "  --fullscreen             start in fullscreen (F11 toggles)\n"
+           "  --window WxH             window size in pixels (default 1280x720)\n"
            "  --fps-report             print frame-time figures at the end\n";
 }
 
@@ -99,6 +100,17 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
                 return std::nullopt;
             }
             (arg == "--seconds" ? o.seconds : o.at) = n;
+        } else if (arg == "--window") {
+            if (!value(v)) return std::nullopt;
+            const auto x = v.find('x');
+            uint64_t w = 0, h = 0;
+            if (x == std::string_view::npos || !parseUnsigned(v.substr(0, x), w) || !parseUnsigned(v.substr(x + 1), h) ||
+                w < 320 || h < 240 || w > 7680 || h > 4320) {
+                error = "--window wants WIDTHxHEIGHT, e.g. 1920x1080, not '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         } else if (arg == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!parseUnsigned(v, o.seed)) {

@@ -18,6 +18,7 @@ struct RunOptions {
     std::string dumpScene;          // --dump-scene FILE
     double at = -1;                 // --at SECONDS: game time of the screenshot and the scene dump
     bool fullscreen = false;        // --fullscreen
+    int width = 1280, height = 720; // --window WxH: window size in pixels
     bool fpsReport = false;         // --fps-report
     bool help = false;              // --help
 };

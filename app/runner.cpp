@@ -248,6 +248,8 @@ int runGame(const RunOptions& options) {
     if (window) {
         hw::PlatformOptions p;
         p.fullscreen = o.fullscreen;
+        p.width = o.width;
+        p.height = o.height;
         p.screenshotPath = o.screenshot;
         p.screenshotAt = o.at;
         p.fpsReport = o.fpsReport;
