@@ -13,6 +13,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/ui/frontend/menu_handler.h"
 
 #include <algorithm>
 #include <string_view>
@@ -22,8 +23,9 @@ using hw::Tween;
 
 namespace {
 
-// The menu's main page. The menu registers under this object name.
-void showMainPage() { hw::Behaviour::sendMessage(hw::findObject("MenuHandler"), "GameTitle"); }
+void showMainPage() {
+    if (MenuHandler* menu = MenuHandler::static_menuHandler) menu->GameTitle();
+}
 
 hw::Rigidbody* bodyOrNew(GameObject& object) {
     if (auto* body = object.getComponent<hw::Rigidbody>()) return body;
@@ -109,9 +111,10 @@ void MenuDas::releaseGoods() {
     if (!goods) return;
     goods->transform().setParent(nullptr);
     hw::Rigidbody* body = bodyOrNew(*goods);
+    // Goods already falling (let go by the key before the drop) fall on.
+    if (!body->isKinematic && body->isActiveAndEnabled()) return;
     body->isKinematic = false;
-    // Let go like a fresh body: a frozen body carried along keeps the speed of its last move,
-    // which would throw the goods past the truck.
+    // Let go at rest, as a fresh body would be, whatever the carrying left on the body.
     body->setVelocity(glm::vec3(0.f));
     body->setAngularVelocity(glm::vec3(0.f));
 }
