@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
@@ -261,9 +262,132 @@ bool sweepBoxFace(const TyreSweep& t, const btBoxShape& box, const btTransform& 
     return true;
 }
 
+// The space the tyre passes through from the start of its sweep to `fraction` of the way, as a
+// box a little larger than the tyre: whatever lies wholly outside it cannot be met before that
+// fraction, by the exact sweep either. Axes: the axle, then across the motion, then along it.
+struct SweepVolume {
+    btVector3 centre{0, 0, 0};
+    btVector3 axis[3];
+    btVector3 half{0, 0, 0};
+    bool valid = false;  // false for a sweep too short to have a direction: nothing is ruled out
+};
+
+SweepVolume sweepVolume(const TyreSweep& t, float fraction) {
+    SweepVolume v;
+    const btVector3 d = (t.to.getOrigin() - t.from.getOrigin()) * fraction;
+    const btVector3& a = t.axle;
+    btVector3 along = d - a * a.dot(d);
+    if (along.length2() < 1e-12f) return v;
+    along.normalize();
+    v.axis[0] = a;
+    v.axis[1] = a.cross(along);
+    v.axis[2] = along;
+    v.centre = t.from.getOrigin() + d * 0.5f;
+    v.half = btVector3(t.halfWidth + 0.5f * std::abs(a.dot(d)), t.radius, t.radius + 0.5f * std::abs(along.dot(d))) +
+             btVector3(kSweepBoundsSlack, kSweepBoundsSlack, kSweepBoundsSlack);
+    v.valid = true;
+    return v;
+}
+
+// False when a separating axis among the faces of the volume and of the box (centre, unit axes
+// in the columns of `basis`, half extents) shows that the two do not meet.
+bool boxMeetsVolume(const SweepVolume& v, const btVector3& centre, const btMatrix3x3& basis, const btVector3& half) {
+    if (!v.valid) return true;
+    const btVector3 gap = centre - v.centre;
+    auto separated = [&](const btVector3& axis) {
+        float reach = 0.f;
+        for (int i = 0; i < 3; ++i)
+            reach += v.half[i] * std::abs(v.axis[i].dot(axis)) + half[i] * std::abs(basis.getColumn(i).dot(axis));
+        return std::abs(gap.dot(axis)) > reach;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (separated(v.axis[i]) || separated(basis.getColumn(i))) return false;
+    return true;
+}
+
+// The triangle and box test of the separating axis theorem (box faces, triangle plane, the nine
+// edge crosses) for a triangle given in the volume's own frame.
+bool triangleMeetsBox(const btVector3 p[3], const btVector3& half) {
+    for (int i = 0; i < 3; ++i) {
+        const float lo = std::min(p[0][i], std::min(p[1][i], p[2][i]));
+        const float hi = std::max(p[0][i], std::max(p[1][i], p[2][i]));
+        if (lo > half[i] || hi < -half[i]) return false;
+    }
+    const btVector3 edges[3] = {p[1] - p[0], p[2] - p[1], p[0] - p[2]};
+    auto separated = [&](const btVector3& axis) {
+        const float a = axis.dot(p[0]), b = axis.dot(p[1]), c = axis.dot(p[2]);
+        const float reach = half[0] * std::abs(axis[0]) + half[1] * std::abs(axis[1]) + half[2] * std::abs(axis[2]);
+        return std::min(a, std::min(b, c)) > reach || std::max(a, std::max(b, c)) < -reach;
+    };
+    if (separated(edges[0].cross(edges[1]))) return false;
+    for (const btVector3& e : edges)
+        for (int i = 0; i < 3; ++i) {
+            btVector3 unit(0, 0, 0);
+            unit[i] = 1;
+            if (separated(unit.cross(e))) return false;
+        }
+    return true;
+}
+
+// Bullet's sweep of the tyre against the triangles of a mesh that the mesh's tree finds along
+// the way, each one first tested against the volume the tyre can still reach. Bullet's own
+// answer for the triangles it is asked about, the closest of them kept.
+struct MeshSweep : btTriangleConvexcastCallback {
+    SweepVolume local;  // the reachable volume in the mesh's frame
+    float closest;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    bool hit = false;
+
+    MeshSweep(const TyreSweep& t, const btTransform& meshToWorld, float margin, float bestFraction)
+        : btTriangleConvexcastCallback(t.shape, t.from, t.to, meshToWorld, margin), closest(bestFraction) {
+        m_hitFraction = bestFraction;
+        m_allowedPenetration = 0.f;
+        const SweepVolume world = sweepVolume(t, bestFraction);
+        local = world;
+        if (!world.valid) return;
+        const btTransform toMesh = meshToWorld.inverse();
+        local.centre = toMesh * world.centre;
+        for (int i = 0; i < 3; ++i) local.axis[i] = toMesh.getBasis() * world.axis[i];
+    }
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+        if (local.valid) {
+            btVector3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const btVector3 d = triangle[k] - local.centre;
+                p[k] = btVector3(d.dot(local.axis[0]), d.dot(local.axis[1]), d.dot(local.axis[2]));
+            }
+            if (!triangleMeetsBox(p, local.half)) return;
+        }
+        btTriangleConvexcastCallback::processTriangle(triangle, partId, triangleIndex);
+    }
+    btScalar reportHit(const btVector3& hitNormal, const btVector3& hitPoint, btScalar fraction, int, int) override {
+        if (fraction > closest) return fraction;
+        closest = fraction;
+        normal = hitNormal;
+        point = hitPoint;
+        hit = true;
+        return fraction;
+    }
+};
+
+void sweepMesh(const TyreSweep& t, const btCollisionObject* o, const btBvhTriangleMeshShape& mesh, const btTransform& at,
+               int child, SweepHit& best) {
+    MeshSweep cb(t, at, mesh.getMargin(), best.fraction);
+    const btTransform toMesh = at.inverse();
+    btVector3 lo, hi;
+    t.shape->getAabb(btTransform(toMesh.getBasis() * t.to.getBasis()), lo, hi);
+    const_cast<btBvhTriangleMeshShape&>(mesh).performConvexcast(&cb, toMesh * t.from.getOrigin(), toMesh * t.to.getOrigin(), lo, hi);
+    if (cb.hit && cb.closest < best.fraction && cb.normal.length2() > 1e-8f)
+        best = {cb.closest, cb.normal.normalized(), cb.point, o, child};
+}
+
 // Bullet's general sweep of the tyre against one shape (edges, corners, other shapes, meshes).
 void sweepShape(const TyreSweep& t, const btCollisionObject* o, const btCollisionShape* shape, const btTransform& at,
                 int child, SweepHit& best) {
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        sweepMesh(t, o, *static_cast<const btBvhTriangleMeshShape*>(shape), at, child, best);
+        return;
+    }
     btCollisionWorld::ClosestConvexResultCallback cb(t.from.getOrigin(), t.to.getOrigin());
     cb.m_closestHitFraction = best.fraction;
     btCollisionWorld::objectQuerySingle(t.shape, t.from, t.to, const_cast<btCollisionObject*>(o), shape, at, cb, 0.f);
@@ -287,6 +411,13 @@ void sweepPart(const TyreSweep& t, const btCollisionObject* o, const btCollision
     shape->getAabb(at, lo, hi);
     const btVector3 slack(kSweepBoundsSlack, kSweepBoundsSlack, kSweepBoundsSlack);
     if (!TestAabbAgainstAabb2(lo - slack, hi + slack, t.boundsLo, t.boundsHi)) return;
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        if (!boxMeetsVolume(sweepVolume(t, best.fraction), at.getOrigin(), at.getBasis(), half)) return;
+    } else if (shape->isConvex()) {
+        if (!boxMeetsVolume(sweepVolume(t, best.fraction), (lo + hi) * 0.5f, btMatrix3x3::getIdentity(), (hi - lo) * 0.5f))
+            return;
+    }
     sweepShape(t, o, shape, at, child, best);
 }
 
@@ -534,6 +665,10 @@ void probe(PhysicsWorld::Impl& impl, WheelCollider& w, WheelCollider::State& s, 
     candidates.clear();
     ProbeCandidates gather(candidates, s.body);
     impl.broadphase.aabbTest(lo, hi, gather);
+    // Meshes last: the solid shapes before them usually settle the hit, and a mesh's triangles
+    // are then tested only against what the tyre can still reach.
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [](const btCollisionObject* o) { return !o->getCollisionShape()->isConcave(); });
     SweepHit best;
     for (const btCollisionObject* o : candidates) sweepObject(sweep, o, best);
 

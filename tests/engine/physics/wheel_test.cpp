@@ -162,32 +162,82 @@ TEST_F(WheelTest, DroppedCarSettlesOnItsSpringsWithinThreeSeconds) {
     }
 }
 
-TEST_F(WheelTest, WheelsRideOverAKerbInsteadOfSinkingIntoIt) {
-    ground(0.9f);
-    GameObject* kerb = createObject("Kerb");
-    kerb->transform().setPosition(glm::vec3(0.f, 0.1f, 8.f));
-    kerb->addComponent<BoxCollider>()->size = glm::vec3(10.f, 0.2f, 3.f);  // top at 0.2 m, 6.5 to 9.5 m
-    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
-    step();
-    car.body->setVelocity(glm::vec3(0.f, 0.f, 8.f));
-    float deepest = 0.f;
-    for (int i = 0; i < 150; ++i) {
-        car.drive(300.f);
-        step();
-        for (WheelCollider* w : car.wheels) {
-            glm::vec3 p;
-            glm::quat q;
-            w->getWorldPose(p, q);
-            // How deep the tyre's circle reaches into the kerb's cross-section, or into the road.
-            const float dz = std::max({6.5f - p.z, 0.f, p.z - 9.5f});
-            const float dy = std::max(p.y - 0.2f, 0.f);
-            const float intoKerb = kRadius - std::sqrt(dz * dz + dy * dy);
-            const float intoRoad = kRadius - p.y;
-            deepest = std::max({deepest, intoKerb, intoRoad});
+// A box (lo to hi) as a triangle mesh, cut into a grid of cells on its top so that many small
+// triangles lie around a tyre.
+MeshCollider* meshBox(const std::string& name, glm::vec3 lo, glm::vec3 hi, int cells) {
+    GameObject* o = createObject(name);
+    auto* mesh = o->addComponent<MeshCollider>();
+    auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+        const auto base = static_cast<uint32_t>(mesh->vertices.size());
+        mesh->vertices.insert(mesh->vertices.end(), {a, b, c, d});
+        mesh->indices.insert(mesh->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const glm::vec3 step = (hi - lo) / static_cast<float>(cells);
+    for (int i = 0; i < cells; ++i)
+        for (int k = 0; k < cells; ++k) {
+            const float x0 = lo.x + step.x * i, x1 = x0 + step.x, z0 = lo.z + step.z * k, z1 = z0 + step.z;
+            quad({x0, hi.y, z0}, {x0, hi.y, z1}, {x1, hi.y, z1}, {x1, hi.y, z0});
         }
+    quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z});
+    quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z});
+    quad({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z});
+    quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z});
+    return mesh;
+}
+
+TEST_F(WheelTest, CarRestsAtTheSameHeightOnABoxAndOnAMeshOfTheSameShape) {
+    float heights[3] = {};
+    for (int kind = 0; kind < 3; ++kind) {
+        Engine::get().reset();
+        Collider* floor = kind == 0 ? static_cast<Collider*>(ground())
+                                    : meshBox("Floor", {-20.f, -2.f, -20.f}, {20.f, 0.f, 20.f}, kind == 1 ? 1 : 40);
+        Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 30.f);
+        seconds(2.f);
+        for (WheelCollider* w : car.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->getGroundHit(hit)) << "floor " << kind;
+            EXPECT_EQ(hit.collider, floor) << "floor " << kind;
+        }
+        heights[kind] = car.position().y;
     }
-    EXPECT_GT(car.position().z, 12.f) << "the car got over the kerb";
-    EXPECT_LT(deepest, 0.5f * kRadius) << "no tyre sinks into the kerb or the road by half its radius";
+    EXPECT_NEAR(heights[1], heights[0], 0.002f) << "two big triangles";
+    EXPECT_NEAR(heights[2], heights[0], 0.002f) << "a fine grid of triangles";
+}
+
+TEST_F(WheelTest, WheelsRideOverAKerbInsteadOfSinkingIntoIt) {
+    for (const bool meshKerb : {false, true}) {
+        Engine::get().reset();
+        ground(0.9f);
+        // Top at 0.2 m, from 6.5 to 9.5 m along z.
+        if (meshKerb) {
+            meshBox("Kerb", {-5.f, 0.f, 6.5f}, {5.f, 0.2f, 9.5f}, 8);
+        } else {
+            GameObject* kerb = createObject("Kerb");
+            kerb->transform().setPosition(glm::vec3(0.f, 0.1f, 8.f));
+            kerb->addComponent<BoxCollider>()->size = glm::vec3(10.f, 0.2f, 3.f);
+        }
+        Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+        step();
+        car.body->setVelocity(glm::vec3(0.f, 0.f, 8.f));
+        float deepest = 0.f;
+        for (int i = 0; i < 150; ++i) {
+            car.drive(300.f);
+            step();
+            for (WheelCollider* w : car.wheels) {
+                glm::vec3 p;
+                glm::quat q;
+                w->getWorldPose(p, q);
+                // How deep the tyre's circle reaches into the kerb's cross-section, or into the road.
+                const float dz = std::max({6.5f - p.z, 0.f, p.z - 9.5f});
+                const float dy = std::max(p.y - 0.2f, 0.f);
+                const float intoKerb = kRadius - std::sqrt(dz * dz + dy * dy);
+                const float intoRoad = kRadius - p.y;
+                deepest = std::max({deepest, intoKerb, intoRoad});
+            }
+        }
+        EXPECT_GT(car.position().z, 12.f) << "the car got over the kerb; mesh " << meshKerb;
+        EXPECT_LT(deepest, 0.5f * kRadius) << "no tyre sinks into the kerb or the road by half its radius; mesh " << meshKerb;
+    }
 }
 
 TEST_F(WheelTest, TyresRollThroughLightLooseThingsButClimbHeavyOnes) {
