@@ -1,5 +1,6 @@
 #include "content/promo/new_ui_overlay.h"
 
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/new_ui.h"
@@ -132,6 +133,20 @@ Placement column(bool rightSide, float y, float height) {
     return {{side, 0.5f}, {side, 0.5f}, {0.5f, 0.5f}, {x, y}, {kColumnWidth, height}};
 }
 
+// Shrinks a column piece by `scale` about the screen's side edge and lowers it by `lower`, so
+// that its outer margin stays the same.
+void fitColumn(GameObject* piece, float scale, float lower) {
+    if (scale == 1.f && lower == 0.f) return;
+    hw::RectTransform* rect = piece->getComponent<hw::RectTransform>();
+    glm::vec2 at = rect->anchoredPosition();
+    const float margin = kColumnInset - kColumnWidth * 0.5f;
+    const float inset = margin + kColumnWidth * 0.5f * scale;
+    at.x = at.x < 0.f ? -inset : inset;
+    at.y = at.y * scale - lower;
+    rect->setAnchoredPosition(at);
+    piece->transform().setLocalScale({scale, scale, 1.f});
+}
+
 GameObject* makeHeader(GameObject* root, NewUI* ui) {
     GameObject* header = &hw::ui::makeElement(root, "Header", Placement::fill())->gameObject();
 
@@ -208,7 +223,7 @@ GameObject* makeFooter(GameObject* root, NewUI* ui) {
 
 } // namespace
 
-NewUI* makeNewUIOverlay(GameObject* canvasRoot) {
+NewUI* makeNewUIOverlay(GameObject* canvasRoot, float scale, float lower) {
     registerPromoSprites();
     GameObject* root = &hw::ui::makeElement(canvasRoot, "NewUI", Placement::fill())->gameObject();
     auto* ui = root->addComponent<NewUI>();
@@ -216,6 +231,12 @@ NewUI* makeNewUIOverlay(GameObject* canvasRoot) {
     ui->panels.emplace_back(makeHeader(root, ui));
     ui->panels.emplace_back(makeMiddle(root, ui));
     ui->panels.emplace_back(makeFooter(root, ui));
+    for (GameObject* panel : ui->panels) {
+        const bool holder = panel->name == "Header";
+        if (!holder) fitColumn(panel, scale, lower);
+        else
+            for (hw::Transform* child : panel->transform().children()) fitColumn(&child->gameObject(), scale, lower);
+    }
 
     const Placement band{{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 24.f}, {560.f, 64.f}};
     hw::Image* banner = hw::ui::makeImage(root, "bannerImage", band, "promo/banner");

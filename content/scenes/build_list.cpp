@@ -3,6 +3,7 @@
 #include "content/scenes/flow_scenes.h"
 #include "content/scenes/garage_scene.h"
 #include "content/scenes/level_scene.h"
+#include "content/scenes/menu_backdrop.h"
 #include "content/scenes/menu_scene.h"
 #include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
@@ -12,7 +13,7 @@ void registerBuildList() {
     e.addScene("Boot", buildBootScene);
     e.addScene("Splash", buildSplashScene);
     e.addScene("MenuScene", [](hw::SceneBuild& build) {
-        buildShowcaseWorld(build, false);
+        buildMenuBackdrop(build);
         buildMenuScene(build);
     });
     e.addScene("Loading", buildLoadingScene);

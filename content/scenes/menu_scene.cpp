@@ -1,5 +1,6 @@
 #include "content/scenes/menu_scene.h"
 
+#include "content/promo/new_ui_overlay.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
@@ -517,10 +518,14 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
 
     // The title drops in from above the screen at part size and half strength; after 3 s it
     // grows to full size.
-    GameObject* title = &ui::makeElement(page, "gameTitle", Placement::centered({108.f, 560.f}, {760.f, 210.f}))->gameObject();
+    // The title's moves put it 108 units right of its holder's middle: the holder sits that far
+    // left, so the title lands in the middle of the screen.
+    GameObject* titleHolder = &ui::makeElement(page, "TitleHolder", Placement::centered({-108.f, 0.f}, {0.f, 0.f}))->gameObject();
+    GameObject* title =
+        &ui::makeElement(titleHolder, "gameTitle", Placement::centered({108.f, 560.f}, {700.f, 210.f}))->gameObject();
     title->addComponent<hw::CanvasGroup>()->alpha = 0.55f;
     title->transform().setLocalScale({0.62f, 0.62f, 0.62f});
-    ui::makePanel(title, "TitlePlate", Placement::centered({0.f, 10.f}, {740.f, 180.f}), {kNavy.r, kNavy.g, kNavy.b, 0.82f})
+    ui::makePanel(title, "TitlePlate", Placement::centered({0.f, 10.f}, {680.f, 180.f}), {kNavy.r, kNavy.g, kNavy.b, 0.82f})
         ->raycastTarget = false;
     boldText(title, "TitleShadow", Placement::centered({4.f, 22.f}, {720.f, 130.f}), "HAULWAY", 124.f, {0.f, 0.f, 0.f, 0.5f});
     boldText(title, "TitleText", Placement::centered({0.f, 28.f}, {720.f, 130.f}), "HAULWAY", 124.f, kAmber);
@@ -531,7 +536,7 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     m->gameTitle = title;
 
     GameObject* face = nullptr;
-    GameObject* play = scaledHolder(page, "btn_playGame", Placement::centered({108.f, -40.f}, {}), {380.f, 136.f},
+    GameObject* play = scaledHolder(page, "btn_playGame", Placement::centered({0.f, -40.f}, {}), {380.f, 136.f},
                                     {0.8f, 0.75f}, &face);
     wideFace(face, {380.f, 136.f}, colors::grass, "ui/icon_play", "PLAY", 68.f);
     addButton(play, face)->addOnClick(m, "Play");
@@ -868,6 +873,8 @@ void buildMenuScene(hw::SceneBuild& build) {
     buildSettingsPage(canvas, m);
     buildSharedButtons(canvas, m);
     buildLevelPage(canvas, m);
+    // Below the sound switch and beside the title, clear of the main page's buttons.
+    makeNewUIOverlay(canvas, 0.72f, 40.f);
 }
 
 hw::SceneBuilder themeLevelsScene(std::string theme) {

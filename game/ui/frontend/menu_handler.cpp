@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/panel_slide_animator.h"
 #include "engine/ui/text.h"
+#include "game/ads/new_ui.h"
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/level_selection_manager.h"
 
@@ -159,6 +160,8 @@ void MenuHandler::GameTitle() {
 
     scaleXY(LS_Home.get(), {0.f, 0.f}, 0.5f, Ease::Spring);
     scaleXY(LS_Mg.get(), {0.f, 0.f}, 0.5f, Ease::Spring);
+
+    if (NewUI* overlay = NewUI::Instance) overlay->ShowAllNewUI(0);
 }
 
 void MenuHandler::MenuUI() {
@@ -249,6 +252,7 @@ void MenuHandler::LevelSelectionUI() {
         strip->transform().setLocalPosition({row.localX, -20.f, 0.f});
         Tween::moveTo(strip, {row.worldX, -20.f, 0.f}, 0.f).ease(Ease::Linear);
     }
+    if (NewUI* overlay = NewUI::Instance) overlay->HideNewAllUI();
 }
 
 hw::Routine MenuHandler::pointersAgain() {
