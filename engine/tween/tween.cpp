@@ -99,6 +99,12 @@ struct TweenState {
     bool turnAboutWorldAxis = false;
     bool setsWorld = false;
 
+    // The object's first colour or volume target as last looked up, and the component that is
+    // it: components are only ever appended, so it stays the first one until it is destroyed.
+    ColorTweenTarget* color = nullptr;
+    VolumeTweenTarget* volume = nullptr;
+    Ref<Component> targetOwner;
+
     bool backwards() const { return req.loop == LoopKind::PingPong && pass % 2 == 1; }
     // Passes until completion; -1 for ever.
     int passes() const {
@@ -115,6 +121,16 @@ using detail::Kind;
 using detail::TweenState;
 
 namespace {
+
+template <class Target>
+Target* targetOf(TweenState& t, GameObject& go, Target*& cached) {
+    if (cached && t.targetOwner) return cached;
+    cached = go.getComponent<Target>();
+    t.targetOwner = cached ? dynamic_cast<Component*>(cached) : nullptr;
+    return cached;
+}
+ColorTweenTarget* colorTarget(TweenState& t, GameObject& go) { return targetOf(t, go, t.color); }
+VolumeTweenTarget* volumeTarget(TweenState& t, GameObject& go) { return targetOf(t, go, t.volume); }
 
 void apply(TweenState& t, float s) {
     GameObject* go = t.object.get();
@@ -142,17 +158,17 @@ void apply(TweenState& t, float s) {
         break;
     }
     case Kind::Fade:
-        if (auto* c = go->getComponent<ColorTweenTarget>()) {
+        if (auto* c = colorTarget(t, *go)) {
             glm::vec4 colour = c->tweenColor();
             colour.a = v.x;
             c->setTweenColor(colour);
         }
         break;
     case Kind::Color:
-        if (auto* c = go->getComponent<ColorTweenTarget>()) c->setTweenColor(v);
+        if (auto* c = colorTarget(t, *go)) c->setTweenColor(v);
         break;
     case Kind::Volume:
-        if (auto* c = go->getComponent<VolumeTweenTarget>()) c->setTweenVolume(v.x);
+        if (auto* c = volumeTarget(t, *go)) c->setTweenVolume(v.x);
         break;
     case Kind::Value: break;
     }
@@ -280,19 +296,19 @@ void TweenSystem::start(TweenState& t) {
         }
         break;
     case Kind::Fade: {
-        const auto* c = go->getComponent<ColorTweenTarget>();
+        const auto* c = colorTarget(t, *go);
         t.a = glm::vec4(c ? c->tweenColor().a : r.target.x);
         t.b = glm::vec4(r.target.x);
         break;
     }
     case Kind::Color: {
-        const auto* c = go->getComponent<ColorTweenTarget>();
+        const auto* c = colorTarget(t, *go);
         t.a = c ? c->tweenColor() : r.target;
         t.b = r.target;
         break;
     }
     case Kind::Volume: {
-        const auto* c = go->getComponent<VolumeTweenTarget>();
+        const auto* c = volumeTarget(t, *go);
         t.a = glm::vec4(c ? c->tweenVolume() : r.target.x);
         t.b = glm::vec4(r.target.x);
         break;

@@ -382,6 +382,24 @@ TEST_F(TweenTest, AMissingObjectOrTargetDoesNotCrash) {
     EXPECT_EQ(completions, 2);
 }
 
+TEST_F(TweenTest, AFadeActsOnTheFirstColourTargetTheObjectHasAtEachStep) {
+    GameObject* late = createObject("late");
+    Engine::get().flushCreation();
+    Tween::fadeTo(obj, 0.f, 1.f).ease(Ease::Linear);
+    Tween::fadeTo(late, 0.f, 1.f).ease(Ease::Linear);
+    auto* first = obj->addComponent<Tint>();
+    auto* second = obj->addComponent<Tint>();
+    frames(30);
+    EXPECT_NEAR(first->colour.a, 0.5f, 0.02f);
+    EXPECT_EQ(second->colour.a, 1.f);
+    Engine::get().destroy(first);
+    auto* added = late->addComponent<Tint>();
+    frames(15);
+    EXPECT_NEAR(second->colour.a, 0.25f, 0.02f) << "the next target takes over where the fade is";
+    // Started without a target, that fade goes from its target value to its target value.
+    EXPECT_EQ(added->colour.a, 0.f) << "a target added while the fade runs is found";
+}
+
 TEST_F(TweenTest, CallbacksMayStartAndStopTweens) {
     GameObject* other = createObject("other");
     Tween::moveTo(obj, {1, 0, 0}, 0.5f).onComplete([&] {
