@@ -13,6 +13,7 @@
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/frontend/menu_handler.h"
+#include "game/ui/frontend/menu_backdrop.h"
 #include "game/ui/frontend/theme_selection.h"
 
 #include <algorithm>
@@ -533,6 +534,7 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
                                       "ui/round_rect", colors::tomato);
     ribbon->raycastTarget = false;
     boldText(&ribbon->gameObject(), "Tagline", Placement::fill(), "CARGO TRUCK DRIVER", 32.f);
+    title->addComponent<TitleTilt>();
     m->gameTitle = title;
 
     GameObject* face = nullptr;
@@ -827,6 +829,15 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     addButton(more, more)->addOnClick(moreGames);
     collapse(more);
     m->LS_Mg = more;
+
+    // Every level of the chosen theme on one page of its own.
+    auto* themes = page->addComponent<ThemeSelection>();
+    hw::Ref<ThemeSelection> themesRef(themes);
+    GameObject* all = &ui::makeElement(page, "btn_AllLevels", corner({0.5f, 0.f}, {0.f, 64.f}, {300.f, 84.f}))->gameObject();
+    wideFace(all, {300.f, 84.f}, colors::sky, "menu/icon_grid", "ALL LEVELS", 28.f);
+    addButton(all, all)->addOnClick([themesRef] {
+        if (ThemeSelection* t = themesRef.get()) t->SelectTheme(themeIndex(StaticVariables::sv_themeSelected) + 1);
+    });
 
     return levels;
 }
