@@ -112,6 +112,7 @@ struct WheelCollider::State {
     WheelHit hit;
     Ref<Collider> ground;
     btRigidBody* groundBody = nullptr;  // a dynamic ground, which gets the reaction
+    std::vector<const btCollisionObject*> candidates;  // what this step's probe may meet
     glm::vec3 top{0.f};     // wheel centre at full compression, world
     glm::vec3 up{0.f, 1.f, 0.f};
     glm::quat steerRot{1.f, 0.f, 0.f, 0.f};
@@ -292,7 +293,13 @@ struct PhysicsWorld::Impl {
 
     // --- Wheels (wheel_collider.cpp) ---
     void prepareWheels(float dt);
-    std::vector<const btCollisionObject*> probeCandidates;  // scratch of the wheel probes
+    // Fills each wheel's candidates for its probe from one broadphase query for the group (the
+    // wheels of one chassis); bounds: each wheel's sweep bounds, min then max.
+    void gatherProbeCandidates(const std::vector<WheelCollider*>& group, const std::vector<btVector3>& bounds);
+    // Scratch of the wheel probes, kept to reuse their memory.
+    std::vector<const btBroadphaseProxy*> probeProxies;
+    std::vector<WheelCollider*> probeGroup;
+    std::vector<btVector3> probeBounds, groupBounds;
     void finishWheels(float dt);
     void updateSprungMasses(Rigidbody& b);
 

@@ -186,14 +186,14 @@ bool probeMayHit(const btCollisionObject* o, const Rigidbody* self) {
     return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
 }
 
-// Solid objects whose bounds meet the sweep's, the wheel's own body left out.
+// Solid objects whose bounds meet the sweep's, the wheel's own body left out, in the
+// broadphase's order.
 struct ProbeCandidates : btBroadphaseAabbCallback {
-    std::vector<const btCollisionObject*>& out;
+    std::vector<const btBroadphaseProxy*>& out;
     const Rigidbody* self;
-    ProbeCandidates(std::vector<const btCollisionObject*>& o, const Rigidbody* body) : out(o), self(body) {}
+    ProbeCandidates(std::vector<const btBroadphaseProxy*>& o, const Rigidbody* body) : out(o), self(body) {}
     bool process(const btBroadphaseProxy* proxy) override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (probeMayHit(o, self)) out.push_back(o);
+        if (probeMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), self)) out.push_back(proxy);
         return true;
     }
 };
@@ -638,12 +638,9 @@ bool finiteWheel(const WheelCollider::State& s) {
            std::isfinite(s.extension);
 }
 
-// Sets s.grounded, s.extension, s.hit and the ground.
-void probe(PhysicsWorld::Impl& impl, WheelCollider& w, WheelCollider::State& s, float r, float travel) {
-    const glm::vec3 top = s.top, up = s.up;
-    s.grounded = false;
-    s.groundBody = nullptr;
-    s.ground.reset();
+// The tyre's sweep this step, from the wheel's pose in s (top, up, steerRot): from `r` above the
+// fully compressed centre down to the full travel.
+TyreSweep tyreSweep(WheelCollider& w, WheelCollider::State& s, float r, float travel) {
     const float halfWidth = std::max(0.01f, w.width * 0.5f);
     if (!s.sweepShape || s.shapeRadius != r || s.shapeWidth != w.width) {
         s.sweepShape = std::make_unique<btCylinderShapeX>(btVector3(halfWidth, r, r));
@@ -651,20 +648,26 @@ void probe(PhysicsWorld::Impl& impl, WheelCollider& w, WheelCollider::State& s, 
         s.shapeWidth = w.width;
     }
     const btQuaternion q = toBt(s.steerRot);
-    const btVector3 from = toBt(top + up * r), to = toBt(top - up * travel);
+    const btVector3 from = toBt(s.top + s.up * r), to = toBt(s.top - s.up * travel);
     TyreSweep sweep{s.sweepShape.get(), btTransform(q, from), btTransform(q, to), toBt(s.steerRot * glm::vec3(1, 0, 0)),
                     r, halfWidth, {}, {}};
-    btVector3 lo, hi, lo2, hi2;
-    s.sweepShape->getAabb(sweep.from, lo, hi);
+    btVector3 lo2, hi2;
+    s.sweepShape->getAabb(sweep.from, sweep.boundsLo, sweep.boundsHi);
     s.sweepShape->getAabb(sweep.to, lo2, hi2);
-    lo.setMin(lo2);
-    hi.setMax(hi2);
-    sweep.boundsLo = lo;
-    sweep.boundsHi = hi;
-    auto& candidates = impl.probeCandidates;
-    candidates.clear();
-    ProbeCandidates gather(candidates, s.body);
-    impl.broadphase.aabbTest(lo, hi, gather);
+    sweep.boundsLo.setMin(lo2);
+    sweep.boundsHi.setMax(hi2);
+    return sweep;
+}
+
+// Sets s.grounded, s.extension, s.hit and the ground. `candidates`: the solid objects the
+// broadphase holds within the sweep's bounds, in its order.
+void probe(PhysicsWorld::Impl& impl, WheelCollider::State& s, const TyreSweep& sweep,
+           std::vector<const btCollisionObject*>& candidates, float r, float travel) {
+    const glm::vec3 top = s.top, up = s.up;
+    s.grounded = false;
+    s.groundBody = nullptr;
+    s.ground.reset();
+    const btVector3 from = sweep.from.getOrigin(), to = sweep.to.getOrigin();
     // Meshes last: the solid shapes before them usually settle the hit, and a mesh's triangles
     // are then tested only against what the tyre can still reach.
     std::stable_partition(candidates.begin(), candidates.end(),
@@ -717,6 +720,28 @@ void spinFree(WheelCollider& w, WheelCollider::State& s, float dt) {
 
 } // namespace
 
+void PhysicsWorld::Impl::gatherProbeCandidates(const std::vector<WheelCollider*>& group, const std::vector<btVector3>& bounds) {
+    // One broadphase query for all the wheels of a chassis; each wheel then keeps the objects
+    // whose broadphase volumes meet its own sweep, which is what a query of its own would have
+    // found, in the same order (a pruned walk of the same tree meets its leaves in tree order).
+    btVector3 lo = bounds[0], hi = bounds[1];
+    for (size_t i = 1; i < group.size(); ++i) {
+        lo.setMin(bounds[2 * i]);
+        hi.setMax(bounds[2 * i + 1]);
+    }
+    probeProxies.clear();
+    ProbeCandidates gather(probeProxies, group.front()->state_->body);
+    broadphase.aabbTest(lo, hi, gather);
+    for (size_t i = 0; i < group.size(); ++i) {
+        auto& mine = group[i]->state_->candidates;
+        mine.clear();
+        const btDbvtVolume volume = btDbvtVolume::FromMM(bounds[2 * i], bounds[2 * i + 1]);
+        for (const btBroadphaseProxy* p : probeProxies)
+            if (Intersect(static_cast<const btDbvtProxy*>(p)->leaf->volume, volume))
+                mine.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+}
+
 void PhysicsWorld::Impl::prepareWheels(float dt) {
     // Wheels join their chassis first, so every load share is known before any spring is checked.
     std::vector<Rigidbody*> joined;
@@ -738,6 +763,11 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
     }
     for (Rigidbody* chassis : joined) updateSprungMasses(*chassis);
 
+    // Settings and poses of every wheel first, so that the wheels of one chassis share one
+    // broadphase query; then each wheel's probe and rows.
+    std::vector<TyreSweep> sweeps;
+    sweeps.reserve(wheels.size());
+    probeBounds.clear();
     for (WheelCollider* wp : wheels) {
         WheelCollider& w = *wp;
         WheelCollider::State& s = *w.state_.get();
@@ -801,7 +831,32 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.top = t.transformPoint(w.center);
         s.up = q * glm::vec3(0, 1, 0);
         s.steerRot = q * glm::angleAxis(glm::radians(w.steerAngle), glm::vec3(0, 1, 0));
-        probe(*this, w, s, r, travel);
+        sweeps.push_back(tyreSweep(w, s, r, travel));
+        probeBounds.push_back(sweeps.back().boundsLo);
+        probeBounds.push_back(sweeps.back().boundsHi);
+    }
+
+    std::vector<bool> gathered(wheels.size(), false);
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        if (gathered[i]) continue;
+        probeGroup.clear();
+        groupBounds.clear();
+        for (size_t k = i; k < wheels.size(); ++k) {
+            if (gathered[k] || wheels[k]->state_->body != wheels[i]->state_->body) continue;
+            gathered[k] = true;
+            probeGroup.push_back(wheels[k]);
+            groupBounds.push_back(probeBounds[2 * k]);
+            groupBounds.push_back(probeBounds[2 * k + 1]);
+        }
+        gatherProbeCandidates(probeGroup, groupBounds);
+    }
+
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        WheelCollider& w = *wheels[i];
+        WheelCollider::State& s = *w.state_.get();
+        const float r = s.radiusUsed;
+        const float travel = std::max(w.suspensionDistance, 0.f);
+        probe(*this, s, sweeps[i], s.candidates, r, travel);
 
         btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;
         const bool dynamic = rb && !s.body->state_->appliedKinematic;
