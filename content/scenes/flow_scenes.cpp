@@ -82,7 +82,7 @@ void buildSplashScene(SceneBuild& build) {
 
 void buildLoadingScene(SceneBuild&) {
     GameObject* root = titledBackdrop("LoadingCanvas", 120.f);
-    ui::makeText(root, "LoadingTitle", Placement::centered({0.f, 10.f}, {700.f, 60.f}), "Loading", 40.f);
+    ui::makeText(root, "LoadingTitle", Placement::centered({0.f, 10.f}, {700.f, 60.f}), "LOADING", 44.f)->bold = true;
     ui::makePanel(root, "BarFrame", Placement::centered({0.f, -90.f}, {760.f, 44.f}), {0.02f, 0.04f, 0.08f, 1.f});
     Image* fill = ui::makeImage(root, "BarFill", Placement::centered({0.f, -90.f}, {744.f, 30.f}), {}, kAmber);
     fill->type = Image::Type::Filled;
