@@ -6,9 +6,14 @@
 #include "content/scenes/menu_backdrop.h"
 #include "content/scenes/menu_scene.h"
 #include "content/scenes/showcase.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
+#include "engine/ui/button.h"
+#include "game/audio/sound.h"
 
 void registerBuildList() {
+    // Every button a finger presses ticks, through the effects pool that outlives the scenes.
+    hw::Button::pointerClickFeedback = [] { SoundManager::Instance()->PlayAudioClip(hw::findClip("ui_click")); };
     hw::Engine& e = hw::Engine::get();
     e.addScene("Boot", buildBootScene);
     e.addScene("Splash", buildSplashScene);

@@ -23,7 +23,9 @@ void Button::click() {
 void Button::onPointerUp(const PointerEvent& event) {
     const bool mine = pressed() && event.pointerId == pressedPointer_;
     Selectable::onPointerUp(event);
-    if (mine && ui::reaches(event.position, gameObject())) click();
+    if (!mine || !ui::reaches(event.position, gameObject())) return;
+    if (interactable && pointerClickFeedback) pointerClickFeedback();
+    click();
 }
 
 } // namespace hw

@@ -18,6 +18,10 @@ public:
     // Runs `target`'s operation named `operation` (HW_OPERATIONS) on each click; a target that is
     // gone by then is skipped.
     void addOnClick(Component* target, std::string operation);
+    // Runs before the listeners of every click a pointer makes on any button (not of click()),
+    // e.g. the game's click sound. Empty: nothing.
+    static inline std::function<void()> pointerClickFeedback;
+
     // Runs the listeners now, as a click does (nothing when not interactable).
     void click();
 

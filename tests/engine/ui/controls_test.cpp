@@ -42,14 +42,21 @@ TEST_F(ButtonTest, ClicksOnlyWhenReleasedOverItselfAfterPressingIt) {
         {"pressed beside, released on it", {900, 360}, {640, 360}, true, 0},
         {"not interactable", {640, 360}, {640, 360}, false, 0},
     };
+    int feedback = 0;
+    Button::pointerClickFeedback = [&feedback] { ++feedback; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clicks = 0;
+        clicks = feedback = 0;
         button->interactable = c.interactable;
         down(px(c.downAt));
         up(px(c.upAt));
         EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(feedback, c.clicks) << "the click feedback comes with pointer clicks only";
     }
+    button->interactable = true;
+    button->click();
+    EXPECT_EQ(feedback, 0) << "a click from code is silent";
+    Button::pointerClickFeedback = nullptr;
 }
 
 TEST_F(ButtonTest, PressedTintShowsWhileHeld) {
