@@ -18,6 +18,7 @@
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
 #include "game/ui/frontend/truck_selection.h"
+#include "game/ui/motion/ui_motion.h"
 
 #include <array>
 #include <cmath>
@@ -551,6 +552,19 @@ void screen(TruckSelectionManager* manager) {
     hw::Text* message = boldText(&panel->gameObject(), "mtext_locks", Placement::fill(12.f), "这辆卡车可用", 36.f, colors::white);
     hw::Button* play = pictureButton(canvas, "Btn_Play", Placement::at({1.f, 0.f}, {-28.f, 24.f}, {300.f, 120.f}), "garage/btn_play");
     play->addOnClick(manager, "TruckToStart");
+
+    // The name card slides in from the left, the message from below; the buttons give under a
+    // finger.
+    for (auto [piece, fromLeft] : {std::pair{c, true}, std::pair{&panel->gameObject(), false}}) {
+        auto* slide = piece->addComponent<MoveUIBaseCanvas>();
+        slide->left = fromLeft;
+        slide->down = !fromLeft;
+        slide->time = 0.6f;
+        slide->delay = 0.2f;
+        slide->effectType = hw::Ease::OutBack;
+        slide->directPlay = true;
+    }
+    for (hw::Button* b : {prev, next, play}) b->gameObject().addComponent<ButtonAnimation>()->effectType = hw::Ease::OutSine;
 
     manager->mtext_locks = message;
     manager->panel_text = panel;
