@@ -15,6 +15,7 @@
 #include "game/ui/frontend/menu_handler.h"
 #include "game/ui/frontend/menu_backdrop.h"
 #include "game/ui/frontend/theme_selection.h"
+#include "game/ui/motion/ui_motion.h"
 
 #include <algorithm>
 #include <array>
@@ -541,6 +542,10 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     GameObject* play = scaledHolder(page, "btn_playGame", Placement::centered({0.f, -40.f}, {}), {380.f, 136.f},
                                     {0.8f, 0.75f}, &face);
     wideFace(face, {380.f, 136.f}, colors::grass, "ui/icon_play", "PLAY", 68.f);
+    // The play button breathes to draw the eye.
+    auto* pulse = face->addComponent<TweenLoop>();
+    pulse->Val = 1.06f;
+    pulse->_time = 0.7f;
     addButton(play, face)->addOnClick(m, "Play");
     collapse(play);
     m->btn_playGame = play;
