@@ -3,9 +3,11 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
+#include "game/ads/ad_manager.h"
 #include "game/ads/new_ui.h"
 
 #include <string>
+#include <string_view>
 
 using hw::GameObject;
 using hw::Placement;
@@ -212,6 +214,11 @@ GameObject* makeFooter(GameObject* root, NewUI* ui) {
         hw::Button* button = hw::ui::makeButton(footer, s.name, Placement::centered({0.f, y}, {210.f, 78.f}), s.label,
                                                 {}, s.color);
         button->addOnClick(ui, s.operation);
+        // Rating really opens the game's store page.
+        if (std::string_view(s.name) == "RateBtn")
+            button->addOnClick([] {
+                if (AdManager* ads = AdManager::instance()) ads->RateUS();
+            });
         hw::Image* bubble = hw::ui::makeImage(&button->gameObject(), "Bubble",
                                               Placement::at({0.f, 0.5f}, {-96.f, 0.f}, {90.f, 56.f}), "ui/round_rect",
                                               colors::white);
