@@ -217,7 +217,7 @@ public:
     void removeRigidBody(btRigidBody* body) override;
     void updateAabbs() override;
     // Indices into the collision object array, in its order, of the objects the per-step passes
-    // must visit: all but the sleeping static ones.
+    // must visit: all but the static ones that sleep.
     const std::vector<int>& movingObjects();
 
 protected:
@@ -247,22 +247,30 @@ struct PhysicsWorld::Impl {
     bool structureDirty = false;
     bool orderDirty = false;
 
-    // What the per-step checks last saw of each collider, in the order of `colliders`. A record
-    // taken while nothing has been placed or unplaced since (placementSerial), whose transform
-    // version and trigger flag still match, means the collider needs no work this step: the
-    // checks then touch two words per collider instead of its whole state.
+    // What the per-step pose check last saw of each collider, in the order of `colliders`, and
+    // of each transform that carries colliders. A transform whose version has not changed
+    // since, while nothing has been placed or unplaced (placementSerial), needs no work: the
+    // check then reads one word per transform instead of the state of every collider on it.
     struct ColliderWatch {
         Collider* collider;
         Collider::State* state;  // lives while the collider is a member
         const Transform* transform;
         uint64_t version = 0;  // transform's worldVersion when seen
         uint64_t serial = 0;   // placementSerial when seen; 0 before the first look
-        bool placed = false;   // state as seen
-        bool trigger = false;
+    };
+    struct TransformWatch {
+        const Transform* transform;
+        uint64_t version = 0;           // worldVersion when seen
+        std::vector<uint32_t> entries;  // its colliders' places in `watch`, ascending
     };
     std::vector<ColliderWatch> watch;
+    std::vector<TransformWatch> watchedTransforms;
+    std::vector<uint32_t> movedEntries;  // scratch of syncPoses
     bool watchDirty = true;         // colliders joined or left since watch was made
     uint64_t placementSerial = 1;   // bumped whenever a collider is placed or unplaced
+    uint64_t posesSerial = 0;       // placementSerial at the last look at every collider
+    // A collider's trigger flag was assigned a new value: the next step looks for switched ones.
+    bool triggerSwitched = true;
     void rebuildWatch();
 
     // --- Membership (called from the components' onEnable/onDisable) ---

@@ -16,6 +16,17 @@ Collider::State::~State() {
 
 Collider::~Collider() = default;
 
+TriggerFlag& TriggerFlag::operator=(bool on) {
+    if (on == on_) return *this;
+    on_ = on;
+    if (owner_) owner_->triggerSwitched();
+    return *this;
+}
+
+void Collider::triggerSwitched() {
+    if (state_ && state_->world) state_->world->triggerSwitched = true;
+}
+
 namespace {
 
 // Builds the collider's shape for the object's current world scale. Returns false (and logs)

@@ -26,18 +26,44 @@
 
 namespace hw {
 
+class Collider;
 class Rigidbody;
+
+// A collider's trigger switch: reads and assigns like a bool. An assignment that changes it is
+// reported to the collider's world, so that the world looks for switched colliders only then.
+class TriggerFlag {
+public:
+    TriggerFlag(bool on = false) : on_(on) {}  // NOLINT(google-explicit-constructor)
+    TriggerFlag(const TriggerFlag& other) : on_(other.on_) {}
+    TriggerFlag& operator=(const TriggerFlag& other) { return *this = other.on_; }
+    TriggerFlag& operator=(bool on);
+    operator bool() const { return on_; }  // NOLINT(google-explicit-constructor)
+
+private:
+    friend class Collider;
+    bool on_;
+    Collider* owner_ = nullptr;  // set by the collider that holds it
+};
+
+// Serialisers that find a to_json by argument (nlohmann's json) write the flag as a bool.
+template <class Json>
+void to_json(Json& json, const TriggerFlag& flag) {
+    json = static_cast<bool>(flag);
+}
 
 class Collider : public Component {
 public:
     // Trigger (no contact response, reports overlaps) or solid. May be switched at any time;
     // the switch takes effect at the next physics step.
-    bool isTrigger = false;
+    TriggerFlag isTrigger = false;
     PhysicsMaterial material;
     glm::vec3 center{0.f};  // shape centre in the object's local frame, metres
 
-    Collider() = default;
-    Collider(const Collider&) = default;
+    Collider() { isTrigger.owner_ = this; }
+    Collider(const Collider& other)
+        : Component(other), isTrigger(other.isTrigger), material(other.material), center(other.center), state_(other.state_) {
+        isTrigger.owner_ = this;
+    }
     ~Collider() override;
 
     // The collider's own object name (what trigger volumes test).
@@ -57,6 +83,8 @@ public:
 
 private:
     friend struct PhysicsWorld::Impl;
+    friend class TriggerFlag;
+    void triggerSwitched();
     detail::PhysicsState<State> state_;
 };
 

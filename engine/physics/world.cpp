@@ -168,7 +168,7 @@ const std::vector<int>& DynamicsWorld::movingObjects() {
     moving_.clear();
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* o = m_collisionObjects[i];
-        if (o->isStaticObject() && !o->isActive()) {
+        if (o->isStaticObject() && o->getActivationState() == ISLAND_SLEEPING) {
             // What Bullet's island passes leave on a static object after every step.
             o->setIslandTag(-1);
             o->setCompanionId(-2);
@@ -186,10 +186,12 @@ void DynamicsWorld::updateAabbs() {
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    // Only rigid bodies have a kinematic state, and none of ours is a static one.
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    // Kinematic bodies carry Bullet's static flag too (they have no mass), so they are not among
+    // the non-static bodies; the sleeping static objects left out here are never kinematic.
+    for (int i : movingObjects()) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
     }
 }
 
@@ -413,15 +415,26 @@ float volumeOf(const Collider& c, glm::vec3 scale) {
 void PhysicsWorld::Impl::rebuildWatch() {
     watch.clear();
     watch.reserve(colliders.size());
-    for (Collider* c : colliders) watch.push_back({c, c->state_.get(), &c->transform()});
+    watchedTransforms.clear();
+    std::unordered_map<const Transform*, size_t> byTransform;
+    for (Collider* c : colliders) {
+        const Transform* t = &c->transform();
+        auto [it, added] = byTransform.try_emplace(t, watchedTransforms.size());
+        if (added) watchedTransforms.push_back({t, 0, {}});
+        watchedTransforms[it->second].entries.push_back(static_cast<uint32_t>(watch.size()));
+        watch.push_back({c, c->state_.get(), t});
+    }
+    posesSerial = 0;
     watchDirty = false;
 }
 
 void PhysicsWorld::Impl::sync() {
     if (watchDirty) rebuildWatch();
-    for (size_t i = 0; i < watch.size(); ++i) {
+    // Only an assignment to a trigger flag makes a collider differ from how it was placed.
+    const bool lookForSwitches = triggerSwitched;
+    triggerSwitched = false;
+    for (size_t i = 0; lookForSwitches && i < watch.size(); ++i) {
         const ColliderWatch& w = watch[i];
-        if (w.serial == placementSerial && (!w.placed || w.collider->isTrigger == w.trigger)) continue;
         Collider* c = w.collider;
         Collider::State* s = w.state;
         if (s->placed && s->trigger != c->isTrigger) {
@@ -724,14 +737,28 @@ void PhysicsWorld::Impl::syncPoses() {
         s->poseQ = q;
     }
     if (watchDirty) rebuildWatch();
-    for (ColliderWatch& w : watch) {
+    // Every collider after a placement change, else those on transforms that changed, in order.
+    movedEntries.clear();
+    const bool everyCollider = posesSerial != placementSerial;
+    posesSerial = placementSerial;
+    for (TransformWatch& tw : watchedTransforms) {
+        if (!everyCollider && tw.transform->worldVersion() == tw.version) continue;
+        tw.version = tw.transform->worldVersion();
+        if (!everyCollider) movedEntries.insert(movedEntries.end(), tw.entries.begin(), tw.entries.end());
+    }
+    if (everyCollider) {
+        movedEntries.resize(watch.size());
+        for (size_t i = 0; i < watch.size(); ++i) movedEntries[i] = static_cast<uint32_t>(i);
+    } else {
+        std::sort(movedEntries.begin(), movedEntries.end());
+    }
+    for (uint32_t i : movedEntries) {
+        ColliderWatch& w = watch[i];
         const Transform& t = *w.transform;
         if (w.serial == placementSerial && t.worldVersion() == w.version) continue;
         Collider::State* s = w.state;
         w.version = t.worldVersion();
         w.serial = placementSerial;
-        w.placed = s->placed;
-        w.trigger = s->trigger;
         if (!s->placed || !s->object) continue;
         if (t.worldVersion() == s->poseVersion) continue;
         s->poseVersion = t.worldVersion();

@@ -30,6 +30,19 @@ TEST_F(BodyTest, KinematicHoldsStillAndFallsWhenReleased) {
     EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.05f);
 }
 
+TEST_F(BodyTest, FrozenPlatformMovedEveryStepCarriesWhatStandsOnIt) {
+    Rigidbody* platform = box("Platform", glm::vec3(0.f), glm::vec3(4.f, 0.5f, 4.f));
+    platform->isKinematic = true;
+    Rigidbody* crate = box("Crate", glm::vec3(0.f, 0.75f, 0.f), glm::vec3(1.f), 50.f);
+    seconds(1.f);
+    for (int i = 1; i <= 200; ++i) {
+        platform->transform().setPosition(glm::vec3(0.03f * static_cast<float>(i), 0.f, 0.f));
+        step();
+    }
+    EXPECT_NEAR(crate->transform().position().x, 6.f, 0.3f) << "the crate rode along";
+    EXPECT_NEAR(crate->transform().position().y, 0.75f, 0.05f);
+}
+
 TEST_F(BodyTest, FreezingMidFallStopsAtOnceAndKeepsThePose) {
     Rigidbody* rb = box("Crate", glm::vec3(0.f, 50.f, 0.f));
     seconds(0.5f);

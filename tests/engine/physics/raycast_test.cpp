@@ -63,4 +63,22 @@ TEST_F(RaycastTest, StaticCollidersFollowMovesOfTheirObjectsAndParentsAfterQuiet
     EXPECT_LT(wallDistance(), 0.f) << "a trigger now, which rays pass";
 }
 
+TEST_F(RaycastTest, ASwitchOfACopiedCollidersTriggerFlagActsOnTheCopyAlone) {
+    GameObject* gate = createObject("Gate");
+    gate->transform().setPosition(glm::vec3(0.f, 0.f, 10.f));
+    gate->addComponent<BoxCollider>()->isTrigger = true;
+    GameObject* copy = Engine::get().instantiate(*gate);
+    copy->transform().setPosition(glm::vec3(0.f, 0.f, 20.f));
+    step(10);
+    const auto firstSolid = [] {
+        RaycastHit hit;
+        return Physics::raycast(glm::vec3(0.f), glm::vec3(0.f, 0.f, 1.f), 100.f, hit) ? hit.gameObject() : nullptr;
+    };
+    EXPECT_EQ(firstSolid(), nullptr) << "both are triggers";
+    copy->getComponent<BoxCollider>()->isTrigger = false;
+    step();
+    EXPECT_EQ(firstSolid(), copy);
+    EXPECT_TRUE(gate->getComponent<BoxCollider>()->isTrigger) << "the original keeps its flag";
+}
+
 } // namespace
