@@ -72,12 +72,26 @@ struct Rigidbody::State {
     ~State();
 };
 
+// Where a triangle mesh has triangles, by columns along its local x and z: a box (mesh frame)
+// that meets no column's height range meets no triangle's bounds, so a query there can skip the
+// mesh's own tree walk.
+struct MeshColumns {
+    float cell = 4.f;  // column width, metres
+    float x0 = 0.f, z0 = 0.f;
+    int nx = 0, nz = 0;
+    std::vector<float> lo, hi;  // height range of the triangles' bounds per column; lo > hi: none
+    void build(const std::vector<btVector3>& vertices, const std::vector<int>& indices);
+    // False when no triangle's bounds meet the box.
+    bool mayMeet(const btVector3& boxLo, const btVector3& boxHi) const;
+};
+
 struct Collider::State {
     PhysicsWorld::Impl* world = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<btVector3> meshVertices;
     std::vector<int> meshIndices;
+    MeshColumns meshColumns;
     std::unique_ptr<btCollisionObject> object;  // own object when static or trigger
     Proxy proxy;
     Rigidbody* body = nullptr;  // placement: the body this collider belongs to (compound or trigger)

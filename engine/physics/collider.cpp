@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hw {
 
@@ -71,6 +72,7 @@ bool buildShape(Collider& c, Collider::State& s) {
             static_cast<int>(ni / 3), s.meshIndices.data(), static_cast<int>(3 * sizeof(int)), static_cast<int>(nv),
             &s.meshVertices[0][0], static_cast<int>(sizeof(btVector3)));
         s.shape = std::make_unique<btBvhTriangleMeshShape>(s.meshData.get(), true);
+        s.meshColumns.build(s.meshVertices, s.meshIndices);
     } else {
         return false;
     }
@@ -78,6 +80,51 @@ bool buildShape(Collider& c, Collider::State& s) {
 }
 
 } // namespace
+
+void MeshColumns::build(const std::vector<btVector3>& vertices, const std::vector<int>& indices) {
+    btVector3 lo3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi3 = -lo3;
+    for (const btVector3& v : vertices) {
+        lo3.setMin(v);
+        hi3.setMax(v);
+    }
+    // Columns of 4 m, wider on a mesh so large that there would be more than 256 along a side.
+    constexpr int kMaxColumns = 256;
+    cell = std::max({4.f, (hi3.x() - lo3.x()) / kMaxColumns, (hi3.z() - lo3.z()) / kMaxColumns});
+    x0 = lo3.x();
+    z0 = lo3.z();
+    nx = std::max(1, static_cast<int>(std::ceil((hi3.x() - lo3.x()) / cell)));
+    nz = std::max(1, static_cast<int>(std::ceil((hi3.z() - lo3.z()) / cell)));
+    lo.assign(static_cast<size_t>(nx) * nz, BT_LARGE_FLOAT);
+    hi.assign(static_cast<size_t>(nx) * nz, -BT_LARGE_FLOAT);
+    auto column = [&](float v, float origin, int n) {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / cell)), 0, n - 1);
+    };
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        btVector3 a = vertices[static_cast<size_t>(indices[t])], b = a;
+        for (size_t k = 1; k < 3; ++k) {
+            a.setMin(vertices[static_cast<size_t>(indices[t + k])]);
+            b.setMax(vertices[static_cast<size_t>(indices[t + k])]);
+        }
+        for (int i = column(a.x(), x0, nx); i <= column(b.x(), x0, nx); ++i)
+            for (int k = column(a.z(), z0, nz); k <= column(b.z(), z0, nz); ++k) {
+                const size_t c = static_cast<size_t>(k) * nx + i;
+                lo[c] = std::min(lo[c], a.y());
+                hi[c] = std::max(hi[c], b.y());
+            }
+    }
+}
+
+bool MeshColumns::mayMeet(const btVector3& boxLo, const btVector3& boxHi) const {
+    if (nx == 0) return true;
+    const int i0 = static_cast<int>(std::floor((boxLo.x() - x0) / cell)), i1 = static_cast<int>(std::floor((boxHi.x() - x0) / cell));
+    const int k0 = static_cast<int>(std::floor((boxLo.z() - z0) / cell)), k1 = static_cast<int>(std::floor((boxHi.z() - z0) / cell));
+    for (int i = std::max(i0, 0); i <= std::min(i1, nx - 1); ++i)
+        for (int k = std::max(k0, 0); k <= std::min(k1, nz - 1); ++k) {
+            const size_t c = static_cast<size_t>(k) * nx + i;
+            if (lo[c] <= boxHi.y() && hi[c] >= boxLo.y()) return true;
+        }
+    return false;
+}
 
 void Collider::onEnable() {
     if (!state_) state_.reset(new State());

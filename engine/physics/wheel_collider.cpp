@@ -345,6 +345,7 @@ struct MeshSweep : btTriangleConvexcastCallback {
         const SweepVolume world = sweepVolume(t, bestFraction);
         local = world;
         if (!world.valid) return;
+        local.half += btVector3(margin, margin, margin);
         const btTransform toMesh = meshToWorld.inverse();
         local.centre = toMesh * world.centre;
         for (int i = 0; i < 3; ++i) local.axis[i] = toMesh.getBasis() * world.axis[i];
@@ -372,11 +373,23 @@ struct MeshSweep : btTriangleConvexcastCallback {
 
 void sweepMesh(const TyreSweep& t, const btCollisionObject* o, const btBvhTriangleMeshShape& mesh, const btTransform& at,
                int child, SweepHit& best) {
-    MeshSweep cb(t, at, mesh.getMargin(), best.fraction);
     const btTransform toMesh = at.inverse();
+    const btVector3 fromLocal = toMesh * t.from.getOrigin(), toLocal = toMesh * t.to.getOrigin();
     btVector3 lo, hi;
     t.shape->getAabb(btTransform(toMesh.getBasis() * t.to.getBasis()), lo, hi);
-    const_cast<btBvhTriangleMeshShape&>(mesh).performConvexcast(&cb, toMesh * t.from.getOrigin(), toMesh * t.to.getOrigin(), lo, hi);
+    // Where no triangle's bounds come near the whole sweep, no triangle can be met: the walk of
+    // the mesh's tree is skipped. The margin covers the tested volume's slack.
+    const Collider* c = colliderOf(o, child);
+    if (c && c->state()) {
+        const float r = 2.f * kSweepBoundsSlack + mesh.getMargin();
+        const btVector3 reach(r, r, r);
+        btVector3 sweptLo = fromLocal, sweptHi = fromLocal;
+        sweptLo.setMin(toLocal);
+        sweptHi.setMax(toLocal);
+        if (!c->state()->meshColumns.mayMeet(sweptLo + lo - reach, sweptHi + hi + reach)) return;
+    }
+    MeshSweep cb(t, at, mesh.getMargin(), best.fraction);
+    const_cast<btBvhTriangleMeshShape&>(mesh).performConvexcast(&cb, fromLocal, toLocal, lo, hi);
     if (cb.hit && cb.closest < best.fraction && cb.normal.length2() > 1e-8f)
         best = {cb.closest, cb.normal.normalized(), cb.point, o, child};
 }
