@@ -140,6 +140,8 @@ struct WheelCollider::State {
     btVector3 groundVel{0, 0, 0};
     float groundN = 0, groundF = 0, groundS = 0, groundStop = 0;  // its velocity along each row
     float springBias = 0, springGamma = 0;
+    float springDenominator = 1;              // kN + springGamma
+    float invInertia = 1, invWheelMass = 1;   // 1 / inertia; 1 / (kF + r^2 / inertia)
     bool springOn = false;
     bool stopOn = false;
     float stopBias = 0;

@@ -87,7 +87,7 @@ float solveRows(WheelCollider::State& w, btSolverBody& body) {
     // Suspension: a soft row (implicit spring and damper) that can only push.
     if (w.springOn) {
         const float jv = v.along(w.dirN, w.crossN) - w.groundN;
-        const float delta = -(jv + w.springBias + w.springGamma * w.lambdaN) / (w.kN + w.springGamma);
+        const float delta = -(jv + w.springBias + w.springGamma * w.lambdaN) / w.springDenominator;
         const float next = std::max(0.f, w.lambdaN + delta);
         const float applied = next - w.lambdaN;
         w.lambdaN = next;
@@ -121,8 +121,8 @@ float solveRows(WheelCollider::State& w, btSolverBody& body) {
         // applied once after them.
         float vf = v.along(w.dirF, w.crossF) - w.groundF;
         const float r = w.radiusUsed;
-        const float invI = 1.f / w.inertia;
-        const float invKWheel = 1.f / (w.kF + r * r * invI);
+        const float invI = w.invInertia;
+        const float invKWheel = w.invWheelMass;
         const float start = w.lambdaF;
         const float resist = w.brakeImpulse + w.rollingImpulsePerLoad * load;
         const float settled = 1e-6f * (boundF + resist) + 1e-7f;
@@ -977,6 +977,10 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.rollingImpulsePerLoad = std::max(0.f, w.rollingResistance) * r;
         const float speed = rb->getLinearVelocity().length();
         s.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
+        // What every solver pass divides by, worked out once.
+        s.springDenominator = s.kN + s.springGamma;
+        s.invInertia = 1.f / s.inertia;
+        s.invWheelMass = 1.f / (s.kF + r * r * s.invInertia);
         s.active = true;
         s.constraint->setEnabled(true);
     }
