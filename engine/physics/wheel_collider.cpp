@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hw {
 
@@ -329,6 +330,62 @@ bool triangleMeetsBox(const btVector3 p[3], const btVector3& half) {
     return true;
 }
 
+float pointSegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.f ? std::clamp(glm::dot(p - a, ab) / len2, 0.f, 1.f) : 0.f;
+    return glm::length(p - (a + ab * t));
+}
+
+float cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+float segmentDistance(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+    const float d1 = cross2(b - a, c - a), d2 = cross2(b - a, d - a);
+    const float d3 = cross2(d - c, a - c), d4 = cross2(d - c, b - c);
+    if (((d1 > 0.f && d2 < 0.f) || (d1 < 0.f && d2 > 0.f)) && ((d3 > 0.f && d4 < 0.f) || (d3 < 0.f && d4 > 0.f))) return 0.f;
+    return std::min({pointSegmentDistance(a, c, d), pointSegmentDistance(b, c, d), pointSegmentDistance(c, a, b),
+                     pointSegmentDistance(d, a, b)});
+}
+
+// The tyre sweeps a disc along its path; in the volume's frame (the axle along x, the path of
+// its centre along z from -halfPath to halfPath) the swept space is the slab |x| <= halfWidth
+// around the path's points within `reach`. A triangle that stays outside it is not met.
+bool triangleMeetsSweptDisc(const btVector3 p[3], float halfWidth, float halfPath, float reach) {
+    // The part of the triangle within the slab, then its shadow on the plane across the axle.
+    btVector3 in[5] = {p[0], p[1], p[2]}, out[5];
+    int n = 3;
+    for (const float side : {1.f, -1.f}) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const btVector3& a = in[i];
+            const btVector3& b = in[(i + 1) % n];
+            const float da = side * a.x() - halfWidth, db = side * b.x() - halfWidth;
+            if (da <= 0.f) out[m++] = a;
+            if ((da < 0.f && db > 0.f) || (da > 0.f && db < 0.f)) out[m++] = a + (b - a) * (da / (da - db));
+        }
+        n = m;
+        std::copy(out, out + n, in);
+        if (n == 0) return false;
+    }
+    const glm::vec2 s0(0.f, -halfPath), s1(0.f, halfPath);
+    glm::vec2 q[5];
+    for (int i = 0; i < n; ++i) q[i] = glm::vec2(in[i].y(), in[i].z());
+    // The path's start inside the shadow; else the nearest the path comes to its outline.
+    bool inside = n >= 3;
+    float turn = 0.f;
+    for (int i = 0; i < n && inside; ++i) {
+        const float c = cross2(q[(i + 1) % n] - q[i], s0 - q[i]);
+        if (c != 0.f) {
+            if (turn != 0.f && (c > 0.f) != (turn > 0.f)) inside = false;
+            turn = c;
+        }
+    }
+    if (inside && turn != 0.f) return true;
+    float nearest = std::numeric_limits<float>::max();
+    for (int i = 0; i < n; ++i) nearest = std::min(nearest, segmentDistance(s0, s1, q[i], q[(i + 1) % n]));
+    return nearest <= reach;
+}
+
 // Bullet's sweep of the tyre against the triangles of a mesh that the mesh's tree finds along
 // the way, each one first tested against the volume the tyre can still reach. Bullet's own
 // answer for the triangles it is asked about, the closest of them kept.
@@ -358,6 +415,7 @@ struct MeshSweep : btTriangleConvexcastCallback {
                 p[k] = btVector3(d.dot(local.axis[0]), d.dot(local.axis[1]), d.dot(local.axis[2]));
             }
             if (!triangleMeetsBox(p, local.half)) return;
+            if (!triangleMeetsSweptDisc(p, local.half[0], local.half[2] - local.half[1], local.half[1])) return;
         }
         btTriangleConvexcastCallback::processTriangle(triangle, partId, triangleIndex);
     }
