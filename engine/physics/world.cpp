@@ -385,11 +385,25 @@ void PhysicsWorld::Impl::bodyLeaves(Rigidbody& b) {
 
 namespace {
 
-Rigidbody* owningBody(Collider& c, PhysicsWorld::Impl* world) {
-    for (Transform* t = &c.transform(); t; t = t->parent())
-        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>(); rb && rb->state() && rb->state()->world == world)
-            return rb;
-    return nullptr;
+// The nearest body of this world on the collider's object or above it. `seen` remembers the
+// answer for every transform walked, so colliders sharing ancestors walk them once.
+Rigidbody* owningBody(Collider& c, PhysicsWorld::Impl* world, std::unordered_map<const Transform*, Rigidbody*>& seen,
+                      std::vector<const Transform*>& walked) {
+    walked.clear();
+    Rigidbody* found = nullptr;
+    for (Transform* t = &c.transform(); t; t = t->parent()) {
+        if (auto it = seen.find(t); it != seen.end()) {
+            found = it->second;
+            break;
+        }
+        walked.push_back(t);
+        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>(); rb && rb->state() && rb->state()->world == world) {
+            found = rb;
+            break;
+        }
+    }
+    for (const Transform* t : walked) seen[t] = found;
+    return found;
 }
 
 float volumeOf(const Collider& c, glm::vec3 scale) {
@@ -472,9 +486,11 @@ void PhysicsWorld::Impl::syncStructure() {
                          [](Rigidbody* x, Rigidbody* y) { return x->state_->depth < y->state_->depth; });
         orderDirty = false;
     }
+    std::unordered_map<const Transform*, Rigidbody*> bodyOf;
+    std::vector<const Transform*> walked;
     for (Collider* c : colliders) {
         Collider::State* s = c->state_.get();
-        Rigidbody* body = owningBody(*c, this);
+        Rigidbody* body = owningBody(*c, this, bodyOf, walked);
         if (s->placed && (s->body != body || s->trigger != c->isTrigger)) unplaceCollider(*c);
         if (!s->placed) {
             s->body = body;
