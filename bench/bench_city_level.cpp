@@ -28,12 +28,13 @@ void buildLevel() {
     hw::Engine::get().loadSceneNow(hw::Engine::get().buildIndexOf("City"));
 }
 
-// The scene build alone. UI sprites are painted once per process, so only the first build pays
-// for them.
+// The scene build alone. UI sprites are painted once per process, at their first look-up: the
+// first build of the process pays for them, as a headless level run does, the later ones not.
 void BM_CityLevelBuild(benchmark::State& state) {
     for (auto _ : state) buildLevel();
     hw::Engine::get().reset();
 }
+BENCHMARK(BM_CityLevelBuild)->Name("BM_CityLevelFirstBuild")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CityLevelBuild)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_CityLevel1Drive(benchmark::State& state) {
