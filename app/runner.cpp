@@ -60,12 +60,16 @@ bool startInLevel(const RunOptions& o) {
 
 // Per-frame duties of the runner: the autopilot for each level scene that starts, and the
 // record of whether a level has run and how it ended.
+// Frames after a level controller appears in which the autopilot looks for the level's route.
+constexpr int64_t kRouteSearchFrames = 5;
+
 struct RunWatch {
     bool autopilot = false;
     bool levelRan = false;
     double outcomeAt = -1;
     hw::Ref<GameManager> level;     // the level controller seen last
     int64_t levelSince = 0;         // frame count when it was first seen
+    int64_t searchSince = 0;        // frame count from which the autopilot looks for a route
     hw::Ref<GameManager> piloted;   // the level the autopilot was given to
     hw::Ref<hw::GameObject> pilot;  // the autopilot's object
 
@@ -75,10 +79,13 @@ struct RunWatch {
         levelRan = true;
         if (level.get() != gm) {
             level = gm;
-            levelSince = hw::Time::frameCount();
+            levelSince = searchSince = hw::Time::frameCount();
         }
         if (outcomeAt < 0 && (outcome() == "won" || outcome() == "lost")) outcomeAt = hw::Time::realtimeSinceStartup();
         if (!autopilot || piloted.get() == gm) return;
+        // The route shows up with the level object, activated before the level's first frame; a
+        // level without one is not searched every frame of its run.
+        if (hw::Time::frameCount() > searchSince + kRouteSearchFrames) return;
         LevelRoute* route = hw::Engine::get().findObjectOfType<LevelRoute>();
         if (!route) return;
         piloted = gm;
@@ -91,6 +98,7 @@ struct RunWatch {
     void setAutopilot(bool on) {
         autopilot = on;
         if (on) {
+            searchSince = hw::Time::frameCount();
             tick();
             return;
         }
