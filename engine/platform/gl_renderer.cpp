@@ -566,8 +566,10 @@ struct GlRenderer::Impl {
     }
 
     GLuint texture(const SpriteRef& sprite) {
-        if (!sprite || sprite->width <= 0 || sprite->height <= 0 ||
-            sprite->rgba.size() < static_cast<size_t>(sprite->width) * static_cast<size_t>(sprite->height) * 4)
+        if (!sprite || sprite->width <= 0 || sprite->height <= 0) return whiteTexture;
+        // Painted here, at the first upload, for sprites whose pixels were left for later.
+        const std::vector<uint8_t>& rgba = sprite->pixels();
+        if (rgba.size() < static_cast<size_t>(sprite->width) * static_cast<size_t>(sprite->height) * 4)
             return whiteTexture;
         GpuTexture& t = textures[sprite.get()];
         if (t.source.lock() != sprite) {
@@ -580,7 +582,7 @@ struct GlRenderer::Impl {
         t.version = sprite->version;
         // Premultiplied, so that filtering never bleeds the colour of clear pixels.
         const size_t bytes = static_cast<size_t>(sprite->width) * static_cast<size_t>(sprite->height) * 4;
-        std::vector<uint8_t> px(sprite->rgba.begin(), sprite->rgba.begin() + static_cast<std::ptrdiff_t>(bytes));
+        std::vector<uint8_t> px(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(bytes));
         for (size_t i = 0; i < px.size(); i += 4) {
             const unsigned a = px[i + 3];
             for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>((px[i + c] * a + 127) / 255);

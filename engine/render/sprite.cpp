@@ -16,6 +16,16 @@ std::map<std::string, Entry, std::less<>>& library() {
 }
 } // namespace
 
+const std::vector<uint8_t>& Sprite::pixels() const {
+    if (paintOnNeed) {
+        // Moved out first, so the painter is dropped after its one run even if it looks back here.
+        auto paint = std::move(paintOnNeed);
+        paintOnNeed = nullptr;
+        paint(rgba);
+    }
+    return rgba;
+}
+
 void registerSprite(std::shared_ptr<Sprite> sprite) {
     if (!sprite) return;
     std::string name = sprite->name;

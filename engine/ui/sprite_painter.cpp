@@ -86,12 +86,22 @@ Paint radial(glm::vec4 inner, glm::vec4 outer, glm::vec2 centre, float radius) {
     };
 }
 
-Painter::Painter(int width, int height)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)),
-      premultiplied_(static_cast<size_t>(width_) * static_cast<size_t>(height_), glm::vec4(0.f)) {}
+Painter::Painter(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
 
 void Painter::fill(const Shape& shape, const Paint& paint, float softness) {
-    const float soft = std::max(softness, 1e-3f);
+    pending_.push_back(Fill{shape, paint, softness});
+}
+
+void Painter::paintPending() const {
+    if (pending_.empty() && !premultiplied_.empty()) return;
+    if (premultiplied_.empty())
+        premultiplied_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), glm::vec4(0.f));
+    for (const Fill& f : pending_) rasterise(f);
+    pending_.clear();
+}
+
+void Painter::rasterise(const Fill& f) const {
+    const float soft = std::max(f.softness, 1e-3f);
     // A pixel is touched only where the distance is below soft / 2. Distances change by at most
     // one per pixel, so a tile whose centre lies farther than that plus its half-diagonal (and a
     // margin for rounding) has no touched pixel and is skipped whole.
@@ -100,13 +110,13 @@ void Painter::fill(const Shape& shape, const Paint& paint, float softness) {
     for (int ty = 0; ty < height_; ty += kTile)
         for (int tx = 0; tx < width_; tx += kTile) {
             const int x1 = std::min(tx + kTile, width_), y1 = std::min(ty + kTile, height_);
-            if (shape({(tx + x1) * 0.5f, (ty + y1) * 0.5f}) > reach) continue;
+            if (f.shape({(tx + x1) * 0.5f, (ty + y1) * 0.5f}) > reach) continue;
             for (int y = ty; y < y1; ++y)
                 for (int x = tx; x < x1; ++x) {
                     const glm::vec2 p{x + 0.5f, y + 0.5f};
-                    const float coverage = std::clamp(0.5f - shape(p) / soft, 0.f, 1.f);
+                    const float coverage = std::clamp(0.5f - f.shape(p) / soft, 0.f, 1.f);
                     if (coverage <= 0.f) continue;
-                    const glm::vec4 c = paint(p);
+                    const glm::vec4 c = f.paint(p);
                     const float a = std::clamp(c.a, 0.f, 1.f) * coverage;
                     glm::vec4& dst = premultiplied_[static_cast<size_t>(y) * width_ + x];
                     dst = glm::vec4(glm::vec3(c) * a, a) + dst * (1.f - a);
@@ -115,8 +125,24 @@ void Painter::fill(const Shape& shape, const Paint& paint, float softness) {
 }
 
 glm::vec4 Painter::pixel(int x, int y) const {
+    paintPending();
     const glm::vec4 c = premultiplied_[static_cast<size_t>(y) * width_ + x];
     return c.a > 0.f ? glm::vec4(glm::vec3(c) / c.a, c.a) : glm::vec4(0.f);
+}
+
+void Painter::writeRgba(std::vector<uint8_t>& out) const {
+    paintPending();
+    out.resize(static_cast<size_t>(width_) * height_ * 4);
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    for (int row = 0; row < height_; ++row)
+        for (int x = 0; x < width_; ++x) {
+            const glm::vec4 c = pixel(x, height_ - 1 - row);
+            uint8_t* px = &out[(static_cast<size_t>(row) * width_ + x) * 4];
+            px[0] = byte(c.r);
+            px[1] = byte(c.g);
+            px[2] = byte(c.b);
+            px[3] = byte(c.a);
+        }
 }
 
 std::shared_ptr<Sprite> Painter::toSprite(std::string name) const {
@@ -124,17 +150,8 @@ std::shared_ptr<Sprite> Painter::toSprite(std::string name) const {
     s->name = std::move(name);
     s->width = width_;
     s->height = height_;
-    s->rgba.resize(static_cast<size_t>(width_) * height_ * 4);
-    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-    for (int row = 0; row < height_; ++row)
-        for (int x = 0; x < width_; ++x) {
-            const glm::vec4 c = pixel(x, height_ - 1 - row);
-            uint8_t* out = &s->rgba[(static_cast<size_t>(row) * width_ + x) * 4];
-            out[0] = byte(c.r);
-            out[1] = byte(c.g);
-            out[2] = byte(c.b);
-            out[3] = byte(c.a);
-        }
+    // A copy, so the painter may go on (or go away) without changing the sprite.
+    s->paintOnNeed = [copy = *this](std::vector<uint8_t>& out) { copy.writeRgba(out); };
     return s;
 }
 

@@ -44,6 +44,8 @@ Paint vertical(glm::vec4 bottom, glm::vec4 top, float y0, float y1);
 // From `inner` at the centre to `outer` at `radius`.
 Paint radial(glm::vec4 inner, glm::vec4 outer, glm::vec2 centre, float radius);
 
+// Fills are recorded and rasterised only when pixels are first asked for, so a sprite made from
+// a painter knows its size at once and is painted at its first Sprite::pixels().
 class Painter {
 public:
     Painter(int width, int height);
@@ -51,15 +53,30 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // Blends `paint` over the pixels covered by `shape`; `softness` widens the edge (pixels).
+    // Fills apply in the order they are made.
     void fill(const Shape& shape, const Paint& paint, float softness = 1.f);
-    // Straight-alpha colour of a pixel (x right, y up from the bottom row).
+    // Straight-alpha colour of a pixel (x right, y up from the bottom row); rasterises the
+    // fills made so far.
     glm::vec4 pixel(int x, int y) const;
-    // The picture as a sprite (rows from the top, RGBA8).
+    // The picture as a sprite (rows from the top, RGBA8) of this painter's size, holding the
+    // fills made so far; its pixels are painted at its first pixels() call.
     std::shared_ptr<Sprite> toSprite(std::string name) const;
 
 private:
+    struct Fill {
+        Shape shape;
+        Paint paint;
+        float softness;
+    };
+    // Rasterises the fills not yet applied.
+    void paintPending() const;
+    void rasterise(const Fill& f) const;
+    void writeRgba(std::vector<uint8_t>& out) const;
+
     int width_, height_;
-    std::vector<glm::vec4> premultiplied_;
+    mutable std::vector<Fill> pending_;
+    // Allocated at the first rasterisation.
+    mutable std::vector<glm::vec4> premultiplied_;
 };
 
 } // namespace hw::paint

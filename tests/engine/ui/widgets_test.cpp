@@ -81,11 +81,12 @@ TEST(UiSprites, EveryPaintedSpriteIsRegisteredAndNotBlank) {
     for (const std::string& name : ui::uiSpriteNames()) {
         SpriteRef s = findSprite(name);
         ASSERT_TRUE(s) << name;
-        ASSERT_EQ(s->rgba.size(), static_cast<size_t>(s->width * s->height * 4)) << name;
+        const std::vector<uint8_t>& rgba = s->pixels();
+        ASSERT_EQ(rgba.size(), static_cast<size_t>(s->width * s->height * 4)) << name;
         int opaque = 0, clear = 0;
-        for (size_t i = 3; i < s->rgba.size(); i += 4) {
-            opaque += s->rgba[i] > 200;
-            clear += s->rgba[i] == 0;
+        for (size_t i = 3; i < rgba.size(); i += 4) {
+            opaque += rgba[i] > 200;
+            clear += rgba[i] == 0;
         }
         EXPECT_GT(opaque, 0) << name << " draws nothing";
         if (name != "ui/backdrop") {
@@ -102,7 +103,7 @@ TEST(UiSprites, PainterCoversShapesWithSoftEdges) {
     // A pixel centre exactly on the edge is half covered.
     EXPECT_NEAR(p.pixel(12, 8).a, 0.5f, 0.02f);
     std::shared_ptr<Sprite> s = p.toSprite("t");
-    EXPECT_EQ(s->rgba[(15 * 16 + 8) * 4 + 3], 0) << "rows go from the top";
+    EXPECT_EQ(s->pixels()[(15 * 16 + 8) * 4 + 3], 0) << "rows go from the top";
 }
 
 TEST(UiSprites, PainterReachesEveryPixelOfWideSoftEdgesOnOddSizedCanvases) {
@@ -118,6 +119,36 @@ TEST(UiSprites, PainterReachesEveryPixelOfWideSoftEdgesOnOddSizedCanvases) {
                 ASSERT_FLOAT_EQ(p.pixel(x, y).a, want) << softness << " at " << x << "," << y;
             }
     }
+}
+
+TEST(UiSprites, PaintedSpriteKnowsItsSizeAtOnceAndItsPixelsAtFirstNeed) {
+    int paints = 0;
+    paint::Painter p(20, 10);
+    p.fill(paint::roundRect({10, 5}, {8, 3}, 2), [&](glm::vec2) {
+        ++paints;
+        return glm::vec4(0, 0, 1, 1);
+    });
+    std::shared_ptr<Sprite> s = p.toSprite("t");
+    EXPECT_EQ(s->width, 20);
+    EXPECT_EQ(s->height, 10);
+    EXPECT_FALSE(s->painted());
+    EXPECT_EQ(paints, 0) << "nothing is painted before the pixels are needed";
+
+    // Fills after toSprite belong to the painter only.
+    p.fill(paint::circle({10, 5}, 50), paint::solid({1, 0, 0, 1}));
+    const std::vector<uint8_t>& px = s->pixels();
+    EXPECT_TRUE(s->painted());
+    const int once = paints;
+    EXPECT_GT(once, 0);
+    EXPECT_EQ(&s->pixels(), &px);
+    EXPECT_EQ(paints, once) << "painted once";
+    ASSERT_EQ(px.size(), 20u * 10u * 4u);
+    const uint8_t* centre = &px[(5 * 20 + 10) * 4];
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[2], 255);
+    EXPECT_EQ(centre[3], 255);
+    EXPECT_EQ(px[3], 0) << "the corner stays clear";
+    EXPECT_EQ(p.pixel(0, 0), glm::vec4(1, 0, 0, 1)) << "the painter went on with its own fills";
 }
 
 } // namespace
