@@ -5,11 +5,19 @@
 
 namespace hw {
 
+namespace {
+// Room for `more` elements, doubling the capacity when it runs out so appends stay amortised.
+template <class T>
+void makeRoom(std::vector<T>& v, size_t more) {
+    const size_t need = v.size() + more;
+    if (need > v.capacity()) v.reserve(std::max(need, v.capacity() * 2));
+}
+} // namespace
+
 void Mesh::changed() {
     ++version;
     if (positions.empty()) {
-        boundsMin = boundsMax = sphereCentre = glm::vec3(0.f);
-        sphereRadius = 0.f;
+        boundsMin = boundsMax = glm::vec3(0.f);
         return;
     }
     boundsMin = boundsMax = positions.front();
@@ -17,13 +25,19 @@ void Mesh::changed() {
         boundsMin = glm::min(boundsMin, p);
         boundsMax = glm::max(boundsMax, p);
     }
-    sphereCentre = (boundsMin + boundsMax) * 0.5f;
+}
+
+float Mesh::sphereRadius() const {
+    if (radiusVersion_ == version) return radius_;
+    const glm::vec3 centre = sphereCentre();
     float r2 = 0.f;
     for (const glm::vec3& p : positions) {
-        const glm::vec3 d = p - sphereCentre;
+        const glm::vec3 d = p - centre;
         r2 = std::max(r2, glm::dot(d, d));
     }
-    sphereRadius = std::sqrt(r2);
+    radius_ = std::sqrt(r2);
+    radiusVersion_ = version;
+    return radius_;
 }
 
 bool Mesh::valid(std::string* reason) const {
@@ -53,24 +67,30 @@ void appendMesh(Mesh& dst, const Mesh& src, const glm::mat4& transform, glm::vec
     if (colours) dst.colors.resize(base, glm::vec4(1.f));
     if (uvs) dst.uvs.resize(base, glm::vec2(0.f));
 
-    dst.positions.reserve(base + n);
-    dst.normals.reserve(base + n);
+    makeRoom(dst.positions, n);
+    makeRoom(dst.normals, n);
+    if (colours) makeRoom(dst.colors, n);
+    if (uvs) makeRoom(dst.uvs, n);
+    if (base == 0 && n > 0) dst.boundsMin = dst.boundsMax = glm::vec3(transform * glm::vec4(src.positions[0], 1.f));
     for (size_t i = 0; i < n; ++i) {
-        dst.positions.push_back(glm::vec3(transform * glm::vec4(src.positions[i], 1.f)));
+        const glm::vec3 p = glm::vec3(transform * glm::vec4(src.positions[i], 1.f));
+        dst.boundsMin = glm::min(dst.boundsMin, p);
+        dst.boundsMax = glm::max(dst.boundsMax, p);
+        dst.positions.push_back(p);
         const glm::vec3 normal = i < src.normals.size() ? normalMatrix * src.normals[i] : glm::vec3(0, 1, 0);
         const float len = glm::length(normal);
         dst.normals.push_back(len > 0.f ? normal / len : glm::vec3(0, 1, 0));
         if (colours) dst.colors.push_back((i < src.colors.size() ? src.colors[i] : glm::vec4(1.f)) * tint);
         if (uvs) dst.uvs.push_back(i < src.uvs.size() ? src.uvs[i] : glm::vec2(0.f));
     }
-    dst.indices.reserve(dst.indices.size() + src.indices.size());
+    makeRoom(dst.indices, src.indices.size());
     for (size_t t = 0; t + 2 < src.indices.size(); t += 3) {
         const uint32_t a = src.indices[t] + static_cast<uint32_t>(base);
         const uint32_t b = src.indices[t + 1] + static_cast<uint32_t>(base);
         const uint32_t c = src.indices[t + 2] + static_cast<uint32_t>(base);
         dst.indices.insert(dst.indices.end(), {a, mirrored ? c : b, mirrored ? b : c});
     }
-    dst.changed();
+    ++dst.version;
 }
 
 } // namespace hw

@@ -25,25 +25,32 @@ struct Mesh {
 
     // Bumped by changed(); the renderer re-uploads a mesh whose version moved.
     uint32_t version = 1;
-    // Local-space bounds, kept by changed().
+    // Local-space box around the positions, kept by changed() and appendMesh().
     glm::vec3 boundsMin{0.f};
     glm::vec3 boundsMax{0.f};
-    glm::vec3 sphereCentre{0.f};
-    float sphereRadius = 0.f;
 
     // Call after editing the arrays: recomputes the bounds and bumps the version.
     void changed();
+    // The bounding sphere: centred on the box, through the farthest position. The radius is
+    // worked out at the first call after a change (one pass over the positions) and kept.
+    glm::vec3 sphereCentre() const { return (boundsMin + boundsMax) * 0.5f; }
+    float sphereRadius() const;
     size_t triangleCount() const { return indices.size() / 3; }
     // True when the arrays agree in length and every index names a vertex; otherwise false with
     // what is wrong in `reason` (if given). The renderer draws only valid meshes.
     bool valid(std::string* reason = nullptr) const;
+
+private:
+    mutable uint32_t radiusVersion_ = 0;
+    mutable float radius_ = 0.f;
 };
 
 using MeshRef = std::shared_ptr<const Mesh>;
 
 // Appends `src` to `dst`, positions and normals transformed by `transform` (mirroring
 // transforms keep triangles facing out), colours multiplied by `tint`. Texture coordinates are
-// kept when either mesh has them (0 where one has none). Calls dst.changed().
+// kept when either mesh has them (0 where one has none). Bumps dst's version and grows its
+// bounds; the arrays grow geometrically, so a run of appends costs in proportion to its total.
 void appendMesh(Mesh& dst, const Mesh& src, const glm::mat4& transform, glm::vec4 tint = glm::vec4(1.f));
 
 } // namespace hw

@@ -14,9 +14,9 @@ void MeshRenderer::worldBounds(glm::vec3& centre, float& radius) const {
         radius = 0.f;
         return;
     }
-    centre = t.transformPoint(mesh->sphereCentre);
+    centre = t.transformPoint(mesh->sphereCentre());
     const glm::vec3 s = glm::abs(t.lossyScale());
-    radius = mesh->sphereRadius * std::max({s.x, s.y, s.z});
+    radius = mesh->sphereRadius() * std::max({s.x, s.y, s.z});
 }
 
 } // namespace hw

@@ -56,7 +56,7 @@ TEST(MeshShapes, SolidsAreFlatClosedOutwardFacingAndSized) {
             EXPECT_GT(glm::dot(m->normals[m->indices[t]], centroid), 0.f) << s.name << " triangle " << t / 3 << " faces in";
         }
         for (const glm::vec3& p : m->positions)
-            EXPECT_LE(glm::length(p - m->sphereCentre), m->sphereRadius + 1e-4f) << s.name;
+            EXPECT_LE(glm::length(p - m->sphereCentre()), m->sphereRadius() + 1e-4f) << s.name;
     }
 }
 
@@ -129,6 +129,28 @@ TEST(MeshShapes, AppendKeepsMirroredPartsFacingOut) {
     for (size_t t = 12 * 3; t < merged.indices.size(); t += 3) {
         const uint32_t a = merged.indices[t];
         EXPECT_GT(glm::dot(merged.normals[a], merged.positions[a] - mirroredCentre), 0.f);
+    }
+}
+
+TEST(MeshShapes, AppendedBoundsMatchARecountAfterEachAppend) {
+    // Each append grows the bounds from what it adds; reading the sphere between appends must
+    // never leave a stale radius behind.
+    const auto box = makeBox({1, 2, 1}, {1, 1, 1, 1});
+    const glm::vec3 places[] = {{0, 0, 0}, {0.2f, 0, 0}, {-30, 4, 2}, {10, -8, 50}, {0, 0, 0}, {-60, 0, -60}};
+    Mesh merged;
+    for (const glm::vec3& at : places) {
+        const uint32_t before = merged.version;
+        const float radiusBefore = merged.sphereRadius();
+        appendMesh(merged, *box, glm::rotate(glm::translate(glm::mat4(1), at), 0.5f, glm::vec3(0, 1, 0)));
+        EXPECT_NE(merged.version, before);
+        Mesh recount = merged;
+        recount.changed();
+        EXPECT_EQ(merged.boundsMin, recount.boundsMin);
+        EXPECT_EQ(merged.boundsMax, recount.boundsMax);
+        EXPECT_FLOAT_EQ(merged.sphereRadius(), recount.sphereRadius());
+        EXPECT_GE(merged.sphereRadius(), radiusBefore - 1e-4f);
+        for (const glm::vec3& p : merged.positions)
+            EXPECT_LE(glm::length(p - merged.sphereCentre()), merged.sphereRadius() + 1e-4f);
     }
 }
 
