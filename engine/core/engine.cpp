@@ -4,6 +4,7 @@
 #include "engine/core/time.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace hw {
 
@@ -416,12 +417,26 @@ void Engine::destroyNow(GameObject& object) {
         }
     }
     forgetDestroyed();
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* o = *it;
-        auto& objs = o->scene_->objects_;
-        auto found = std::find_if(objs.begin(), objs.end(), [&](auto& p) { return p.get() == o; });
-        if (found != objs.end()) objs.erase(found);
+    // One pass over each scene the subtree lives in takes its objects out, keeping the order of
+    // the rest; they are then freed children first, as they were visited backwards.
+    const std::unordered_set<GameObject*> inSubtree(subtree.begin(), subtree.end());
+    std::vector<Scene*> scenes;
+    for (GameObject* o : subtree)
+        if (std::find(scenes.begin(), scenes.end(), o->scene_) == scenes.end()) scenes.push_back(o->scene_);
+    std::unordered_set<GameObject*> owned;
+    for (Scene* scene : scenes) {
+        auto& objs = scene->objects_;
+        auto kept = objs.begin();
+        for (auto& p : objs) {
+            if (inSubtree.count(p.get()))
+                owned.insert(p.release());
+            else
+                *kept++ = std::move(p);
+        }
+        objs.erase(kept, objs.end());
     }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        if (owned.count(*it)) delete *it;
 }
 
 void Engine::flushDestroy() {

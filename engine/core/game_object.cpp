@@ -15,8 +15,10 @@ GameObject::~GameObject() {
         c->markDirty();
     }
     if (transform_.parent_) {
+        // Searched from the back: a subtree is freed last child first, so that is where it sits.
         auto& siblings = transform_.parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &transform_), siblings.end());
+        auto it = std::find(siblings.rbegin(), siblings.rend(), &transform_);
+        if (it != siblings.rend()) siblings.erase(std::next(it).base());
     }
 }
 

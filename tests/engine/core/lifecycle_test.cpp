@@ -129,6 +129,36 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndHandlesReadEmpty
     EXPECT_EQ(findObject("v"), nullptr);
 }
 
+TEST_F(LifecycleTest, DestroyingSubtreesFreesChildrenFirstAndKeepsTheOrderOfTheRest) {
+    // Freed objects say so from their destructor; the scene keeps the rest in creation order.
+    struct FreeRecorder : Component {
+        std::string label;
+        ~FreeRecorder() override { g_events.push_back(label + ":freed"); }
+    };
+    auto make = [](const std::string& name, GameObject* parent) {
+        GameObject* o = createObject(name, parent);
+        o->addComponent<FreeRecorder>()->label = name;
+        return o;
+    };
+    GameObject* a = make("a", nullptr);
+    make("a11", make("a1", a));
+    make("a2", a);
+    make("b", nullptr);
+    GameObject* c = make("c", nullptr);
+    make("c1", c);
+    make("d", nullptr);
+    frame();
+    g_events.clear();
+    destroy(c);
+    destroy(a);
+    frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"c1:freed", "c:freed", "a2:freed", "a11:freed", "a1:freed", "a:freed"}));
+    std::vector<std::string> left;
+    for (const auto& o : Engine::get().activeScene()->objects()) left.push_back(o->name);
+    EXPECT_EQ(left, (std::vector<std::string>{"b", "d"}));
+    EXPECT_NE(findObject("d"), nullptr);
+}
+
 TEST_F(LifecycleTest, AComponentDestroyedTwiceInAFrameGoesOnce) {
     Recorder* r = make("twice");
     frame();
