@@ -154,6 +154,15 @@ struct WheelCollider::State {
     int passes = 1;
     // Accumulated impulses of this step (and warm start for the next).
     float lambdaN = 0, lambdaStop = 0, lambdaF = 0, lambdaS = 0, lambdaBrake = 0;
+    // A wheel rolled onto its side touches as a solid: one contact row along the ground's normal
+    // and two friction rows across it, at the deepest point the tyre meets, instead of the rows
+    // above.
+    bool solid = false;
+    std::unique_ptr<btCollisionObject> solidProbe;  // the tyre where it stands, for the contact test
+    btVector3 pointC, dirC, dirT1, dirT2, crossC, crossT1, crossT2, angC, angT1, angT2;
+    float kC = 0, kT1 = 0, kT2 = 0, biasC = 0, muC = 0;
+    float groundC = 0, groundT1 = 0, groundT2 = 0;
+    float lambdaC = 0, lambdaT1 = 0, lambdaT2 = 0;
     // Static hold anchor: where the wheel top stood when the hold began.
     bool anchored = false;
     glm::vec3 anchor{0.f};

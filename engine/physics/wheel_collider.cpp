@@ -54,6 +54,7 @@ void push(btSolverBody& b, const btVector3& dir, const btVector3& ang, float imp
 // Warm start: last step's impulses, so the rows start near their answer and a parked chassis
 // does not sink or creep while the iterations converge.
 void warmStart(WheelCollider::State& w, btSolverBody& b) {
+    if (w.solid) return;
     w.lambdaN *= w.springOn ? 1.f : 0.f;
     w.lambdaStop = 0.f;
     w.lambdaF *= kWarmStart;
@@ -82,8 +83,34 @@ struct ChassisVelocity {
     }
 };
 
+float solveSolidRows(WheelCollider::State& w, ChassisVelocity& v) {
+    float residual = 0.f;
+    {
+        const float jv = v.along(w.dirC, w.crossC) - w.groundC;
+        const float next = std::max(0.f, w.lambdaC - (jv - w.biasC) / w.kC);
+        const float applied = next - w.lambdaC;
+        w.lambdaC = next;
+        if (applied != 0.f) v.apply(w.dirC, w.angC, applied);
+        residual += applied * applied;
+    }
+    const float bound = w.muC * w.lambdaC;
+    auto friction = [&](const btVector3& dir, const btVector3& cross, const btVector3& ang, float k, float ground,
+                        float& lambda) {
+        const float jv = v.along(dir, cross) - ground;
+        const float next = clampf(lambda - jv / k, -bound, bound);
+        const float applied = next - lambda;
+        lambda = next;
+        if (applied != 0.f) v.apply(dir, ang, applied);
+        residual += applied * applied;
+    };
+    friction(w.dirT1, w.crossT1, w.angT1, w.kT1, w.groundT1, w.lambdaT1);
+    friction(w.dirT2, w.crossT2, w.angT2, w.kT2, w.groundT2, w.lambdaT2);
+    return residual;
+}
+
 float solveRows(WheelCollider::State& w, btSolverBody& body) {
     ChassisVelocity v(body);
+    if (w.solid) return solveSolidRows(w, v);
     float residual = 0.f;
     // Suspension: a soft row (implicit spring and damper) that can only push.
     if (w.springOn) {
@@ -180,9 +207,12 @@ void forEachWheel(btTypedConstraint** constraints, int n, btAlignedObjectArray<b
 // pushes them aside (a knocked-over barrel or a dropped crate is not a ramp).
 constexpr float kDebrisMass = 20.f;
 
+// A body jointed to the chassis without collision (a trailer over the tractor's rear tyres) is
+// no ground for its tyres either: Bullet keeps that pair in the chassis' ignore list.
 bool probeMayHit(const btCollisionObject* o, const Rigidbody* self) {
     const auto* p = static_cast<const Proxy*>(o->getUserPointer());
     if (!p || (self && p->body == self)) return false;
+    if (self && self->state() && self->state()->rb && !self->state()->rb->checkCollideWith(o)) return false;
     if (p->kind == ProxyKind::Body && p->body && !p->body->isKinematic && p->body->mass < kDebrisMass) return false;
     return p->kind == ProxyKind::Body || p->kind == ProxyKind::StaticSolid;
 }
@@ -706,7 +736,7 @@ Rigidbody* chassisOf(WheelCollider& w, PhysicsWorld::Impl* world) {
 bool finiteWheel(const WheelCollider::State& s) {
     return std::isfinite(s.omega) && std::isfinite(s.spinAngle) && std::isfinite(s.lambdaN) && std::isfinite(s.lambdaF) &&
            std::isfinite(s.lambdaS) && std::isfinite(s.lambdaBrake) && std::isfinite(s.lambdaStop) &&
-           std::isfinite(s.extension);
+           std::isfinite(s.lambdaC) && std::isfinite(s.lambdaT1) && std::isfinite(s.lambdaT2) && std::isfinite(s.extension);
 }
 
 // The tyre's sweep this step, from the wheel's pose in s (top, up, steerRot): from `r` above the
@@ -787,6 +817,87 @@ void spinFree(WheelCollider& w, WheelCollider::State& s, float dt) {
     const float stop = std::max(0.f, w.brakeTorque) * dt / s.inertia;
     s.omega = std::abs(s.omega) <= stop ? 0.f : s.omega - std::copysign(stop, s.omega);
     s.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.inertia;
+}
+
+// Past this share of gravity along the axle (rolled 30 degrees from upright) the tyre no longer
+// stands on its tread: the suspension, which pushes only along its own axis, cannot keep it out of
+// the ground, so the tyre touches as a solid at the extension it had.
+constexpr float kRolledOver = 0.5f;
+constexpr float kSolidSlop = 0.01f;  // metres of overlap left alone, so a resting tyre does not chatter
+
+bool rolledOver(const WheelCollider::State& s, const btVector3& gravity) {
+    const float g = gravity.length();
+    if (g < 1e-6f) return false;
+    return std::abs(toBt(s.steerRot * glm::vec3(1, 0, 0)).dot(gravity) / g) > kRolledOver;
+}
+
+// The deepest point where the tyre meets a candidate, normal from the ground towards the tyre.
+struct DeepestContact : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* tyre;
+    bool found = false;
+    float distance = 0.f;  // metres, negative when overlapping
+    btVector3 normal{0, 1, 0}, point{0, 0, 0};
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+    explicit DeepestContact(const btCollisionObject* t) : tyre(t) {}
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        const float d = cp.getDistance();
+        if (found && d >= distance) return 0;
+        const btCollisionObjectWrapper* other = a->getCollisionObject() == tyre ? b : a;
+        found = true;
+        distance = d;
+        // Which side Bullet's normal is on depends on the order it chose for the pair: it is
+        // turned to face the tyre's centre, and the contact taken midway between the two surfaces.
+        normal = cp.m_normalWorldOnB;
+        point = (cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f;
+        if (normal.dot(tyre->getWorldTransform().getOrigin() - point) < 0.f) normal = -normal;
+        object = other->getCollisionObject();
+        child = other->m_index;
+        return 0;
+    }
+};
+
+// Prepares the solid rows of a rolled-over tyre against what it meets where it stands; false when
+// it meets nothing.
+bool prepareSolidContact(PhysicsWorld::Impl& impl, WheelCollider::State& s, btRigidBody& rb, float dt) {
+    if (!s.solidProbe) s.solidProbe = std::make_unique<btCollisionObject>();
+    s.solidProbe->setCollisionShape(s.sweepShape.get());
+    s.solidProbe->setWorldTransform(btTransform(toBt(s.steerRot), toBt(s.top - s.up * s.extension)));
+    DeepestContact cb(s.solidProbe.get());
+    for (const btCollisionObject* o : s.candidates)
+        impl.world.contactPairTest(s.solidProbe.get(), const_cast<btCollisionObject*>(o), cb);
+    if (!cb.found || !(cb.normal.length2() > 1e-8f) || !finite(cb.point)) return false;
+
+    const btVector3 n = cb.normal.normalized();
+    s.pointC = cb.point;
+    s.r = cb.point - rb.getCenterOfMassPosition();
+    const btMatrix3x3& invI = rb.getInvInertiaTensorWorld();
+    auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
+        cross = s.r.cross(d);
+        ang = (invI * cross) * rb.getAngularFactor();
+        return std::max(rb.getInvMass() * d.dot(d * rb.getLinearFactor()) + cross.dot(ang), 1e-9f);
+    };
+    s.dirC = n;
+    btPlaneSpace1(n, s.dirT1, s.dirT2);
+    s.kC = row(s.dirC, s.crossC, s.angC);
+    s.kT1 = row(s.dirT1, s.crossT1, s.angT1);
+    s.kT2 = row(s.dirT2, s.crossT2, s.angT2);
+    s.groundBody = nullptr;
+    btVector3 groundVel(0, 0, 0);
+    if (const btRigidBody* g = btRigidBody::upcast(cb.object); g && !g->isStaticObject()) {
+        s.groundBody = const_cast<btRigidBody*>(g);
+        groundVel = g->getVelocityInLocalPoint(cb.point - g->getCenterOfMassPosition());
+    }
+    s.groundC = groundVel.dot(s.dirC);
+    s.groundT1 = groundVel.dot(s.dirT1);
+    s.groundT2 = groundVel.dot(s.dirT2);
+    // Apart: it may close the gap within the step and no more; overlapping: pushed out gently.
+    s.biasC = cb.distance > 0.f ? -cb.distance / dt : kStopErp * std::max(0.f, -cb.distance - kSolidSlop) / dt;
+    const Collider* c = colliderOf(cb.object, cb.child);
+    s.muC = std::max(0.f, c ? c->material.dynamicFriction : PhysicsMaterial{}.dynamicFriction);
+    s.lambdaC = s.lambdaT1 = s.lambdaT2 = 0.f;
+    return true;
 }
 
 } // namespace
@@ -927,14 +1038,31 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         WheelCollider::State& s = *w.state_.get();
         const float r = s.radiusUsed;
         const float travel = std::max(w.suspensionDistance, 0.f);
-        probe(*this, s, sweeps[i], s.candidates, r, travel);
-
         btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;
         const bool dynamic = rb && !s.body->state_->appliedKinematic;
+        s.solid = false;
         if (rb && dynamic && (w.motorTorque != 0.f || w.brakeTorque != s.lastBrake || w.steerAngle != s.lastSteer))
-            rb->activate(true);
+            rb->activate(true);  // a steered tyre on its side may now press into the ground
         s.lastBrake = w.brakeTorque;
         s.lastSteer = w.steerAngle;
+
+        if (rolledOver(s, world.getGravity())) {
+            s.grounded = false;
+            s.groundBody = nullptr;
+            s.ground.reset();
+            s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
+            s.anchored = false;
+            s.hold = false;
+            s.extension = clampf(s.extension, 0.f, travel);
+            spinFree(w, s, dt);
+            if (!dynamic || !rb->isActive() || !prepareSolidContact(*this, s, *rb, dt)) continue;
+            s.solid = true;
+            s.active = true;
+            s.constraint->setEnabled(true);
+            continue;
+        }
+
+        probe(*this, s, sweeps[i], s.candidates, r, travel);
         if (s.grounded && dynamic && !rb->isActive()) continue;  // asleep: everything stays as it is
         if (!s.grounded || !dynamic) {
             if (s.grounded) s.omega = 0.f;
@@ -1052,8 +1180,10 @@ void PhysicsWorld::Impl::finishWheels(float dt) {
             s.hit.force = (s.lambdaN + s.lambdaStop) / dt;
             if (s.groundBody && s.groundBody->getInvMass() > 0.f) {
                 // The ground body gets the tyre's reaction at the next step.
-                const btVector3 impulse = s.dirN * s.lambdaN + s.dirStop * s.lambdaStop + s.dirF * s.lambdaF + s.dirS * s.lambdaS;
-                const btVector3 p = toBt(s.hit.point);
+                const btVector3 impulse =
+                    s.solid ? s.dirC * s.lambdaC + s.dirT1 * s.lambdaT1 + s.dirT2 * s.lambdaT2
+                            : s.dirN * s.lambdaN + s.dirStop * s.lambdaStop + s.dirF * s.lambdaF + s.dirS * s.lambdaS;
+                const btVector3 p = s.solid ? s.pointC : toBt(s.hit.point);
                 s.groundBody->applyImpulse(-impulse, p - s.groundBody->getCenterOfMassPosition());
                 s.groundBody->activate(true);
             }
@@ -1067,6 +1197,7 @@ void PhysicsWorld::Impl::finishWheels(float dt) {
             s.nonFiniteLogged = true;
             s.omega = s.spinAngle = 0.f;
             s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
+            s.lambdaC = s.lambdaT1 = s.lambdaT2 = 0.f;
             s.extension = std::max(w.suspensionDistance, 0.f);
         }
     }

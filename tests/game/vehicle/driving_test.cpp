@@ -324,33 +324,99 @@ TEST_F(DrivingTest, TheSameInputLogGivesTheSameRun) {
     EXPECT_TRUE(sameRun(runs[0], runs[1], at)) << "the runs part at step " << at / 4;
 }
 
-// An hour of simulated random driving in a walled arena: never a non-finite value, never a
-// tyre sunk into the ground.
-TEST_F(DrivingTest, AnHourOfRandomInputsStaysFiniteAndAboveGround) {
-    arena();
-    Rig rig = spawn(0);
-    RandomDriver driver{1234};
-    const std::vector<hw::WheelCollider*> wheels = rig.wheels();
-    float lowest = 1e9f, fastest = 0.f;
-    int frames = 0;
-    bool bad = false;
-    for (; frames < 36000 && !bad; ++frames) {  // 0.1 s frames of 5 physics steps
-        if (frames % 50 == 0) driver.drive(rig);  // every 5 s
-        frame(0.1f);
-        for (hw::Rigidbody* b : {rig.body, rig.trailerBody})
-            bad = bad || !finite(b->velocity()) || !finite(b->angularVelocity()) || !finite(b->transform().position());
-        for (hw::WheelCollider* w : wheels) {
-            glm::vec3 p;
-            glm::quat q;
-            w->getWorldPose(p, q);
-            bad = bad || !finite(p) || !std::isfinite(w->rpm());
-            lowest = std::min(lowest, p.y - w->radius * 0.5f);
-        }
-        fastest = std::max(fastest, rig.speed());
-    }
-    std::printf("[hour] %d s simulated, top speed %.1f m/s, lowest tyre margin %.3f m\n", frames / 10, fastest, lowest);
-    EXPECT_FALSE(bad) << "non-finite state after " << frames / 10 << " s";
-    EXPECT_GT(lowest, 0.f) << "a wheel centre went more than half a radius below the ground";
+// How far the tyre reaches below the ground plane y = 0, metres, in whatever way it lies: its
+// rim when upright, its sidewall when the rig is on its side.
+float tyreDepth(const hw::WheelCollider& w) {
+    glm::vec3 p;
+    glm::quat q;
+    w.getWorldPose(p, q);
+    const glm::vec3 axle = q * glm::vec3(1, 0, 0);
+    const float across = std::sqrt(std::max(0.f, 1.f - axle.y * axle.y));
+    return w.radius * across + w.width * 0.5f * std::abs(axle.y) - p.y;
 }
+
+bool rigFinite(const Rig& rig) {
+    bool ok = true;
+    for (hw::Rigidbody* b : {rig.body, rig.trailerBody})
+        ok = ok && finite(b->velocity()) && finite(b->angularVelocity()) && finite(b->transform().position());
+    for (hw::WheelCollider* w : rig.wheels()) {
+        glm::vec3 p;
+        glm::quat q;
+        w->getWorldPose(p, q);
+        ok = ok && finite(p) && std::isfinite(w->rpm());
+    }
+    return ok;
+}
+
+// Random driving in a walled arena, a quarter of an hour per seed: never a non-finite value,
+// never a tyre sunk into the ground, also once the rig has rolled over (most of these seeds
+// roll it onto its side against a wall or in a hard turn).
+TEST_F(DrivingTest, RandomInputsStayFiniteAndAboveGroundThroughRollovers) {
+    int rolledOver = 0;
+    for (uint64_t seed : {1234u, 3u, 6u, 7u, 9u, 11u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        resetAll();
+        arena();
+        Rig rig = spawn(0);
+        RandomDriver driver{seed};
+        const std::vector<hw::WheelCollider*> wheels = rig.wheels();
+        float deepest = -1e9f;
+        bool ok = true, rolled = false;
+        int frames = 0;
+        for (; frames < 9000 && ok; ++frames) {  // 0.1 s frames of 5 physics steps
+            if (frames % 50 == 0) driver.drive(rig);  // every 5 s
+            frame(0.1f);
+            ok = rigFinite(rig);
+            for (hw::WheelCollider* w : wheels) deepest = std::max(deepest, tyreDepth(*w));
+            rolled = rolled || rig.truck->transform().up().y < 0.2f || rig.trailer->transform().up().y < 0.2f;
+        }
+        rolledOver += rolled ? 1 : 0;
+        std::printf("[random %llu] %d s, %s, deepest tyre reach below the ground %.3f m\n",
+                    static_cast<unsigned long long>(seed), frames / 10, rolled ? "rolled over" : "stayed upright", deepest);
+        EXPECT_TRUE(ok) << "non-finite state after " << frames / 10 << " s";
+        EXPECT_LT(deepest, 0.25f) << "a tyre went more than half a radius into the ground";
+    }
+    EXPECT_GE(rolledOver, 3) << "the seeds no longer roll the rig over; pick seeds that do";
+}
+
+struct Overturn {
+    const char* name;
+    float rollDegrees;  // about the rig's forward axis
+};
+
+class OverturnedTest : public VehicleWorld, public ::testing::WithParamInterface<Overturn> {};
+
+// Dropped from 2.5 m on its side or roof, the rig comes to rest on the ground: nothing non-finite,
+// no tyre through the ground, no body into it (the trailer's centre of mass lies above its deck), and still after a few seconds (no jitter or creep).
+TEST_P(OverturnedTest, RestsOnTheGroundWithoutTunnellingOrJitter) {
+    const Overturn& c = GetParam();
+    ground();
+    const glm::quat roll = glm::angleAxis(glm::radians(c.rollDegrees), glm::vec3(0, 0, 1));
+    Rig rig = spawn(0, {0.f, 2.5f, 0.f}, roll);
+    rig.car->inputs.yAxis = 1.f;  // the wheels spin in the air
+    rig.car->inputs.xAxis = 1.f;
+    float deepest = -1e9f, lowestBody = 1e9f;
+    bool ok = true;
+    for (int i = 0; i < 400; ++i) {
+        steps(1);
+        ok = ok && rigFinite(rig);
+        for (hw::WheelCollider* w : rig.wheels()) deepest = std::max(deepest, tyreDepth(*w));
+        lowestBody = std::min({lowestBody, rig.body->worldCenterOfMass().y, rig.trailerBody->worldCenterOfMass().y});
+    }
+    const glm::vec3 rest = rig.position(), trailerRest = rig.trailerPosition();
+    seconds(2.f);
+    const float crept = std::max(glm::distance(rig.position(), rest), glm::distance(rig.trailerPosition(), trailerRest));
+    std::printf("[%s] deepest tyre %.3f m, lowest centre of mass %.2f m, moved %.4f m in the last 2 s\n", c.name, deepest,
+                lowestBody, crept);
+    EXPECT_TRUE(ok);
+    EXPECT_LT(deepest, 0.1f) << "a tyre passed into the ground";
+    EXPECT_GT(lowestBody, -0.5f) << "a body fell into the ground";
+    EXPECT_LT(crept, 0.02f);
+    EXPECT_LT(rig.truck->transform().up().y, 0.5f) << "it stays overturned";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OverturnedTest,
+                         ::testing::Values(Overturn{"LeftSide", 90.f}, Overturn{"RightSide", -90.f}, Overturn{"Roof", 180.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
