@@ -270,6 +270,36 @@ TEST_F(WheelTest, TyresRollThroughLightLooseThingsButClimbHeavyOnes) {
     }
 }
 
+// A heavy plank under the rear tyres carries them, unless it is jointed to the chassis without
+// collision (a trailer bed over a tractor's rear axle): then they stand on the ground through it.
+TEST_F(WheelTest, TyresIgnoreABodyJointedToTheirChassisWithoutCollision) {
+    for (const bool jointed : {false, true}) {
+        SCOPED_TRACE(jointed ? "jointed" : "loose");
+        Engine::get().reset();
+        BoxCollider* slab = ground(0.9f);
+        GameObject* plank = createObject("Plank");
+        plank->transform().setPosition(glm::vec3(0.f, 0.075f, -1.4f));
+        plank->addComponent<BoxCollider>()->size = glm::vec3(2.4f, 0.15f, 0.8f);
+        plank->addComponent<Rigidbody>()->mass = 800.f;
+        Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f, 0.2f);
+        if (jointed) {
+            auto* hinge = plank->addComponent<HingeJoint>();
+            hinge->connectedBody = car.body;
+        }
+        seconds(2.f);
+        for (WheelCollider* w : {car.wheels[2], car.wheels[3]}) {
+            WheelHit hit;
+            ASSERT_TRUE(w->getGroundHit(hit));
+            EXPECT_EQ(hit.collider, jointed ? static_cast<Collider*>(slab) : plank->getComponent<BoxCollider>());
+            glm::vec3 p;
+            glm::quat q;
+            w->getWorldPose(p, q);
+            const float standsOn = jointed ? 0.f : 0.15f;
+            EXPECT_NEAR(p.y - kRadius, standsOn, 0.05f) << "the tyre's lowest point rests on what it touches";
+        }
+    }
+}
+
 TEST_F(WheelTest, TooStiffSpringIsLoweredToFiveStepsPeriodWithALogLine) {
     LogCapture log;
     ground();
