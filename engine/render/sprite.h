@@ -23,7 +23,7 @@ struct Sprite {
     uint32_t version = 1;
     // Fills `rgba` at the first pixels() call; runs once and is then dropped. Empty for a sprite
     // made with its pixels.
-    mutable std::function<void(std::vector<uint8_t>& rgba)> paintOnNeed;
+    mutable std::function<void(std::vector<uint8_t>& rgba)> paintOnNeed{};
 
     // The pixels, painted now if they were left for later. Main thread only; the reference
     // lives as long as the sprite.
