@@ -1,5 +1,6 @@
 #include "content/scenes/garage_scene.h"
 
+#include "content/scenes/rain.h"
 #include "content/trucks/truck_data.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/audio/audio_source.h"
@@ -10,7 +11,6 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_shapes.h"
-#include "engine/render/particles.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/sprite.h"
 #include "engine/render/static_batch.h"
@@ -361,22 +361,16 @@ void yard(GameObject* root) {
 }
 
 void rain(GameObject* parent) {
-    GameObject* o = hw::createObject("Rain", parent);
-    o->transform().setPosition({20.f, 20.f, 26.f});
-    o->transform().setEulerAngles({90.f, 0.f, 0.f});  // emits downwards
-    auto* e = o->addComponent<hw::ParticleEmitter>();
-    e->shape = hw::EmitterShape::Box;
-    e->boxSize = {70.f, 28.f, 1.f};
-    e->maxParticles = 900;
-    e->emissionRate = 650.f;
-    e->startSpeed = 16.f;
-    e->gravityModifier = 0.4f;
-    e->startLifetime = 1.3f;
-    e->startSize = 0.07f;
-    e->stretch = 0.04f;
-    e->startColor = {0.8f, 0.86f, 0.96f, 0.65f};
-    e->fadeOut = false;
-    e->simulationSpace = hw::SimulationSpace::World;
+    RainShower shower;
+    shower.position = {20.f, 20.f, 26.f};
+    shower.area = {70.f, 28.f};
+    shower.rate = 650.f;
+    shower.maxParticles = 900;
+    shower.lifetime = 1.3f;
+    shower.size = 0.07f;
+    shower.stretch = 0.04f;
+    shower.color = {0.8f, 0.86f, 0.96f, 0.65f};
+    makeRain("Rain", parent, shower);
 }
 
 // --- The trucks on show ---

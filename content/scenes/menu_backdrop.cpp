@@ -1,6 +1,7 @@
 #include "content/scenes/menu_backdrop.h"
 
 #include "content/maps/map_kit.h"
+#include "content/scenes/rain.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
@@ -383,23 +384,12 @@ void buildScenery() {
 // --- Weather ---
 
 hw::ParticleEmitter* buildRain(const char* name, float rate, float alpha) {
-    GameObject* o = hw::createObject(name);
-    o->transform().setPosition({1304.f, 1021.f, 999.f});
-    o->transform().setEulerAngles({90.f, 0.f, 0.f});  // emits downwards
-    auto* e = o->addComponent<hw::ParticleEmitter>();
-    e->shape = hw::EmitterShape::Box;
-    e->boxSize = {46.f, 46.f, 1.f};
-    e->maxParticles = static_cast<int>(rate * 1.6f);
-    e->emissionRate = rate;
-    e->startSpeed = 16.f;
-    e->gravityModifier = 0.4f;
-    e->startLifetime = 1.4f;
-    e->startSize = 0.06f;
-    e->stretch = 0.035f;
-    e->startColor = {0.82f, 0.86f, 0.96f, alpha};
-    e->fadeOut = false;
-    e->simulationSpace = hw::SimulationSpace::World;
-    return e;
+    RainShower shower;
+    shower.position = {1304.f, 1021.f, 999.f};
+    shower.rate = rate;
+    shower.maxParticles = static_cast<int>(rate * 1.6f);
+    shower.color.a = alpha;
+    return makeRain(name, nullptr, shower);
 }
 
 GameObject* buildThunder() {

@@ -1,5 +1,6 @@
 #include "content/scenes/showcase.h"
 
+#include "content/scenes/rain.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -8,7 +9,6 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_shapes.h"
-#include "engine/render/particles.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/sprite.h"
 #include "engine/render/static_batch.h"
@@ -174,22 +174,12 @@ void truck(GameObject* root) {
 }
 
 void rain(GameObject* parent) {
-    GameObject* o = hw::createObject("Rain", parent);
-    o->transform().setPosition({0, 16, 4});
-    o->transform().setEulerAngles({90, 0, 0});  // emits downwards
-    auto* e = o->addComponent<hw::ParticleEmitter>();
-    e->shape = hw::EmitterShape::Box;
-    e->boxSize = {44, 44, 1};
-    e->maxParticles = 1100;
-    e->emissionRate = 700.f;
-    e->startSpeed = 16.f;
-    e->gravityModifier = 0.4f;
-    e->startLifetime = 1.3f;
-    e->startSize = 0.06f;
-    e->stretch = 0.035f;
-    e->startColor = {0.78f, 0.84f, 0.95f, 0.6f};
-    e->fadeOut = false;
-    e->simulationSpace = hw::SimulationSpace::World;
+    RainShower shower;
+    shower.position = {0, 16, 4};
+    shower.area = {44, 44};
+    shower.lifetime = 1.3f;
+    shower.color = {0.78f, 0.84f, 0.95f, 0.6f};
+    makeRain("Rain", parent, shower);
 }
 
 void ui() {
