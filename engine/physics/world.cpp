@@ -234,6 +234,10 @@ PhysicsWorld::Impl::Impl() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setForceUpdateAllAabbs(false);
     world.getSolverInfo().m_numIterations = 10;
+    // An island whose rows all but stopped changing (the squared impulse changes of one pass sum
+    // below this, in N^2 s^2: under 0.03 N s in all, a millionth of a m/s on a loaded truck) has
+    // converged; the passes left would not move it.
+    world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-3f;
     gCalculateCombinedFrictionCallback = averageFriction;
     gCalculateCombinedRestitutionCallback = averageRestitution;
 }
