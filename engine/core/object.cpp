@@ -4,16 +4,16 @@
 
 namespace hw {
 
+// A plain pointer, zero before any constructor runs, so that objects made by other statics'
+// initialisers find it; made at the first object. Slot 0 is never handed out, so a default
+// ObjectId never reads alive. The tables are never freed: objects owned by other statics may
+// outlive any static of this file at exit.
+std::vector<detail::ObjectSlot>* detail::objectSlots = nullptr;
+
 namespace {
-struct Slot {
-    uint32_t generation = 1;
-    bool used = false;
-};
-// Slot 0 is never handed out, so a default ObjectId never reads alive. The tables are never
-// freed: objects owned by other statics may outlive any static of this file at exit.
-std::vector<Slot>& slots() {
-    static auto* s = new std::vector<Slot>(1);
-    return *s;
+std::vector<detail::ObjectSlot>& slots() {
+    if (!detail::objectSlots) detail::objectSlots = new std::vector<detail::ObjectSlot>(1);
+    return *detail::objectSlots;
 }
 std::vector<uint32_t>& freeSlots() {
     static auto* f = new std::vector<uint32_t>;
@@ -44,12 +44,6 @@ Object::~Object() {
     s.used = false;
     ++s.generation;
     freeSlots().push_back(id_.index);
-}
-
-bool Object::alive(ObjectId id) {
-    const auto& s = slots();
-    return id.index != 0 && id.index < s.size() && s[id.index].used &&
-           s[id.index].generation == id.generation;
 }
 
 } // namespace hw

@@ -2,6 +2,7 @@
 // Identity for everything the engine owns (objects and components) and generation-checked
 // handles to it. A handle to something that has been destroyed reads as empty.
 #include <cstdint>
+#include <vector>
 
 namespace hw {
 
@@ -10,6 +11,16 @@ struct ObjectId {
     uint32_t generation = 0;
     bool operator==(const ObjectId&) const = default;
 };
+
+namespace detail {
+struct ObjectSlot {
+    uint32_t generation = 1;
+    bool used = false;
+};
+// Slot per object index, made with the first object and never freed (see object.cpp). Read
+// inline by every handle; written only by Object's constructors and destructor.
+extern std::vector<ObjectSlot>* objectSlots;
+} // namespace detail
 
 class Object {
 public:
@@ -21,7 +32,11 @@ public:
 
     ObjectId id() const { return id_; }
     // True while the object with this id has not been destroyed.
-    static bool alive(ObjectId id);
+    static bool alive(ObjectId id) {
+        const std::vector<detail::ObjectSlot>* s = detail::objectSlots;
+        return id.index != 0 && s && id.index < s->size() && (*s)[id.index].used &&
+               (*s)[id.index].generation == id.generation;
+    }
 
 private:
     ObjectId id_;
