@@ -403,6 +403,7 @@ void Engine::destroyNow(GameObject& object) {
     for (GameObject* o : subtree) {
         o->destroying_ = true;
         for (auto& c : o->components_) c->destroying_ = true;
+        o->componentsChanged();
     }
     for (GameObject* o : subtree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -456,6 +457,7 @@ void Engine::flushDestroy() {
             // Asked twice, or going with its object: handled once.
             if (c->destroying_ || c->gameObject().destroying_) continue;
             c->destroying_ = true;
+            c->gameObject().componentsChanged();
             gone.push_back(c);
             if (c->enableCalled_) {
                 c->enableCalled_ = false;

@@ -50,6 +50,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    componentsChanged();
     Engine::get().componentAdded(ref);
 }
 

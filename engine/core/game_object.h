@@ -15,6 +15,12 @@ namespace hw {
 
 class Scene;
 
+namespace detail {
+// One address per type: the key under which an object remembers its lookup of that type.
+template <class T>
+inline char componentTypeKey = 0;
+} // namespace detail
+
 class GameObject : public Object {
 public:
     std::string name;
@@ -54,11 +60,21 @@ public:
         return raw;
     }
 
+    // The first component that is a T and not being destroyed, or null. Remembered per type
+    // until a component is added to the object or one of its components starts being destroyed.
     template <class T>
     T* getComponent() const {
+        const void* key = &detail::componentTypeKey<T>;
+        for (const Lookup& l : lookups_)
+            if (l.key == key) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) {
+                found = t;
+                break;
+            }
+        lookups_.push_back({key, found});
+        return found;
     }
     template <class T>
     std::vector<T*> getComponents() const {
@@ -102,6 +118,8 @@ private:
     friend class Transform;
     explicit GameObject(std::string name);
     void attach(std::unique_ptr<Component> c);
+    // Forgets the remembered lookups: the components or their destroying flags changed.
+    void componentsChanged() { lookups_.clear(); }
     // After a re-parenting: runs the hooks of an activation change and follows the parent's scene.
     void hierarchyChanged(bool wasActiveInHierarchy);
 
@@ -111,6 +129,11 @@ private:
     bool template_ = false;
     bool destroying_ = false;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Lookup {
+        const void* key;
+        void* found;  // the T* found (possibly null)
+    };
+    mutable std::vector<Lookup> lookups_;
 };
 
 } // namespace hw

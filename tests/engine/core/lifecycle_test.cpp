@@ -170,6 +170,44 @@ TEST_F(LifecycleTest, AComponentDestroyedTwiceInAFrameGoesOnce) {
     EXPECT_EQ(findObject("twice")->getComponent<Recorder>(), nullptr);
 }
 
+// getComponent remembers what it found per type: adding a component and starting to destroy one
+// must both be seen by the next lookup, also from the hooks that the destruction runs.
+TEST_F(LifecycleTest, ComponentLookupsFollowAddsAndDestructions) {
+    static std::vector<const Recorder*> seenAtDisable;
+    seenAtDisable.clear();
+    struct Peer : Behaviour {
+        void onDisable() override { seenAtDisable.push_back(gameObject().getComponent<Recorder>()); }
+    };
+    GameObject* o = createObject("o");
+    EXPECT_EQ(o->getComponent<Recorder>(), nullptr) << "a remembered miss";
+    Recorder* first = o->addComponent<Recorder>();
+    EXPECT_EQ(o->getComponent<Recorder>(), first);
+    EXPECT_EQ(o->getComponent<Behaviour>(), first);
+    Recorder* second = o->addComponent<Recorder>();
+    EXPECT_EQ(o->getComponent<Recorder>(), first) << "the first one stays the answer";
+    auto* peer = o->addComponent<Peer>();
+    frame();
+
+    Engine::get().destroy(first);
+    frame();
+    EXPECT_EQ(o->getComponent<Recorder>(), second);
+    EXPECT_EQ(o->getComponent<Behaviour>(), second);
+
+    Engine::get().destroy(second);
+    Engine::get().destroy(peer);
+    frame();
+    EXPECT_EQ(seenAtDisable, (std::vector<const Recorder*>{nullptr})) << "a component on its way out is not found";
+    EXPECT_EQ(o->getComponent<Behaviour>(), nullptr);
+
+    o->addComponent<Peer>();
+    o->addComponent<Recorder>();
+    frame();
+    ASSERT_NE(o->getComponent<Recorder>(), nullptr);
+    destroy(o);
+    frame();
+    EXPECT_EQ(seenAtDisable, (std::vector<const Recorder*>{nullptr, nullptr})) << "nor are those of a dying object";
+}
+
 TEST_F(LifecycleTest, DisablingABehaviourStopsItsFramesButNotItsObject) {
     Recorder* r = make("a");
     frame();
