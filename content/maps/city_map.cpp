@@ -370,7 +370,7 @@ void CityBuilder::paint() {
 
 void CityBuilder::addProp(hw::Mesh& mesh, std::vector<std::pair<glm::vec3, glm::vec3>>& boxes,
                           const hw::MeshRef& src, glm::vec3 at, float yaw, glm::vec3 box) {
-    hw::appendMesh(mesh, *src, placed(at, yaw));
+    hw::appendMeshLater(mesh, src, placed(at, yaw));
     if (box.x > 0.f) {
         // Boxes stay axis-aligned: props turn by right angles, so swap the sides when turned.
         const bool turned = std::abs(std::fmod(std::abs(yaw), 180.f) - 90.f) < 1.f;
@@ -382,7 +382,7 @@ void CityBuilder::addProp(hw::Mesh& mesh, std::vector<std::pair<glm::vec3, glm::
 void CityBuilder::flushBlock(const std::string& name) {
     auto solidObject = [&](const std::string& n, std::shared_ptr<hw::Mesh>& mesh, int layer,
                            std::vector<std::pair<glm::vec3, glm::vec3>>& boxes) {
-        if (mesh && !mesh->positions.empty()) {
+        if (mesh && mesh->vertexCount() > 0) {
             hw::GameObject* o = b_.piece(n, done(mesh), glm::vec3(0.f), 0.f, layer);
             for (const auto& [c, s] : boxes) b_.solidBox(o, s, c);
         }
@@ -437,7 +437,7 @@ void CityBuilder::buildingsIn(const Block& k, float x0, float z0, float x1, floa
                 style.window = rgb(96, 130, 165);
                 style.floorHeight = 3.6f;
             }
-            hw::appendMesh(*buildings_, *makeBuilding(w, d, h, style), placed({cx, kKerb, cz}, yaw));
+            hw::appendMeshLater(*buildings_, makeBuilding(w, d, h, style), placed({cx, kKerb, cz}, yaw));
             buildingBoxes_.push_back({{cx, kKerb + 0.5f * h, cz}, {w, h, d}});
         }
 }
@@ -515,7 +515,7 @@ void CityBuilder::park(const Block& k) {
     w.prism(roundedRect(mx - 1.6f, z0, mx + 1.6f, z1, {0, 0, 0, 0}), kKerb, kKerb + 0.14f, kPaving, kPaving);
     w.prism(roundedRect(x0, mz - 1.6f, x1, mz + 1.6f, {0, 0, 0, 0}), kKerb, kKerb + 0.14f, kPaving, kPaving);
     b_.ground("Park", done(g));
-    hw::appendMesh(*props_, *makeFountain(), placed({mx, kKerb + 0.14f, mz}, 0.f));
+    hw::appendMeshLater(*props_, makeFountain(), placed({mx, kKerb + 0.14f, mz}, 0.f));
     propBoxes_.push_back({{mx, kKerb + 0.5f, mz}, {8.f, 1.f, 8.f}});
     for (int t = 0; t < 22; ++t) {
         const float x = x0 + 4.f + (x1 - x0 - 8.f) * rnd(k.bi, t, 11), z = z0 + 4.f + (z1 - z0 - 8.f) * rnd(k.bj, t, 13);
@@ -539,11 +539,11 @@ void CityBuilder::plaza(float sx, float sz) {
     for (auto [x, z] : {std::pair{27.f, 14.f}, {14.f, 27.f}, {33.f, 22.f}, {22.f, 33.f}, {38.f, 14.f}, {14.f, 38.f}})
         addProp(*props_, propBoxes_, tree, m(x, z), 0.f, {0.6f, 3.f, 0.6f});
     const float toRing = yawOf(glm::vec3(-sx, 0.f, -sz));
-    for (auto [x, z] : {std::pair{24.f, 19.f}, {19.f, 24.f}}) hw::appendMesh(*small_, *bench, placed(m(x, z), toRing));
+    for (auto [x, z] : {std::pair{24.f, 19.f}, {19.f, 24.f}}) hw::appendMeshLater(*small_, bench, placed(m(x, z), toRing));
     const glm::vec3 plinth = m(31.f, 31.f);
-    hw::appendMesh(*buildings_, *hw::makeBox({3.f, 1.6f, 3.f}, rgb(210, 205, 195)), placed(plinth + glm::vec3(0, 0.8f, 0), 0.f));
-    hw::appendMesh(*buildings_, *hw::makeCylinder(0.45f, 2.2f, 8, rgb(90, 140, 130)), placed(plinth + glm::vec3(0, 2.7f, 0), 0.f));
-    hw::appendMesh(*buildings_, *hw::makeSphere(0.45f, 8, 5, rgb(90, 140, 130)), placed(plinth + glm::vec3(0, 4.1f, 0), 0.f));
+    hw::appendMeshLater(*buildings_, hw::makeBox({3.f, 1.6f, 3.f}, rgb(210, 205, 195)), placed(plinth + glm::vec3(0, 0.8f, 0), 0.f));
+    hw::appendMeshLater(*buildings_, hw::makeCylinder(0.45f, 2.2f, 8, rgb(90, 140, 130)), placed(plinth + glm::vec3(0, 2.7f, 0), 0.f));
+    hw::appendMeshLater(*buildings_, hw::makeSphere(0.45f, 8, 5, rgb(90, 140, 130)), placed(plinth + glm::vec3(0, 4.1f, 0), 0.f));
     buildingBoxes_.push_back({plinth + glm::vec3(0, 2.2f, 0), {3.f, 4.4f, 3.f}});
 }
 
@@ -639,20 +639,20 @@ void CityBuilder::depot(const Block& k) {
     for (float bx : bays) paintLine(*yard, {bx - 3.f, 0.02f, bayEnd}, {bx + 3.f, 0.02f, bayEnd}, 0.3f, kWhite);
     b_.piece("DepotYard", done(yard), glm::vec3(0.f));
 
-    hw::appendMesh(*buildings_, *makeWarehouse(36.f, 16.f, 10.f, 4, 8.f, rgb(226, 222, 212)), placed({wx, 0.f, wz}, 180.f));
+    hw::appendMeshLater(*buildings_, makeWarehouse(36.f, 16.f, 10.f, 4, 8.f, rgb(226, 222, 212)), placed({wx, 0.f, wz}, 180.f));
     buildingBoxes_.push_back({{wx, 5.f, wz}, {36.f, 10.f, 16.f}});
     buildingBoxes_.push_back({{wx, 0.6f, wz - 9.2f}, {36.f, 1.2f, 2.4f}});
     // Containers and a gatehouse in the east of the yard, clear of the bays' approach.
     const glm::vec4 boxes[3] = {rgb(200, 70, 50), rgb(50, 110, 170), rgb(60, 140, 90)};
     for (int c = 0; c < 3; ++c) {
         const glm::vec3 pos{k.x0 + 51.f + 5.f * c, 0.f, k.z1 - 15.f};
-        hw::appendMesh(*buildings_, *hw::makeBox({2.5f, 2.6f, 12.f}, boxes[c]), placed(pos + glm::vec3(0, 1.3f, 0), 0.f));
+        hw::appendMeshLater(*buildings_, hw::makeBox({2.5f, 2.6f, 12.f}, boxes[c]), placed(pos + glm::vec3(0, 1.3f, 0), 0.f));
         buildingBoxes_.push_back({pos + glm::vec3(0, 1.3f, 0), {2.5f, 2.6f, 12.f}});
     }
-    hw::appendMesh(*buildings_, *makeBuilding(5.f, 4.f, 3.2f, {rgb(240, 240, 235), rgb(90, 120, 150), rgb(60, 110, 170)}),
+    hw::appendMeshLater(*buildings_, makeBuilding(5.f, 4.f, 3.2f, {rgb(240, 240, 235), rgb(90, 120, 150), rgb(60, 110, 170)}),
                    placed({k.x0 + 61.f, 0.f, bayZ + 6.f}, 180.f));
     buildingBoxes_.push_back({{k.x0 + 61.f, 1.6f, bayZ + 6.f}, {5.f, 3.2f, 4.f}});
-    hw::appendMesh(*props_, *makeFence(k.z1 - k.z0 - 2.f * kKerbRadius, 2.f, rgb(150, 160, 165)),
+    hw::appendMeshLater(*props_, makeFence(k.z1 - k.z0 - 2.f * kKerbRadius, 2.f, rgb(150, 160, 165)),
                    placed({k.x1 - 2.f, kKerb, 0.5f * (k.z0 + k.z1)}, 90.f));
     const int laneIndex = lane(6, 0, W, true, 0);
     const float laneZ = info_.lanes[laneIndex].points.front().z;
@@ -674,25 +674,25 @@ void CityBuilder::construction(const Block& k) {
     const float fx = k.x1 - 17.f, fz = k.z0 + 50.f, fw = 22.f, fd = 30.f;
     for (int f = 0; f < 3; ++f) {
         const float y = 0.3f + f * 3.6f;
-        hw::appendMesh(*buildings_, *hw::makeBox({fw, 0.3f, fd}, concrete), placed({fx, y, fz}, 0.f));
+        hw::appendMeshLater(*buildings_, hw::makeBox({fw, 0.3f, fd}, concrete), placed({fx, y, fz}, 0.f));
         if (f == 2) break;
         for (float cx : {-fw * 0.45f, 0.f, fw * 0.45f})
             for (float cz : {-fd * 0.45f, -fd * 0.15f, fd * 0.15f, fd * 0.45f})
-                hw::appendMesh(*buildings_, *hw::makeBox({0.4f, 3.6f, 0.4f}, concrete), placed({fx + cx, y + 1.8f, fz + cz}, 0.f));
+                hw::appendMeshLater(*buildings_, hw::makeBox({0.4f, 3.6f, 0.4f}, concrete), placed({fx + cx, y + 1.8f, fz + cz}, 0.f));
     }
     buildingBoxes_.push_back({{fx, 4.f, fz}, {fw, 8.f, fd}});
     const glm::vec3 crane{k.x1 - 11.f, 0.f, k.z0 + 23.f}, office{k.x0 + 10.f, 0.f, k.z0 + 55.f};
-    hw::appendMesh(*buildings_, *makeCrane(28.f, 36.f), placed(crane, 200.f));
+    hw::appendMeshLater(*buildings_, makeCrane(28.f, 36.f), placed(crane, 200.f));
     buildingBoxes_.push_back({crane + glm::vec3(0.f, 14.f, 0.f), {4.f, 28.f, 4.f}});
-    hw::appendMesh(*buildings_, *makeBuilding(7.f, 3.f, 3.f, {rgb(245, 245, 240), rgb(90, 120, 150), rgb(60, 110, 170)}),
+    hw::appendMeshLater(*buildings_, makeBuilding(7.f, 3.f, 3.f, {rgb(245, 245, 240), rgb(90, 120, 150), rgb(60, 110, 170)}),
                    placed(office, 90.f));
     buildingBoxes_.push_back({office + glm::vec3(0.f, 1.5f, 0.f), {3.f, 3.f, 7.f}});
     for (int p = 0; p < 3; ++p) {
         const glm::vec3 pos{k.x0 + 11.f, 0.f, k.z0 + 19.f + 6.f * p};
-        hw::appendMesh(*buildings_, *makeRock(4.f, rgb(200, 175, 120), 40u + p), placed(pos, 0.f));
+        hw::appendMeshLater(*buildings_, makeRock(4.f, rgb(200, 175, 120), 40u + p), placed(pos, 0.f));
         buildingBoxes_.push_back({pos + glm::vec3(0, 0.8f, 0), {3.f, 1.6f, 3.f}});
     }
-    hw::appendMesh(*props_, *makeFence(k.x1 - k.x0 - 2.f * kKerbRadius, 2.f, rgb(230, 120, 40)),
+    hw::appendMeshLater(*props_, makeFence(k.x1 - k.x0 - 2.f * kKerbRadius, 2.f, rgb(230, 120, 40)),
                    placed({0.5f * (k.x0 + k.x1), kKerb, k.z1 - 2.f}, 0.f));
     const int laneIndex = lane(1, 4, W, true, 0);
     const float laneZ = info_.lanes[laneIndex].points.front().z;

@@ -91,8 +91,9 @@ hw::BoxCollider* MapBuilder::solidBox(hw::GameObject* object, glm::vec3 size, gl
 void MapBuilder::ground(const std::string& name, hw::MeshRef mesh, glm::vec3 position, float yaw, bool draw) {
     const glm::mat4 m = placeAt(position, yaw);
     const uint32_t base = static_cast<uint32_t>(groundVertices_.size());
-    for (const glm::vec3& p : mesh->positions) groundVertices_.push_back(glm::vec3(m * glm::vec4(p, 1.f)));
-    for (uint32_t i : mesh->indices) groundIndices_.push_back(base + i);
+    const hw::Mesh& surface = mesh->made();
+    for (const glm::vec3& p : surface.positions) groundVertices_.push_back(glm::vec3(m * glm::vec4(p, 1.f)));
+    for (uint32_t i : surface.indices) groundIndices_.push_back(base + i);
     if (draw) piece(name, std::move(mesh), position, yaw);
 }
 
@@ -405,7 +406,7 @@ hw::MeshRef makeRock(float size, glm::vec4 color, unsigned seed) {
     auto m = newMesh("Rock");
     // Jitter every corner by a value that depends only on where it is, so neighbouring faces
     // keep meeting, then flatten the bottom into the ground.
-    std::vector<glm::vec3> p = src->positions;
+    std::vector<glm::vec3> p = src->made().positions;
     for (glm::vec3& v : p) {
         const int kx = static_cast<int>(std::lround(v.x * 100.f)), kz = static_cast<int>(std::lround(v.z * 100.f));
         const int ky = static_cast<int>(std::lround(v.y * 100.f));
@@ -801,7 +802,7 @@ void scatterPieces(MapBuilder& builder, const std::string& name, const std::vect
         const float cell = prop ? kPropBatchCell : kBatchCell;
         auto& [mesh, at] = cells[{static_cast<int>(std::floor(p.x / cell)), static_cast<int>(std::floor(p.z / cell))}];
         if (!mesh) mesh = newMesh(name.c_str());
-        hw::appendMesh(*mesh, *meshes[i % meshes.size()], placeAt(p, 37.f * static_cast<float>(i)));
+        hw::appendMeshLater(*mesh, meshes[i % meshes.size()], placeAt(p, 37.f * static_cast<float>(i)));
         at.push_back(p);
     }
     for (auto& [cell, content] : cells) {

@@ -72,10 +72,11 @@ private:
 
 // --- Mesh writing ---
 
-// Appends flat faces to a mesh, each face with its own vertices and normal.
+// Appends flat faces to a mesh, each face with its own vertices and normal, after everything the
+// mesh holds (merges left for later are made first).
 class FaceWriter {
 public:
-    explicit FaceWriter(hw::Mesh& mesh) : m_(mesh) {}
+    explicit FaceWriter(hw::Mesh& mesh) : m_(mesh) { mesh.made(); }
     // A convex planar polygon, vertices in order around it; wound so that it faces `outward`.
     void face(std::vector<glm::vec3> polygon, glm::vec4 color, glm::vec3 outward);
     void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 color, glm::vec3 outward) {

@@ -553,15 +553,17 @@ struct GlRenderer::Impl {
         g.lastUsed = frame;
         if (g.vao && g.version == mesh->version) return g.valid ? &g : nullptr;
         g.version = mesh->version;
+        // Made here, at the first upload, for meshes merged on need.
+        const Mesh& made = mesh->made();
         std::string why;
-        g.valid = mesh->valid(&why);
+        g.valid = made.valid(&why);
         if (!g.valid) {
             // Logged once per version: the entry remembers the verdict until the mesh changes.
             logLine("Not drawn: " + why);
             if (!g.vao) glGenVertexArrays(1, &g.vao);
             return nullptr;
         }
-        uploadMesh(g, *mesh);
+        uploadMesh(g, made);
         return &g;
     }
 
@@ -730,7 +732,7 @@ struct GlRenderer::Impl {
 
     // Moves a small mesh into world space at the end of the batch.
     void appendToBatch(const DrawItem& item) {
-        const Mesh& m = *item.renderer->mesh;
+        const Mesh& m = item.renderer->mesh->made();
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
         const bool mirrored = glm::determinant(glm::mat3(item.model)) < 0.f;
         const glm::vec4 tint = item.renderer->color;
@@ -753,7 +755,7 @@ struct GlRenderer::Impl {
         batchIndices.clear();
         std::vector<const DrawItem*> single;
         for (const DrawItem* item : list) {
-            if (batchSmall && !item->texture && item->renderer->mesh->positions.size() <= kBatchVertexLimit)
+            if (batchSmall && !item->texture && item->renderer->mesh->vertexCount() <= kBatchVertexLimit)
                 appendToBatch(*item);
             else
                 single.push_back(item);

@@ -39,11 +39,11 @@ StaticBatchResult batchStaticMeshes(GameObject& root, float cellSize, size_t max
                               static_cast<int>(std::floor(centre.z / cell))};
                 Group& g = groups[key];
                 g.texture = r->texture;
-                if (g.meshes.empty() || g.meshes.back()->positions.size() + r->mesh->positions.size() > maxVertices) {
+                if (g.meshes.empty() || g.meshes.back()->vertexCount() + r->mesh->vertexCount() > maxVertices) {
                     g.meshes.push_back(std::make_shared<Mesh>());
                     g.meshes.back()->name = "StaticBatch";
                 }
-                appendMesh(*g.meshes.back(), *r->mesh, toRoot * o.transform().localToWorld(), r->color);
+                appendMeshLater(*g.meshes.back(), r->mesh, toRoot * o.transform().localToWorld(), r->color);
                 r->setEnabled(false);
                 ++result.renderersMerged;
             }

@@ -17,8 +17,10 @@ struct StaticBatchResult {
 // texture and square ground cell of `cellSize` metres (so that culling still works on large
 // maps), each at most `maxVertices` vertices. Colours are baked into the vertices; the merged
 // renderers are disabled and their objects keep everything else (colliders, behaviours).
-// Call once the subtree is placed (at the end of a scene build); later changes to merged
-// pieces no longer show.
+// The merged arrays are made at their first need (Mesh::made(), the renderer's upload), from the
+// pieces' meshes, which must not be edited afterwards; their bounds and counts are right at once.
+// Call once the subtree is placed (at the end of a scene build); later moves of merged pieces no
+// longer show.
 StaticBatchResult batchStaticMeshes(GameObject& root, float cellSize = 64.f, size_t maxVertices = 65536);
 
 } // namespace hw

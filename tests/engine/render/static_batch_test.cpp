@@ -58,7 +58,7 @@ TEST_F(StaticBatchTest, MergesByCellLayerAndTextureAndLeavesMovingPiecesAlone) {
     ASSERT_EQ(made.size(), 4u);
     const MeshRenderer* pair = nullptr;
     for (const MeshRenderer* r : made)
-        if (r->mesh->positions.size() == 48u) pair = r;
+        if (r->mesh->vertexCount() == 48u) pair = r;
     ASSERT_NE(pair, nullptr) << "the two plain pieces of one cell share one mesh";
     // Merged in the root's space, so the batch sits where the pieces were.
     Engine::get().flushCreation();
@@ -67,12 +67,12 @@ TEST_F(StaticBatchTest, MergesByCellLayerAndTextureAndLeavesMovingPiecesAlone) {
     pair->worldBounds(centre, radius);
     EXPECT_NEAR(centre.x, 105.f, 1e-4f);
     EXPECT_NEAR(centre.z, 2.5f, 1e-4f);
-    EXPECT_EQ(pair->mesh->colors.front(), glm::vec4(1, 0, 0, 1)) << "the renderer's colour is baked in";
+    EXPECT_EQ(pair->mesh->made().colors.front(), glm::vec4(1, 0, 0, 1)) << "the renderer's colour is baked in";
     bool texturedKept = false;
     for (const MeshRenderer* r : made) {
         if (r->texture == sprite) texturedKept = true;
         if (r->gameObject().layer == 9) {
-            EXPECT_EQ(r->mesh->positions.size(), 24u);
+            EXPECT_EQ(r->mesh->made().positions.size(), 24u);
         }
     }
     EXPECT_TRUE(texturedKept);
