@@ -242,12 +242,113 @@ struct TyreSweep {
 // exact sweep there changes no answer.
 constexpr float kSweepBoundsSlack = 0.05f;
 
+// Where the tyre first touches the plane n . x = offset (n facing the sweep's start), when it
+// starts clear of it. A sweep that does not close on the plane never touches it: fraction is
+// then past 1.
+struct PlaneTouch {
+    float fraction;      // of the sweep; may lie past 1 (not reached within the sweep)
+    float reach;         // from the tyre's centre to the plane along -n at the touch
+    btVector3 centre;    // the tyre's centre at the touch
+    btVector3 rim;       // the tyre's lowest point towards the plane then, on the plane
+};
+
+bool touchPlane(const TyreSweep& t, const btVector3& n, float offset, PlaneTouch& touch) {
+    const btVector3 motion = t.to.getOrigin() - t.from.getOrigin();
+    // How far the tyre reaches towards the plane from its centre.
+    const float na = n.dot(t.axle);
+    const btVector3 across = n - t.axle * na;
+    const float acrossLen = across.length();
+    if (acrossLen < 1e-4f) return false;
+    touch.reach = t.radius * acrossLen + t.halfWidth * std::abs(na);
+    const float start = n.dot(t.from.getOrigin()) - offset - touch.reach;
+    if (start < 0.f) return false;
+    const float closing = -n.dot(motion);
+    touch.fraction = closing > 1e-6f ? start / closing : 2.f;
+    touch.centre = t.from.getOrigin() + motion * std::min(touch.fraction, 1.f);
+    touch.rim = touch.centre - across * (t.radius / acrossLen) - t.axle * (na > 0.f ? t.halfWidth : -t.halfWidth);
+    return true;
+}
+
+// One edge of a face: points p with g . p + h >= 0 lie on the face's side of it.
+struct FaceBound {
+    btVector3 g;
+    float h;
+};
+
+// How far above a face a part of the tread still bears load (the tyre gives that much), and how
+// far above it a part counts as touching it.
+constexpr float kTreadGive = 0.02f;
+constexpr float kTreadTouch = 0.001f;
+
+// The part of the tread's bottom line across the tyre, s in [lo, hi] from its middle along the
+// axle, that stands at most `above` over the face's plane and within its bounds.
+struct TreadPart {
+    float lo, hi;
+    bool empty() const { return lo > hi; }
+};
+
+TreadPart treadPart(const TyreSweep& t, const btVector3& middle, float na, float above, const FaceBound* bounds,
+                    int count) {
+    // The line stands halfWidth |na| + na s over the plane.
+    TreadPart part{-t.halfWidth, t.halfWidth};
+    if (std::abs(na) > 1e-6f) {
+        const float reach = (above - t.halfWidth * std::abs(na)) / std::abs(na);
+        if (na > 0.f) part.hi = std::min(part.hi, reach);
+        else part.lo = std::max(part.lo, -reach);
+    }
+    for (int i = 0; i < count; ++i) {
+        const float slope = bounds[i].g.dot(t.axle);
+        const float at = bounds[i].g.dot(middle) + bounds[i].h;
+        if (std::abs(slope) < 1e-9f) {
+            if (at < 0.f) part.lo = 1.f, part.hi = 0.f;
+        } else if (slope > 0.f) {
+            part.lo = std::max(part.lo, -at / slope);
+        } else {
+            part.hi = std::min(part.hi, -at / slope);
+        }
+    }
+    return part;
+}
+
 struct SweepHit {
     float fraction = 1.f;
     btVector3 normal{0, 1, 0}, point{0, 0, 0};
     const btCollisionObject* object = nullptr;
     int child = -1;
+    // For a touch on a face: the part of the tread that bears on it (and on the faces in the same
+    // plane met at the same moment), from `treadMiddle` along the axle; empty otherwise.
+    TreadPart tread{1.f, 0.f};
+    btVector3 treadMiddle{0, 0, 0}, treadRim{0, 0, 0};
 };
+
+// Touches this close together (fractions of the sweep) on one plane are one touch: a flat floor
+// cut into triangles, or boxes laid side by side.
+constexpr float kSameTouch = 1e-5f;
+
+// Offers a touch on a face to the closest hit so far: a closer one replaces it; one at the same
+// moment on the same plane widens the part of the tread that bears. The load acts in the middle
+// of that part: a tyre flat on a floor bears under its centre, not at a rim edge that would flip
+// sides with the slightest roll; one leaning bears on its lower rim; one hanging over an edge
+// bears on what is left on the face. False when the tyre touches the face's plane but not the
+// face (none of its tread's lowest part lies within the face's bounds).
+bool offerFace(const TyreSweep& t, const PlaneTouch& touch, const btVector3& n, const FaceBound* bounds, int count,
+               SweepHit& best) {
+    const float na = n.dot(t.axle);
+    const btVector3 middle = touch.rim + t.axle * (na > 0.f ? t.halfWidth : -t.halfWidth);
+    if (treadPart(t, middle, na, kTreadTouch, bounds, count).empty()) return false;
+    const TreadPart bearing = treadPart(t, middle, na, kTreadGive, bounds, count);
+    if (!best.tread.empty() && std::abs(touch.fraction - best.fraction) <= kSameTouch && n.dot(best.normal) > 0.9999f) {
+        best.tread.lo = std::min(best.tread.lo, bearing.lo);
+        best.tread.hi = std::max(best.tread.hi, bearing.hi);
+    } else if (touch.fraction < best.fraction) {
+        best = {touch.fraction, n, {0, 0, 0}, nullptr, -1, bearing, middle, touch.rim};
+    } else {
+        return true;
+    }
+    const btVector3 p = best.treadMiddle + t.axle * (0.5f * (best.tread.lo + best.tread.hi));
+    best.point = p - best.normal * best.normal.dot(p - best.treadRim);
+    return true;
+}
 
 // Exact answer for the face of a box that looks most against the sweep: the box lies behind the
 // face's plane, so a tyre touching that plane inside the face touches the box there first. False
@@ -264,32 +365,55 @@ bool sweepBoxFace(const TyreSweep& t, const btBoxShape& box, const btTransform& 
         if (std::abs(d) > std::abs(bestDot)) bestDot = d, axis = i, sign = d < 0.f ? 1.f : -1.f;
     }
     const btVector3 n = basis.getColumn(axis) * sign;  // outward normal of the face met
-    const float closing = -n.dot(motion);
-    if (closing <= 1e-6f) return false;
     const btVector3 half = box.getHalfExtentsWithMargin();
-    // How far the tyre reaches towards the plane from its centre.
-    const float na = n.dot(t.axle);
-    const btVector3 across = n - t.axle * na;
-    const float acrossLen = across.length();
-    if (acrossLen < 1e-4f) return false;
-    const float reach = t.radius * acrossLen + t.halfWidth * std::abs(na);
-    const float planeOffset = n.dot(at.getOrigin()) + half[axis];
-    const float start = n.dot(t.from.getOrigin()) - planeOffset - reach;
-    if (start < 0.f) return false;
-    const float fraction = start / closing;
+    PlaneTouch touch;
+    if (!touchPlane(t, n, n.dot(at.getOrigin()) + half[axis], touch)) return false;
     decided = true;
-    if (fraction >= best.fraction || fraction > 1.f) return true;
-    const btVector3 centre = t.from.getOrigin() + motion * fraction;
-    const btVector3 rim = centre - across * (t.radius / acrossLen) - t.axle * (na > 0.f ? t.halfWidth : -t.halfWidth);
-    const btVector3 local = at.invXform(rim);
-    for (int i = 0; i < 3; ++i)
-        if (i != axis && std::abs(local[i]) > half[i]) {
-            decided = false;
-            return false;
-        }
-    // The tyre flattens on a face: its load acts under the centre, not at a rim edge that would
-    // flip sides with the slightest roll.
-    best = {fraction, n, centre - n * reach, nullptr, -1};
+    if (touch.fraction > best.fraction + kSameTouch || touch.fraction > 1.f) return true;
+    FaceBound bounds[4];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i == axis) continue;
+        const btVector3 c = basis.getColumn(i);
+        const float o = c.dot(at.getOrigin());
+        bounds[count++] = {-c, half[i] + o};
+        bounds[count++] = {c, half[i] - o};
+    }
+    if (!offerFace(t, touch, n, bounds, count, best)) {
+        decided = false;
+        return false;
+    }
+    return true;
+}
+
+// The same for one triangle of a mesh (world corners, `margin` its thickness on either side):
+// the tyre touching the triangle's plane inside the triangle touches it there first. Decided
+// with no hit when the tyre does not reach the plane before `best`; undecided when the touch
+// falls outside the triangle (an edge or a neighbour decides) or the sweep starts through it,
+// with `earliest` the first fraction at which it could still be met.
+bool sweepTriangleFace(const TyreSweep& t, const btVector3 w[3], float margin, SweepHit& best, bool& decided,
+                       float& earliest) {
+    decided = false;
+    earliest = 0.f;
+    const btVector3 wound = (w[1] - w[0]).cross(w[2] - w[0]);  // the side its corners run anticlockwise
+    const float area2 = wound.length();
+    if (area2 < 1e-8f) return false;
+    const btVector3 n = wound.dot(t.from.getOrigin() - w[0]) < 0.f ? -wound / area2 : wound / area2;
+    PlaneTouch touch;
+    if (!touchPlane(t, n, n.dot(w[0]) + margin, touch)) return false;
+    decided = true;
+    if (touch.fraction > best.fraction + kSameTouch || touch.fraction > 1.f) return false;
+    // The edges' bounds stand across the plane, so the margin above it changes none of them.
+    FaceBound bounds[3];
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 g = wound.cross(w[(i + 1) % 3] - w[i]);
+        bounds[i] = {g, -g.dot(w[i])};
+    }
+    if (!offerFace(t, touch, n, bounds, 3, best)) {
+        decided = false;
+        earliest = touch.fraction;
+        return false;
+    }
     return true;
 }
 
@@ -416,20 +540,32 @@ bool triangleMeetsSweptDisc(const btVector3 p[3], float halfWidth, float halfPat
     return nearest <= reach;
 }
 
-// Bullet's sweep of the tyre against the triangles of a mesh that the mesh's tree finds along
-// the way, each one first tested against the volume the tyre can still reach. Bullet's own
-// answer for the triangles it is asked about, the closest of them kept.
+// The sweep of the tyre against the triangles of a mesh that the mesh's tree finds along the
+// way, each one first tested against the volume the tyre can still reach. A triangle met on its
+// face is answered at once; the rest (edges, corners, sweeps starting through a plane) are left
+// to Bullet's exact sweep after the walk, and only those the closest face hit does not already
+// rule out. The closest answer is kept.
 struct MeshSweep : btTriangleConvexcastCallback {
+    struct Pending {
+        btVector3 corners[3];  // in the mesh's frame
+        int partId, index;
+        float earliest;
+    };
+    const TyreSweep& sweep;
+    std::vector<Pending>& pending;
+    SweepHit& best;
+    const btCollisionObject* object;
+    int child;
     SweepVolume local;  // the reachable volume in the mesh's frame
-    float closest;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
-    bool hit = false;
 
-    MeshSweep(const TyreSweep& t, const btTransform& meshToWorld, float margin, float bestFraction)
-        : btTriangleConvexcastCallback(t.shape, t.from, t.to, meshToWorld, margin), closest(bestFraction) {
-        m_hitFraction = bestFraction;
+    MeshSweep(const TyreSweep& t, std::vector<Pending>& open, const btTransform& meshToWorld, float margin,
+              SweepHit& closest, const btCollisionObject* o, int part)
+        : btTriangleConvexcastCallback(t.shape, t.from, t.to, meshToWorld, margin), sweep(t), pending(open),
+          best(closest), object(o), child(part) {
+        pending.clear();
+        m_hitFraction = best.fraction;
         m_allowedPenetration = 0.f;
-        const SweepVolume world = sweepVolume(t, bestFraction);
+        const SweepVolume world = sweepVolume(t, best.fraction);
         local = world;
         if (!world.valid) return;
         local.half += btVector3(margin, margin, margin);
@@ -447,14 +583,27 @@ struct MeshSweep : btTriangleConvexcastCallback {
             if (!triangleMeetsBox(p, local.half)) return;
             if (!triangleMeetsSweptDisc(p, local.half[0], local.half[2] - local.half[1], local.half[1])) return;
         }
-        btTriangleConvexcastCallback::processTriangle(triangle, partId, triangleIndex);
+        const btVector3 w[3] = {m_triangleToWorld * triangle[0], m_triangleToWorld * triangle[1],
+                                m_triangleToWorld * triangle[2]};
+        bool decided = false;
+        float earliest = 0.f;
+        const float before = best.fraction;
+        if (sweepTriangleFace(sweep, w, m_triangleCollisionMargin, best, decided, earliest) && !best.object &&
+            best.fraction < before) {
+            best.object = object;
+            best.child = child;
+        }
+        m_hitFraction = best.fraction;
+        if (!decided) pending.push_back({{triangle[0], triangle[1], triangle[2]}, partId, triangleIndex, earliest});
+    }
+    // Bullet's answer for the triangles the faces left open.
+    void sweepPending() {
+        for (Pending& p : pending)
+            if (p.earliest < best.fraction) btTriangleConvexcastCallback::processTriangle(p.corners, p.partId, p.index);
     }
     btScalar reportHit(const btVector3& hitNormal, const btVector3& hitPoint, btScalar fraction, int, int) override {
-        if (fraction > closest) return fraction;
-        closest = fraction;
-        normal = hitNormal;
-        point = hitPoint;
-        hit = true;
+        if (fraction >= best.fraction || hitNormal.length2() <= 1e-8f) return m_hitFraction;
+        best = {fraction, hitNormal.normalized(), hitPoint, object, child};
         return fraction;
     }
 };
@@ -476,10 +625,10 @@ void sweepMesh(const TyreSweep& t, const btCollisionObject* o, const btBvhTriang
         sweptHi.setMax(toLocal);
         if (!c->state()->meshColumns.mayMeet(sweptLo + lo - reach, sweptHi + hi + reach)) return;
     }
-    MeshSweep cb(t, at, mesh.getMargin(), best.fraction);
+    thread_local std::vector<MeshSweep::Pending> pending;
+    MeshSweep cb(t, pending, at, mesh.getMargin(), best, o, child);
     const_cast<btBvhTriangleMeshShape&>(mesh).performConvexcast(&cb, fromLocal, toLocal, lo, hi);
-    if (cb.hit && cb.closest < best.fraction && cb.normal.length2() > 1e-8f)
-        best = {cb.closest, cb.normal.normalized(), cb.point, o, child};
+    cb.sweepPending();
 }
 
 // Bullet's general sweep of the tyre against one shape (edges, corners, other shapes, meshes).
@@ -503,7 +652,7 @@ void sweepPart(const TyreSweep& t, const btCollisionObject* o, const btCollision
         bool decided = false;
         sweepBoxFace(t, *static_cast<const btBoxShape*>(shape), at, best, decided);
         if (decided) {
-            if (best.fraction < before) best.object = o, best.child = child;
+            if (!best.object && best.fraction < before) best.object = o, best.child = child;
             return;
         }
     }
@@ -760,6 +909,10 @@ TyreSweep tyreSweep(WheelCollider& w, WheelCollider::State& s, float r, float tr
     return sweep;
 }
 
+// The steepest ground a tyre stands on, as the cosine of its slope from level: a kerb edge met
+// below the tyre's middle is climbed, a face steeper than about 73 degrees is a wall.
+constexpr float kSteepestGround = 0.3f;
+
 // Sets s.grounded, s.extension, s.hit and the ground. `candidates`: the solid objects the
 // broadphase holds within the sweep's bounds, in its order.
 void probe(PhysicsWorld::Impl& impl, WheelCollider::State& s, const TyreSweep& sweep,
@@ -779,7 +932,11 @@ void probe(PhysicsWorld::Impl& impl, WheelCollider::State& s, const TyreSweep& s
     glm::vec3 point, normal;
     Collider* hitCollider = nullptr;
     const btCollisionObject* hitObject = nullptr;
-    if (best.object && best.fraction > 1e-4f) {
+    // A tyre brushing a wall or a post with its side has not found ground: no tread can climb a
+    // face that steep, and the suspension would throw the chassis over it. What lies under the
+    // tyre's middle decides then; the chassis meets the wall itself.
+    const bool wall = best.object && std::abs(best.normal.dot(toBt(up))) < kSteepestGround;
+    if (best.object && best.fraction > 1e-4f && !wall) {
         const glm::vec3 centre = toGlm(from.lerp(to, best.fraction));
         s.extension = glm::dot(top - centre, up);
         point = toGlm(best.point);
@@ -787,7 +944,7 @@ void probe(PhysicsWorld::Impl& impl, WheelCollider::State& s, const TyreSweep& s
         hitObject = best.object;
         hitCollider = colliderOf(hitObject, best.child);
     } else {
-        // Started inside something (or found nothing): a ray down the middle decides.
+        // Started inside something, met only a wall, or found nothing: a ray down the middle decides.
         const btVector3 rayTo = toBt(top - up * (travel + r));
         ProbeRay ray(from, rayTo, s.body);
         impl.world.rayTest(from, rayTo, ray);

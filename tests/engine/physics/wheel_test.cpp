@@ -240,6 +240,69 @@ TEST_F(WheelTest, WheelsRideOverAKerbInsteadOfSinkingIntoIt) {
     }
 }
 
+TEST_F(WheelTest, TyresBrushingAWallWithTheirSidesDoNotThrowTheCarOverIt) {
+    // The tyres stand 5 cm out of the chassis' sides. The car drives along a wall taller than the
+    // tyres' middles and drifts into it, so its right tyres' sides meet it first and rub along it.
+    for (const bool meshWall : {false, true}) {
+        Engine::get().reset();
+        ground(0.9f);
+        if (meshWall) {
+            meshBox("Wall", {0.96f, 0.f, -5.f}, {1.96f, 0.6f, 60.f}, 4);
+        } else {
+            GameObject* wall = createObject("Wall");
+            wall->transform().setPosition(glm::vec3(1.46f, 0.3f, 27.5f));
+            wall->addComponent<BoxCollider>()->size = glm::vec3(1.f, 0.6f, 65.f);
+        }
+        Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+        seconds(1.f);
+        const float rest = car.position().y;
+        float highest = rest, leanest = 1.f;
+        for (int i = 0; i < 250; ++i) {
+            const glm::vec3 v = car.body->velocity();
+            car.body->setVelocity(glm::vec3(std::max(v.x, 0.05f), v.y, 7.f));
+            step();
+            highest = std::max(highest, car.position().y);
+            leanest = std::min(leanest, car.body->transform().up().y);
+        }
+        EXPECT_LT(highest, rest + 0.1f) << "mesh wall " << meshWall;
+        EXPECT_GT(leanest, 0.95f) << "mesh wall " << meshWall;
+    }
+}
+
+TEST_F(WheelTest, ATyreOverAnEdgeBearsOnThePartOfItsTreadLeftOnTheFace) {
+    // The left front tyre (0.3 m wide, its middle at x = -0.8) stands on a raised slab whose
+    // edge runs along z at x = `edge`; the other tyres stand on the slab too.
+    struct Case {
+        float edge;
+        float lo, hi;  // where across it the tyre's load may act
+    };
+    // Wholly on the slab: under its middle. Over the edge: on the part left on the slab, whose
+    // inner rim is at x = -0.65 (the car leans a little towards the edge, so that part may bear
+    // unevenly).
+    const Case cases[] = {{-2.f, -0.82f, -0.78f}, {-0.75f, -0.75f, -0.65f}, {-0.85f, -0.85f, -0.65f}};
+    for (const Case& c : cases) {
+        for (const bool meshSlab : {false, true}) {
+            Engine::get().reset();
+            ground(0.9f);
+            if (meshSlab) {
+                meshBox("Slab", {c.edge, 0.f, -4.f}, {4.f, 0.1f, 4.f}, 2);
+            } else {
+                GameObject* slab = createObject("Slab");
+                slab->transform().setPosition(glm::vec3(0.5f * (c.edge + 4.f), 0.05f, 0.f));
+                slab->addComponent<BoxCollider>()->size = glm::vec3(4.f - c.edge, 0.1f, 8.f);
+            }
+            Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f, 0.1f);
+            car.brake(1500.f);
+            seconds(1.f);
+            WheelHit hit;
+            ASSERT_TRUE(car.wheels[0]->getGroundHit(hit));
+            EXPECT_NEAR(hit.point.y, 0.1f, 0.01f) << "edge " << c.edge << ", mesh " << meshSlab;
+            EXPECT_GE(hit.point.x, c.lo) << "edge " << c.edge << ", mesh " << meshSlab;
+            EXPECT_LE(hit.point.x, c.hi) << "edge " << c.edge << ", mesh " << meshSlab;
+        }
+    }
+}
+
 TEST_F(WheelTest, TyresRollThroughLightLooseThingsButClimbHeavyOnes) {
     struct Case {
         float crateMass;
