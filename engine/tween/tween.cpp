@@ -123,18 +123,22 @@ using detail::TweenState;
 namespace {
 
 template <class Target>
-Target* targetOf(TweenState& t, GameObject& go, Target*& cached) {
-    if (cached && t.targetOwner) return cached;
+[[gnu::noinline]] Target* lookUpTarget(TweenState& t, GameObject& go, Target*& cached) {
     cached = go.getComponent<Target>();
     t.targetOwner = cached ? dynamic_cast<Component*>(cached) : nullptr;
     return cached;
 }
+// Every update of a fade asks: the remembered target, checked alive, unless it has to be found.
+template <class Target>
+Target* targetOf(TweenState& t, GameObject& go, Target*& cached) {
+    if (cached && t.targetOwner) return cached;
+    return lookUpTarget(t, go, cached);
+}
 ColorTweenTarget* colorTarget(TweenState& t, GameObject& go) { return targetOf(t, go, t.color); }
 VolumeTweenTarget* volumeTarget(TweenState& t, GameObject& go) { return targetOf(t, go, t.volume); }
 
-void apply(TweenState& t, float s) {
-    GameObject* go = t.object.get();
-    if (!go) return;
+// `go` is the tween's object, alive.
+void apply(TweenState& t, GameObject* go, float s) {
     Transform& tr = go->transform();
     const glm::vec4 v = mixExact(t.a, t.b, s);
     switch (t.req.kind) {
@@ -226,7 +230,8 @@ void TweenSystem::update(float dt, float unscaledDt) {
     for (size_t i = 0; i < n; ++i) {
         TweenState& t = *tweens_[i];
         if (t.ended) continue;
-        if (!t.object) {
+        GameObject* go = t.object.get();
+        if (!go) {
             t.ended = true;
             continue;
         }
@@ -236,7 +241,7 @@ void TweenSystem::update(float dt, float unscaledDt) {
             t.seen = true;
             seconds = t.req.realTime ? nowReal - t.stampReal : nowGame - t.stampGame;
         }
-        advance(t, std::max(0.0, seconds));
+        advance(t, go, std::max(0.0, seconds));
     }
     updating_ = false;
     std::erase_if(tweens_, [](const auto& t) { return t->ended; });
@@ -326,7 +331,7 @@ void TweenSystem::start(TweenState& t) {
     t.started = true;
 }
 
-void TweenSystem::advance(TweenState& t, double seconds) {
+void TweenSystem::advance(TweenState& t, GameObject* go, double seconds) {
     if (!t.started) {
         t.waited += seconds;
         if (t.waited + kDueSlack < t.req.delay) return;
@@ -340,7 +345,7 @@ void TweenSystem::advance(TweenState& t, double seconds) {
         ++t.pass;
         const int passes = t.passes();
         if (passes >= 0 && t.pass >= passes) {
-            apply(t, wasBackwards ? 0.f : 1.f);
+            apply(t, go, wasBackwards ? 0.f : 1.f);
             if (t.ended) return;  // stopped by its own step callback
             t.ended = true;
             t.complete.run();
@@ -349,9 +354,12 @@ void TweenSystem::advance(TweenState& t, double seconds) {
         t.elapsed = std::max(0.0, t.elapsed - t.duration);
         t.looped.run();
         if (t.ended) return;
+        // The callback may have taken the object with it.
+        go = t.object.get();
+        if (!go) return;
     }
     const float e = hw::ease(t.req.ease, static_cast<float>(t.elapsed / t.duration));
-    apply(t, t.backwards() ? 1.f - e : e);
+    apply(t, go, t.backwards() ? 1.f - e : e);
 }
 
 // ---------------------------------------------------------------------------------------------

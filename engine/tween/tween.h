@@ -158,7 +158,8 @@ private:
     void forEachOf(GameObject* object, const std::function<void(detail::TweenState&)>& fn);
     detail::TweenState* find(uint64_t id) const;
     void start(detail::TweenState& t);
-    void advance(detail::TweenState& t, double seconds);
+    // `object` is the tween's object, alive.
+    void advance(detail::TweenState& t, GameObject* object, double seconds);
 
     std::vector<std::unique_ptr<detail::TweenState>> tweens_;
     uint64_t nextId_ = 1;
