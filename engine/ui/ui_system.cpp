@@ -70,6 +70,8 @@ public:
         for (Canvas* canvas : drawOrder())
             ui::walk(*canvas, [&](GameObject& o, const ui::WalkState& s) {
                 if (!s.blocksRaycasts || (s.clip && !s.clip->contains(p))) return;
+                // Most elements have no graphic: one remembered lookup instead of a cast per component.
+                if (!o.getComponent<Graphic>()) return;
                 for (const auto& c : o.components()) {
                     auto* g = dynamic_cast<Graphic*>(c.get());
                     if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
@@ -123,7 +125,7 @@ private:
             if (it == presses.end()) return;
             const std::vector<Ref<GameObject>> objects = it->second;
             for (const Ref<GameObject>& o : objects)
-                if (o && o->activeInHierarchy())
+                if (o && o->getComponent<PointerDragHandler>() && o->activeInHierarchy())
                     for (Component* c : liveComponents(*o))
                         if (auto* h = dynamic_cast<PointerDragHandler*>(c); h && c->isActiveAndEnabled())
                             h->onPointerDrag(ev);
@@ -216,21 +218,18 @@ UiLayout childLayout(const UiLayout& parent, const GameObject& child) {
     return l;
 }
 
+namespace {
+// The layout of an element at or below the root canvas's object, from the root down.
+UiLayout layoutBelow(const Canvas& root, const GameObject& element) {
+    if (&element == &root.gameObject()) return rootLayout(root);
+    return childLayout(layoutBelow(root, element.transform().parent()->gameObject()), element);
+}
+} // namespace
+
 std::optional<UiLayout> layoutOf(const GameObject& element) {
-    std::vector<const GameObject*> chain;
-    const Canvas* root = nullptr;
-    size_t rootIndex = 0;
-    for (const Transform* t = &element.transform(); t; t = t->parent()) {
-        chain.push_back(&t->gameObject());
-        if (const Canvas* c = t->gameObject().getComponent<Canvas>()) {
-            root = c;
-            rootIndex = chain.size() - 1;
-        }
-    }
+    const Canvas* root = rootCanvasOf(element);
     if (!root) return std::nullopt;
-    UiLayout l = rootLayout(*root);
-    for (size_t i = rootIndex; i-- > 0;) l = childLayout(l, *chain[i]);
-    return l;
+    return layoutBelow(*root, element);
 }
 
 namespace {
@@ -251,11 +250,14 @@ void walkFrom(GameObject& o, const WalkState& s, const WalkFn& fn) {
 } // namespace
 
 void decorate(GameObject& o, WalkState& s) {
-    for (const auto& comp : o.components()) {
-        if (!comp->isActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp.get())) {
-            s.alpha *= g->alpha;
-            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+    // Groups are few: the remembered lookup tells whether there is any to multiply in.
+    if (o.getComponent<CanvasGroup>()) {
+        for (const auto& comp : o.components()) {
+            if (!comp->isActiveAndEnabled()) continue;
+            if (auto* g = dynamic_cast<CanvasGroup*>(comp.get())) {
+                s.alpha *= g->alpha;
+                s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+            }
         }
     }
     if (const auto* m = o.getComponent<RectMask>(); m && m->isActiveAndEnabled()) {
@@ -293,6 +295,7 @@ const UiDrawList& currentDrawList() {
     s.drawList.commands.clear();
     for (Canvas* canvas : s.drawOrder())
         walk(*canvas, [&](GameObject& o, const WalkState& ws) {
+            if (!o.getComponent<Graphic>()) return;
             for (const auto& c : o.components()) {
                 if (!c->isActiveAndEnabled()) continue;
                 if (auto* img = dynamic_cast<Image*>(c.get()))
