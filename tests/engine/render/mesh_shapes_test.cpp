@@ -1,5 +1,7 @@
 #include "engine/render/mesh_shapes.h"
 
+#include "engine/core/log.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -152,6 +154,159 @@ TEST(MeshShapes, AppendedBoundsMatchARecountAfterEachAppend) {
         for (const glm::vec3& p : merged.positions)
             EXPECT_LE(glm::length(p - merged.sphereCentre()), merged.sphereRadius() + 1e-4f);
     }
+}
+
+// One way of appending: at once (appendMesh) or left for the first need (appendMeshLater).
+using Append = std::function<void(Mesh& dst, MeshRef src, const glm::mat4& transform, glm::vec4 tint)>;
+
+struct MergeCase {
+    const char* name;
+    std::function<std::shared_ptr<Mesh>(const Append&)> build;
+    bool leftForLater;  // false: the lazy build appends at once too
+};
+
+// A triangle with positions, normals and indices only: no colours, no texture coordinates.
+std::shared_ptr<Mesh> bareTriangle() {
+    auto m = std::make_shared<Mesh>();
+    m->positions = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    m->normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    m->indices = {0, 1, 2};
+    m->changed();
+    return m;
+}
+
+glm::mat4 turned(glm::vec3 at, float radians) { return glm::rotate(glm::translate(glm::mat4(1), at), radians, {0, 1, 0}); }
+glm::mat4 moved(glm::vec3 at) { return glm::translate(glm::mat4(1), at); }
+
+std::vector<MergeCase> mergeCases() {
+    const MeshRef box = makeBox({1, 2, 1}, {0.2f, 0.4f, 0.6f, 1});
+    const MeshRef cylinder = makeCylinder(0.5f, 3.f, 7, {1, 0.5f, 0, 1});
+    const MeshRef bare = bareTriangle();
+    return {
+        {"turned, mirrored and tinted pieces",
+         [=](const Append& add) {
+             auto m = std::make_shared<Mesh>();
+             add(*m, box, turned({3, 1, 0}, 0.5f), {0.5f, 1, 1, 1});
+             add(*m, cylinder, glm::scale(moved({-4, 0, 2}), {-1, 2, 1}), glm::vec4(1.f));
+             add(*m, box, turned({0, -2, -9}, 2.1f), {1, 1, 1, 0.5f});
+             return m;
+         },
+         true},
+        {"pieces only moved, their boxes moved whole",
+         [=](const Append& add) {
+             auto m = std::make_shared<Mesh>();
+             add(*m, cylinder, moved({5, 0, -2}), glm::vec4(1.f));
+             add(*m, box, moved({-1.25f, 3, 0}), glm::vec4(1.f));
+             add(*m, box, glm::mat4(1.f), glm::vec4(1.f));
+             return m;
+         },
+         true},
+        {"bare pieces among coloured and textured ones",
+         [=](const Append& add) {
+             auto m = std::make_shared<Mesh>();
+             add(*m, bare, turned({1, 0, 1}, 1.f), glm::vec4(1.f));
+             add(*m, box, moved({0, 1, 0}), glm::vec4(1.f));
+             add(*m, bare, moved({2, 0, 0}), {0, 1, 0, 1});
+             return m;
+         },
+         true},
+        {"merged meshes merged again, moved and turned",
+         [=](const Append& add) {
+             auto inner = std::make_shared<Mesh>();
+             add(*inner, box, turned({1, 0, 0}, 0.3f), {1, 0, 0, 1});
+             add(*inner, cylinder, moved({-2, 0, 4}), glm::vec4(1.f));
+             auto m = std::make_shared<Mesh>();
+             add(*m, inner, moved({10, 0, 0}), glm::vec4(1.f));
+             add(*m, inner, turned({0, 0, -10}, 0.7f), {1, 1, 0.5f, 1});
+             return m;
+         },
+         true},
+        {"onto a mesh with arrays of its own",
+         [=](const Append& add) {
+             auto m = makeCylinder(2.f, 1.f, 5);
+             add(*m, box, turned({0, 4, 0}, 0.2f), glm::vec4(1.f));
+             m->changed();
+             add(*m, bare, moved({0, -3, 0}), glm::vec4(1.f));
+             return m;
+         },
+         true},
+        {"a broken piece is appended at once",
+         [=](const Append& add) {
+             auto broken = makeBox({1, 1, 1});
+             broken->indices.insert(broken->indices.end(), {0, 1, 999});
+             auto m = std::make_shared<Mesh>();
+             add(*m, broken, moved({1, 0, 0}), glm::vec4(1.f));
+             return m;
+         },
+         false},
+    };
+}
+
+TEST(MeshShapes, AppendLaterMakesAtFirstNeedWhatAppendingAtOnceMakes) {
+    const Append atOnce = [](Mesh& dst, MeshRef src, const glm::mat4& t, glm::vec4 tint) { appendMesh(dst, *src, t, tint); };
+    const Append later = [](Mesh& dst, MeshRef src, const glm::mat4& t, glm::vec4 tint) {
+        appendMeshLater(dst, std::move(src), t, tint);
+    };
+    for (const MergeCase& c : mergeCases()) {
+        SCOPED_TRACE(c.name);
+        const auto eager = c.build(atOnce);
+        const auto lazy = c.build(later);
+        ASSERT_EQ(lazy->pending(), c.leftForLater);
+        // Known at once, without making the arrays.
+        EXPECT_EQ(lazy->version, eager->version);
+        EXPECT_EQ(lazy->boundsMin, eager->boundsMin);
+        EXPECT_EQ(lazy->boundsMax, eager->boundsMax);
+        EXPECT_EQ(lazy->sphereCentre(), eager->sphereCentre());
+        EXPECT_EQ(lazy->vertexCount(), eager->positions.size());
+        EXPECT_EQ(lazy->triangleCount(), eager->triangleCount());
+        EXPECT_EQ(lazy->valid(), eager->valid());
+        Mesh recount = *lazy, eagerRecount = *eager;
+        recount.changed();
+        eagerRecount.changed();
+        EXPECT_EQ(recount.boundsMin, eagerRecount.boundsMin);
+        EXPECT_EQ(recount.boundsMax, eagerRecount.boundsMax);
+        EXPECT_EQ(lazy->pending(), c.leftForLater) << "nothing above may make the arrays";
+        if (c.leftForLater) {
+            EXPECT_LT(lazy->positions.size(), eager->positions.size());
+        }
+
+        const Mesh& made = lazy->made();
+        EXPECT_FALSE(lazy->pending());
+        EXPECT_EQ(lazy->version, eager->version) << "making is no change";
+        EXPECT_EQ(made.positions, eager->positions);
+        EXPECT_EQ(made.normals, eager->normals);
+        EXPECT_EQ(made.colors, eager->colors);
+        EXPECT_EQ(made.uvs, eager->uvs);
+        EXPECT_EQ(made.indices, eager->indices);
+        EXPECT_EQ(made.sphereRadius(), eager->sphereRadius());
+        EXPECT_EQ(lazy->made().positions.size(), eager->positions.size()) << "made once";
+    }
+}
+
+TEST(MeshShapes, AMergedMeshMovedWholeStaysUnmadeAndARadiusMakesIt) {
+    const MeshRef box = makeBox({1, 1, 1});
+    auto inner = std::make_shared<Mesh>();
+    appendMeshLater(*inner, box, turned({2, 0, 0}, 0.4f));
+    Mesh outer;
+    appendMeshLater(outer, inner, moved({0, 5, 0}));
+    EXPECT_TRUE(inner->pending()) << "a merge that only moves it reads its box, not its arrays";
+    EXPECT_NEAR(outer.sphereCentre().y, 5.f, 1e-5f);
+    EXPECT_TRUE(outer.pending());
+    EXPECT_GT(outer.sphereRadius(), 0.5f);
+    EXPECT_FALSE(outer.pending()) << "the radius needs the positions";
+    EXPECT_FALSE(inner->pending());
+}
+
+TEST(MeshShapes, APieceEditedAfterItWasMergedIsLogged) {
+    auto piece = makeBox({1, 1, 1});
+    Mesh merged;
+    merged.name = "Merged";
+    appendMeshLater(merged, piece, glm::mat4(1.f));
+    piece->positions[0] = {9, 9, 9};
+    piece->changed();
+    LogCapture log;
+    EXPECT_EQ(merged.made().positions[0], glm::vec3(9, 9, 9));
+    EXPECT_TRUE(log.contains("'Box' was edited after it was merged")) << (log.lines.empty() ? "" : log.lines[0]);
 }
 
 TEST(MeshShapes, ValidityNamesWhatIsWrong) {

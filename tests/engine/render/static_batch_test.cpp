@@ -78,6 +78,55 @@ TEST_F(StaticBatchTest, MergesByCellLayerAndTextureAndLeavesMovingPiecesAlone) {
     EXPECT_TRUE(texturedKept);
 }
 
+TEST_F(StaticBatchTest, BatchesAreMadeAtTheirFirstNeedAsMergingAtOnceWouldMakeThem) {
+    // A piece that is itself merged (on need, or at once for the expected batch), as a map's
+    // block of buildings is.
+    auto block = [](bool later) {
+        auto m = std::make_shared<Mesh>();
+        const std::pair<MeshRef, glm::mat4> parts[] = {
+            {makeCylinder(1.f, 4.f, 6), glm::translate(glm::mat4(1.f), {3, 2, 0})},
+            {makeBox({2, 1, 2}), glm::rotate(glm::mat4(1.f), 0.4f, glm::vec3(0, 1, 0))}};
+        for (const auto& [mesh, at] : parts) {
+            if (later) appendMeshLater(*m, mesh, at);
+            else appendMesh(*m, *mesh, at);
+        }
+        return m;
+    };
+    GameObject* root = createObject("Map");
+    root->transform().setPosition({20, 0, 0});
+    MeshRenderer* turned = piece(root, {22, 1, 3}, {0.5f, 1, 1, 1});
+    turned->transform().setEulerAngles({0, 33, 0});
+    MeshRenderer* blockPiece = piece(root, {20, 0, 0});
+    const auto lazyBlock = block(true);
+    blockPiece->mesh = lazyBlock;
+    MeshRenderer* plain = piece(root, {25, 0, 4});
+    Engine::get().flushCreation();
+
+    Mesh expected;
+    const glm::mat4 toRoot = root->transform().worldToLocal();
+    appendMesh(expected, *turned->mesh, toRoot * turned->transform().localToWorld(), turned->color);
+    appendMesh(expected, *block(false), toRoot * blockPiece->transform().localToWorld());
+    appendMesh(expected, *plain->mesh, toRoot * plain->transform().localToWorld());
+
+    batchStaticMeshes(*root, 64.f);
+    const auto made = batches(root);
+    ASSERT_EQ(made.size(), 1u);
+    const Mesh& batch = *made[0]->mesh;
+    EXPECT_EQ(batch.boundsMin, expected.boundsMin);
+    EXPECT_EQ(batch.boundsMax, expected.boundsMax);
+    EXPECT_EQ(batch.vertexCount(), expected.positions.size());
+    EXPECT_EQ(batch.triangleCount(), expected.triangleCount());
+    EXPECT_TRUE(batch.pending()) << "nothing has needed the arrays yet";
+    EXPECT_TRUE(lazyBlock->pending()) << "a piece that stands where it was merged is not made for its batch";
+
+    const Mesh& arrays = batch.made();
+    EXPECT_EQ(arrays.positions, expected.positions);
+    EXPECT_EQ(arrays.normals, expected.normals);
+    EXPECT_EQ(arrays.colors, expected.colors);
+    EXPECT_EQ(arrays.uvs, expected.uvs);
+    EXPECT_EQ(arrays.indices, expected.indices);
+}
+
 TEST_F(StaticBatchTest, SplitsAtTheVertexLimit) {
     GameObject* root = createObject("Map");
     for (int i = 0; i < 5; ++i) piece(root, {static_cast<float>(i) * 3.f, 0, 0});
