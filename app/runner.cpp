@@ -15,9 +15,8 @@
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
 
-#if defined(HW_HAS_PLATFORM) && __has_include("engine/platform/platform_app.h")
-#include "engine/platform/audio_device.h"
-#include "engine/platform/platform_app.h"
+#ifdef HW_HAS_PLATFORM
+#include "app/platform_loader.h"
 #define HW_WINDOWED 1
 #endif
 
@@ -169,7 +168,8 @@ int runGame(const RunOptions& options) {
     RunOptions o = options;
     bool window = false;
 #ifdef HW_WINDOWED
-    window = !o.headless && hw::displayAvailable();
+    const hw::PlatformModule* platform = o.headless ? nullptr : loadPlatformModule();
+    window = platform && platform->displayAvailable();
 #endif
     if (!window && !o.headless) {
         // Started plainly where nothing can be shown: show what the game does, headless.
@@ -262,10 +262,10 @@ int runGame(const RunOptions& options) {
         p.screenshotAt = o.at;
         p.fpsReport = o.fpsReport;
         p.dataDir = dataDir;
-        hw::startAudioDevice();
+        platform->startAudioDevice();
         const double limit = o.seconds;
-        exitCode = hw::runWindowed(p, [&] { return keepGoing(limit); });
-        hw::stopAudioDevice();
+        exitCode = platform->runWindowed(p, [&] { return keepGoing(limit); });
+        platform->stopAudioDevice();
     }
 #endif
     if (!window) {

@@ -1,0 +1,9 @@
+#include "engine/platform/platform_module.h"
+
+#include "engine/platform/audio_device.h"
+
+extern "C" const hw::PlatformModule* haulwayPlatformModule() {
+    static const hw::PlatformModule module{hw::displayAvailable, hw::runWindowed, hw::startAudioDevice,
+                                           hw::stopAudioDevice};
+    return &module;
+}
