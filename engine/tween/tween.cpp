@@ -137,8 +137,8 @@ Target* targetOf(TweenState& t, GameObject& go, Target*& cached) {
 ColorTweenTarget* colorTarget(TweenState& t, GameObject& go) { return targetOf(t, go, t.color); }
 VolumeTweenTarget* volumeTarget(TweenState& t, GameObject& go) { return targetOf(t, go, t.volume); }
 
-// `go` is the tween's object, alive.
-void apply(TweenState& t, GameObject* go, float s) {
+// `go` is the tween's object, alive. Inlined: it runs for every tween in every frame.
+[[gnu::always_inline]] inline void apply(TweenState& t, GameObject* go, float s) {
     Transform& tr = go->transform();
     const glm::vec4 v = mixExact(t.a, t.b, s);
     switch (t.req.kind) {
@@ -331,7 +331,8 @@ void TweenSystem::start(TweenState& t) {
     t.started = true;
 }
 
-void TweenSystem::advance(TweenState& t, GameObject* go, double seconds) {
+// Inlined into update, like apply: the per-tween path of every frame.
+[[gnu::always_inline]] inline void TweenSystem::advance(TweenState& t, GameObject* go, double seconds) {
     if (!t.started) {
         t.waited += seconds;
         if (t.waited + kDueSlack < t.req.delay) return;
