@@ -171,7 +171,9 @@ void Autopilot::onFrame() {
     if (bend > 25.f) wanted = std::min(wanted, 5.f);
 
     const bool stopNow = left < 1.f;
-    const bool accelerate = !stopNow && v < wanted - 0.3f;
+    // Driven wheels spinning (a driver sees the smoke and hears the tyres): ease off the pedal
+    // until they grip again, or the rig slews round in a bend.
+    const bool accelerate = !stopNow && v < wanted - 0.3f && !car->wheelSlip;
     const bool brake = stopNow || v > wanted + 1.5f;
     press(accel_, accelerator_.get(), accelerate);
     press(brake_, brakePedal_.get(), brake && !accelerate);
