@@ -234,6 +234,7 @@ struct TyreSweep {
     const btConvexShape* shape;
     btTransform from, to;
     btVector3 axle;
+    btVector3 down;  // unit, along the motion
     float radius, halfWidth;
     btVector3 boundsLo, boundsHi;  // the whole sweep's bounds, margin included
 };
@@ -241,6 +242,10 @@ struct TyreSweep {
 // Bounds this far apart cannot touch within the sweep's own hit tolerance, so skipping the
 // exact sweep there changes no answer.
 constexpr float kSweepBoundsSlack = 0.05f;
+
+// The steepest ground a tyre stands on, as the cosine of its slope from level: a kerb edge met
+// below the tyre's middle is climbed, a face steeper than about 73 degrees is a wall.
+constexpr float kSteepestGround = 0.3f;
 
 // Where the tyre first touches the plane n . x = offset (n facing the sweep's start), when it
 // starts clear of it. A sweep that does not close on the plane never touches it: fraction is
@@ -585,6 +590,10 @@ struct MeshSweep : btTriangleConvexcastCallback {
         }
         const btVector3 w[3] = {m_triangleToWorld * triangle[0], m_triangleToWorld * triangle[1],
                                 m_triangleToWorld * triangle[2]};
+        // A wall is no ground (see probe()); its edges belong to the faces next to it as well,
+        // and those answer for them.
+        const btVector3 wound = (w[1] - w[0]).cross(w[2] - w[0]);
+        if (std::abs(wound.dot(sweep.down)) < kSteepestGround * wound.length()) return;
         bool decided = false;
         float earliest = 0.f;
         const float before = best.fraction;
@@ -900,7 +909,7 @@ TyreSweep tyreSweep(WheelCollider& w, WheelCollider::State& s, float r, float tr
     const btQuaternion q = toBt(s.steerRot);
     const btVector3 from = toBt(s.top + s.up * r), to = toBt(s.top - s.up * travel);
     TyreSweep sweep{s.sweepShape.get(), btTransform(q, from), btTransform(q, to), toBt(s.steerRot * glm::vec3(1, 0, 0)),
-                    r, halfWidth, {}, {}};
+                    toBt(-s.up), r, halfWidth, {}, {}};
     btVector3 lo2, hi2;
     s.sweepShape->getAabb(sweep.from, sweep.boundsLo, sweep.boundsHi);
     s.sweepShape->getAabb(sweep.to, lo2, hi2);
@@ -908,10 +917,6 @@ TyreSweep tyreSweep(WheelCollider& w, WheelCollider::State& s, float r, float tr
     sweep.boundsHi.setMax(hi2);
     return sweep;
 }
-
-// The steepest ground a tyre stands on, as the cosine of its slope from level: a kerb edge met
-// below the tyre's middle is climbed, a face steeper than about 73 degrees is a wall.
-constexpr float kSteepestGround = 0.3f;
 
 // Sets s.grounded, s.extension, s.hit and the ground. `candidates`: the solid objects the
 // broadphase holds within the sweep's bounds, in its order.
