@@ -67,19 +67,25 @@ void warmStart(WheelCollider::State& w, btSolverBody& b) {
 }
 
 // The chassis' velocity as the solver has it now, with the rows' impulses applied to it as they
-// go (the solver body gets the same).
+// go; commit() hands their sum to the solver body.
 struct ChassisVelocity {
     btSolverBody& b;
     btVector3 lin, ang;
+    const btVector3 lin0, ang0;
     explicit ChassisVelocity(btSolverBody& body)
         : b(body), lin(body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity),
-          ang(body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity) {}
+          ang(body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity), lin0(lin),
+          ang0(ang) {}
     // Velocity along a row: dir . v + (r x dir) . w.
     float along(const btVector3& dir, const btVector3& cross) const { return dir.dot(lin) + cross.dot(ang); }
     void apply(const btVector3& dir, const btVector3& angular, float impulse) {
-        push(b, dir, angular, impulse);
         lin += dir * b.m_invMass * b.m_linearFactor * impulse;
         ang += angular * (impulse * b.m_angularFactor);
+    }
+    void commit() {
+        if (!b.m_originalBody) return;
+        b.m_deltaLinearVelocity += lin - lin0;
+        b.m_deltaAngularVelocity += ang - ang0;
     }
 };
 
@@ -108,9 +114,7 @@ float solveSolidRows(WheelCollider::State& w, ChassisVelocity& v) {
     return residual;
 }
 
-float solveRows(WheelCollider::State& w, btSolverBody& body) {
-    ChassisVelocity v(body);
-    if (w.solid) return solveSolidRows(w, v);
+float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
     float residual = 0.f;
     // Suspension: a soft row (implicit spring and damper) that can only push.
     if (w.springOn) {
@@ -187,6 +191,13 @@ float solveRows(WheelCollider::State& w, btSolverBody& body) {
         if (applied != 0.f) v.apply(w.dirS, w.angS, applied);
         residual += applied * applied;
     }
+    return residual;
+}
+
+float solveRows(WheelCollider::State& w, btSolverBody& body) {
+    ChassisVelocity v(body);
+    const float residual = w.solid ? solveSolidRows(w, v) : solveTyreRows(w, v);
+    v.commit();
     return residual;
 }
 

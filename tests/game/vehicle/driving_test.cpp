@@ -349,11 +349,11 @@ bool rigFinite(const Rig& rig) {
 }
 
 // Random driving in a walled arena, a quarter of an hour per seed: never a non-finite value,
-// never a tyre sunk into the ground, also once the rig has rolled over (most of these seeds
-// roll it onto its side against a wall or in a hard turn).
+// never a tyre sunk into the ground, also once the rig has rolled over (the first three seeds
+// roll it onto its side; few seeds do).
 TEST_F(DrivingTest, RandomInputsStayFiniteAndAboveGroundThroughRollovers) {
     int rolledOver = 0;
-    for (uint64_t seed : {1234u, 3u, 6u, 7u, 9u, 11u}) {
+    for (uint64_t seed : {9u, 16u, 44u, 1234u, 3u, 6u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         resetAll();
         arena();
