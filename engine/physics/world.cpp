@@ -233,6 +233,9 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setForceUpdateAllAabbs(false);
+    // A moving body's broadphase box reaches half its size ahead in the way it moves, so a truck
+    // re-enters the tree (and looks for new neighbours) every few steps instead of every step.
+    broadphase.setVelocityPrediction(0.5f);
     world.getSolverInfo().m_numIterations = 10;
     // An island whose rows all but stopped changing (the squared impulse changes of one pass sum
     // below this, in N^2 s^2: under 0.03 N s in all, a millionth of a m/s on a loaded truck) has
