@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
@@ -98,9 +99,43 @@ void glow(GameObject* o, glm::vec4 color, float intensity = 2.5f) {
     l->range = 30.f;
 }
 
+// Keeps a decoration moving while it is active: its endless tweens start when the object is
+// enabled and stop when it is disabled, which puts back the pose and colour it had. The zones of
+// the levels not being played, inactive all along, so cost nothing.
+class LoopWhileActive : public hw::Component {
+public:
+    std::function<void(GameObject*)> start;
+
+    void onEnable() override {
+        hw::Transform& t = transform();
+        position_ = t.localPosition();
+        rotation_ = t.localRotation();
+        if (auto* r = gameObject().getComponent<hw::MeshRenderer>()) color_ = r->color;
+        if (start) start(&gameObject());
+    }
+    void onDisable() override {
+        hw::Tween::stopAll(&gameObject());
+        hw::Transform& t = transform();
+        t.setLocalPosition(position_);
+        t.setLocalRotation(rotation_);
+        if (auto* r = gameObject().getComponent<hw::MeshRenderer>()) r->color = color_;
+    }
+
+private:
+    glm::vec3 position_{0.f};
+    glm::quat rotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec4 color_{1.f};
+};
+
+void loopWhileActive(GameObject* o, std::function<void(GameObject*)> start) {
+    o->addComponent<LoopWhileActive>()->start = std::move(start);
+}
+
 // Gently swings a renderer's colour between `color` and `dim`, starting after `delay`.
 void pulse(GameObject* o, glm::vec4 dim, float period, float delay = 0.f) {
-    hw::Tween::colorTo(o, dim, period * 0.5f).delay(delay).ease(hw::Ease::InOutSine).loop(hw::LoopKind::PingPong);
+    loopWhileActive(o, [=](GameObject* self) {
+        hw::Tween::colorTo(self, dim, period * 0.5f).delay(delay).ease(hw::Ease::InOutSine).loop(hw::LoopKind::PingPong);
+    });
 }
 
 // A chevron of two flat bars pointing along +z, tip at the origin.
@@ -193,8 +228,10 @@ void paintBay(GameObject* zone, glm::vec2 size, const BayLook& look) {
         hw::appendMesh(*m, *hw::makeBox({0.7f, 1.4f, 0.7f}), at({0.f, 1.5f, 0.f}, 45.f));
         draw(marker, m, look.marker);
         glow(marker, look.marker, 4.f);
-        hw::Tween::moveTo(marker, {0.f, 8.f, 0.f}, 1.1f).local().ease(hw::Ease::InOutSine).loop(hw::LoopKind::PingPong);
-        hw::Tween::rotateBy(marker, {0, 1, 0}, 360.f, 4.f).world().ease(hw::Ease::Linear).loop(hw::LoopKind::Loop);
+        loopWhileActive(marker, [](GameObject* self) {
+            hw::Tween::moveTo(self, {0.f, 8.f, 0.f}, 1.1f).local().ease(hw::Ease::InOutSine).loop(hw::LoopKind::PingPong);
+            hw::Tween::rotateBy(self, {0, 1, 0}, 360.f, 4.f).world().ease(hw::Ease::Linear).loop(hw::LoopKind::Loop);
+        });
     }
 }
 

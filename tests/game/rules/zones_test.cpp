@@ -7,6 +7,7 @@
 #include "engine/paths/path_mover.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/bar_widget.h"
 #include "game/cameras/camera_follow.h"
 #include "game/core/game_manager.h"
@@ -64,6 +65,34 @@ protected:
     GameObject* level = nullptr;
     GameObject* truck = nullptr;
 };
+
+TEST_F(ZonesTest, DecorationsMoveOnlyWhileTheirZoneIsActive) {
+    // Built under a level that is not being played: nothing of it animates.
+    level->setActive(false);
+    GameObject* zone = makeDeliveryZone(level, {0.f, 0.f, 10.f}, 0.f);
+    run(0.1f);
+    hw::Transform* markerAt = zone->transform().find("Marker");
+    hw::Transform* outlineAt = zone->transform().find("BayOutline");
+    ASSERT_NE(markerAt, nullptr);
+    ASSERT_NE(outlineAt, nullptr);
+    GameObject* marker = &markerAt->gameObject();
+    GameObject* outline = &outlineAt->gameObject();
+    const glm::vec3 rest = marker->transform().localPosition();
+    EXPECT_FALSE(hw::Tween::isTweening(marker));
+    EXPECT_FALSE(hw::Tween::isTweening(outline));
+
+    level->setActive(true);
+    run(0.5f);
+    EXPECT_TRUE(hw::Tween::isTweening(marker));
+    EXPECT_TRUE(hw::Tween::isTweening(outline));
+    EXPECT_GT(glm::distance(marker->transform().localPosition(), rest), 0.05f) << "the marker bobs";
+
+    level->setActive(false);
+    run(0.1f);
+    EXPECT_FALSE(hw::Tween::isTweening(marker));
+    EXPECT_FALSE(hw::Tween::isTweening(outline));
+    EXPECT_LT(glm::distance(marker->transform().localPosition(), rest), 1e-4f) << "back where it was built";
+}
 
 TEST_F(ZonesTest, DeliveryBayHoldsTheWholeRigAndAHalfParkedRigDoesNotWin) {
     struct Case {
