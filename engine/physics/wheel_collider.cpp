@@ -940,10 +940,10 @@ void probe(PhysicsWorld::Impl& impl, WheelCollider::State& s, const TyreSweep& s
     const btVector3 from = sweep.from.getOrigin(), to = sweep.to.getOrigin();
     // Meshes last: the solid shapes before them usually settle the hit, and a mesh's triangles
     // are then tested only against what the tyre can still reach.
-    std::stable_partition(candidates.begin(), candidates.end(),
-                          [](const btCollisionObject* o) { return !o->getCollisionShape()->isConcave(); });
     SweepHit best;
-    for (const btCollisionObject* o : candidates) sweepObject(sweep, o, best);
+    for (const bool meshes : {false, true})
+        for (const btCollisionObject* o : candidates)
+            if (o->getCollisionShape()->isConcave() == meshes) sweepObject(sweep, o, best);
 
     glm::vec3 point, normal;
     Collider* hitCollider = nullptr;
