@@ -27,6 +27,39 @@ float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.f, 
 
 float wheelRpm(const WheelInfo& w) { return w.collider ? w.collider->rpm() : 0.f; }
 
+// The torque-sharing rule of TorqueSplit over `count` entries: isPowered(i) tells whether entry i
+// is driven, rpmAt(i) gives its rpm and shareOf(i) the float that takes its share. Only powered
+// entries are written, so callers can share straight into their own storage.
+template <class IsPowered, class RpmAt, class ShareOf>
+void splitTorque(float torque, size_t count, IsPowered isPowered, RpmAt rpmAt, ShareOf shareOf) {
+    int powered = 0;
+    bool anySlow = false;
+    float sum = 0.f;
+    for (size_t i = 0; i < count; ++i) {
+        if (!isPowered(i)) continue;
+        const float rpm = std::abs(rpmAt(i));
+        ++powered;
+        sum += rpm;
+        if (rpm < 1.f) anySlow = true;
+    }
+    if (powered == 0) return;
+    if (powered == 1) {
+        for (size_t i = 0; i < count; ++i)
+            if (isPowered(i)) shareOf(i) = torque;
+        return;
+    }
+    if (anySlow) {
+        for (size_t i = 0; i < count; ++i)
+            if (isPowered(i)) shareOf(i) = torque / static_cast<float>(powered);
+        return;
+    }
+    float total = 0.f;
+    for (size_t i = 0; i < count; ++i)
+        if (isPowered(i)) total += shareOf(i) = 1.f - std::abs(rpmAt(i)) / sum;
+    for (size_t i = 0; i < count; ++i)
+        if (isPowered(i)) shareOf(i) = shareOf(i) / total * torque;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -274,33 +307,9 @@ int CarController::countPoweredAxles() {
 std::vector<float> CarController::TorqueSplit(float torque, const std::vector<bool>& powered,
                                               const std::vector<float>& rpms) {
     std::vector<float> out(rpms.size(), 0.f);
-    const auto isPowered = [&](size_t i) { return i < powered.size() && powered[i]; };
-    int count = 0;
-    bool anySlow = false;
-    float sum = 0.f;
-    for (size_t i = 0; i < rpms.size(); ++i) {
-        if (!isPowered(i)) continue;
-        const float rpm = std::abs(rpms[i]);
-        ++count;
-        sum += rpm;
-        if (rpm < 1.f) anySlow = true;
-    }
-    if (count == 0) return out;
-    if (count == 1) {
-        for (size_t i = 0; i < rpms.size(); ++i)
-            if (isPowered(i)) out[i] = torque;
-        return out;
-    }
-    if (anySlow) {
-        for (size_t i = 0; i < rpms.size(); ++i)
-            if (isPowered(i)) out[i] = torque / static_cast<float>(count);
-        return out;
-    }
-    float total = 0.f;
-    for (size_t i = 0; i < rpms.size(); ++i)
-        if (isPowered(i)) total += out[i] = 1.f - std::abs(rpms[i]) / sum;
-    for (size_t i = 0; i < rpms.size(); ++i)
-        if (isPowered(i)) out[i] = out[i] / total * torque;
+    splitTorque(
+        torque, rpms.size(), [&](size_t i) { return i < powered.size() && powered[i]; },
+        [&](size_t i) { return rpms[i]; }, [&](size_t i) -> float& { return out[i]; });
     return out;
 }
 
@@ -340,18 +349,17 @@ float CarController::steeringAngle() const {
 void CarController::shareTorque(bool& allGrounded) {
     allGrounded = true;
     if (awd) {
-        std::vector<float> rpms;
-        std::vector<bool> motors;
-        for (const AxleInfo& a : axleInfos) {
-            rpms.push_back(a.axleRpm);
-            motors.push_back(a.motor);
-        }
-        const std::vector<float> axleShare = TorqueSplit(maxAvailableTorque, motors, rpms);
-        for (size_t i = 0; i < axleInfos.size(); ++i)
-            if (axleInfos[i].motor) axleInfos[i].torque = axleShare[i];
+        // Each motor axle takes its share of the axle split as its torque; the shares go straight
+        // into the axles and the wheel split lives on the stack, so a step allocates nothing.
+        splitTorque(
+            maxAvailableTorque, axleInfos.size(), [&](size_t i) { return axleInfos[i].motor; },
+            [&](size_t i) { return axleInfos[i].axleRpm; }, [&](size_t i) -> float& { return axleInfos[i].torque; });
         for (AxleInfo& a : axleInfos) {
-            const std::vector<float> wheelShare =
-                TorqueSplit(a.torque, {true, true}, {wheelRpm(a.rightWheel), wheelRpm(a.leftWheel)});
+            const std::array<float, 2> rpms{wheelRpm(a.rightWheel), wheelRpm(a.leftWheel)};
+            std::array<float, 2> wheelShare{0.f, 0.f};
+            splitTorque(
+                a.torque, rpms.size(), [](size_t) { return true; }, [&](size_t i) { return rpms[i]; },
+                [&](size_t i) -> float& { return wheelShare[i]; });
             a.rightWheel.torque = wheelShare[0];
             a.leftWheel.torque = wheelShare[1];
             for (WheelInfo* w : {&a.rightWheel, &a.leftWheel}) {
