@@ -11,6 +11,8 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,10 +82,43 @@ struct MeshColumns {
     float x0 = 0.f, z0 = 0.f;
     int nx = 0, nz = 0;
     std::vector<float> lo, hi;  // height range of the triangles' bounds per column; lo > hi: none
+    // The triangles (numbers, indices / 3) whose bounds reach into each column, column after
+    // column: those of column c are triangles[first[c]] .. triangles[first[c + 1] - 1].
+    std::vector<int> first, triangles;
     void build(const std::vector<btVector3>& vertices, const std::vector<int>& indices);
     // False when no triangle's bounds meet the box.
     bool mayMeet(const btVector3& boxLo, const btVector3& boxHi) const;
+    // Calls fn(triangle number) once for every triangle whose bounds meet the box (and maybe for
+    // a few more of the columns it spans). Main thread.
+    template <class Fn>
+    void forEachTriangleNear(const btVector3& boxLo, const btVector3& boxHi, Fn fn) const;
+
+private:
+    mutable std::vector<uint32_t> seen_;  // per triangle: the walk that last visited it
+    mutable uint32_t walk_ = 0;
 };
+
+template <class Fn>
+void MeshColumns::forEachTriangleNear(const btVector3& boxLo, const btVector3& boxHi, Fn fn) const {
+    if (nx == 0) return;
+    if (++walk_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        walk_ = 1;
+    }
+    const int i0 = static_cast<int>(std::floor((boxLo.x() - x0) / cell)), i1 = static_cast<int>(std::floor((boxHi.x() - x0) / cell));
+    const int k0 = static_cast<int>(std::floor((boxLo.z() - z0) / cell)), k1 = static_cast<int>(std::floor((boxHi.z() - z0) / cell));
+    for (int k = std::max(k0, 0); k <= std::min(k1, nz - 1); ++k)
+        for (int i = std::max(i0, 0); i <= std::min(i1, nx - 1); ++i) {
+            const size_t c = static_cast<size_t>(k) * nx + i;
+            if (lo[c] > boxHi.y() || hi[c] < boxLo.y()) continue;
+            for (int n = first[c]; n < first[c + 1]; ++n) {
+                const int t = triangles[static_cast<size_t>(n)];
+                if (seen_[static_cast<size_t>(t)] == walk_) continue;
+                seen_[static_cast<size_t>(t)] = walk_;
+                fn(t);
+            }
+        }
+}
 
 struct Collider::State {
     PhysicsWorld::Impl* world = nullptr;

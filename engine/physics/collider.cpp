@@ -99,19 +99,38 @@ void MeshColumns::build(const std::vector<btVector3>& vertices, const std::vecto
     auto column = [&](float v, float origin, int n) {
         return std::clamp(static_cast<int>(std::floor((v - origin) / cell)), 0, n - 1);
     };
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        btVector3 a = vertices[static_cast<size_t>(indices[t])], b = a;
-        for (size_t k = 1; k < 3; ++k) {
-            a.setMin(vertices[static_cast<size_t>(indices[t + k])]);
-            b.setMax(vertices[static_cast<size_t>(indices[t + k])]);
-        }
-        for (int i = column(a.x(), x0, nx); i <= column(b.x(), x0, nx); ++i)
-            for (int k = column(a.z(), z0, nz); k <= column(b.z(), z0, nz); ++k) {
-                const size_t c = static_cast<size_t>(k) * nx + i;
-                lo[c] = std::min(lo[c], a.y());
-                hi[c] = std::max(hi[c], b.y());
+    // Two passes over the triangles: count each column's, then file them.
+    first.assign(static_cast<size_t>(nx) * nz + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            btVector3 a = vertices[static_cast<size_t>(indices[t])], b = a;
+            for (size_t k = 1; k < 3; ++k) {
+                a.setMin(vertices[static_cast<size_t>(indices[t + k])]);
+                b.setMax(vertices[static_cast<size_t>(indices[t + k])]);
             }
+            for (int i = column(a.x(), x0, nx); i <= column(b.x(), x0, nx); ++i)
+                for (int k = column(a.z(), z0, nz); k <= column(b.z(), z0, nz); ++k) {
+                    const size_t c = static_cast<size_t>(k) * nx + i;
+                    if (pass == 0) {
+                        lo[c] = std::min(lo[c], a.y());
+                        hi[c] = std::max(hi[c], b.y());
+                        ++first[c + 1];
+                    } else {
+                        triangles[static_cast<size_t>(first[c]++)] = static_cast<int>(t / 3);
+                    }
+                }
+        }
+        if (pass == 0) {
+            for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+            triangles.resize(static_cast<size_t>(first.back()));
+        } else {
+            // Filing moved each start to the next column's; put them back.
+            for (size_t c = first.size() - 1; c > 0; --c) first[c] = first[c - 1];
+            first[0] = 0;
+        }
     }
+    seen_.assign(indices.size() / 3, 0u);
+    walk_ = 0;
 }
 
 bool MeshColumns::mayMeet(const btVector3& boxLo, const btVector3& boxHi) const {

@@ -636,18 +636,39 @@ void sweepMesh(const TyreSweep& t, const btCollisionObject* o, const btBvhTriang
     t.shape->getAabb(btTransform(toMesh.getBasis() * t.to.getBasis()), lo, hi);
     // Where no triangle's bounds come near the whole sweep, no triangle can be met: the walk of
     // the mesh's tree is skipped. The margin covers the tested volume's slack.
-    const Collider* c = colliderOf(o, child);
-    if (c && c->state()) {
-        const float r = 2.f * kSweepBoundsSlack + mesh.getMargin();
-        const btVector3 reach(r, r, r);
-        btVector3 sweptLo = fromLocal, sweptHi = fromLocal;
-        sweptLo.setMin(toLocal);
-        sweptHi.setMax(toLocal);
-        if (!c->state()->meshColumns.mayMeet(sweptLo + lo - reach, sweptHi + hi + reach)) return;
-    }
     thread_local std::vector<MeshSweep::Pending> pending;
+    const Collider* c = colliderOf(o, child);
+    const Collider::State* state = c ? c->state() : nullptr;
+    if (!state || state->meshColumns.nx == 0) {
+        MeshSweep cb(t, pending, at, mesh.getMargin(), best, o, child);
+        const_cast<btBvhTriangleMeshShape&>(mesh).performConvexcast(&cb, fromLocal, toLocal, lo, hi);
+        cb.sweepPending();
+        return;
+    }
+    // The mesh's columns give the triangles near the whole sweep: its tree is not walked.
+    const float r = 2.f * kSweepBoundsSlack + mesh.getMargin();
+    const btVector3 reach(r, r, r);
+    btVector3 sweptLo = fromLocal, sweptHi = fromLocal;
+    sweptLo.setMin(toLocal);
+    sweptHi.setMax(toLocal);
+    sweptLo += lo - reach;
+    sweptHi += hi + reach;
+    const MeshColumns& columns = state->meshColumns;
+    if (!columns.mayMeet(sweptLo, sweptHi)) return;
     MeshSweep cb(t, pending, at, mesh.getMargin(), best, o, child);
-    const_cast<btBvhTriangleMeshShape&>(mesh).performConvexcast(&cb, fromLocal, toLocal, lo, hi);
+    const std::vector<btVector3>& vertices = state->meshVertices;
+    const std::vector<int>& indices = state->meshIndices;
+    columns.forEachTriangleNear(sweptLo, sweptHi, [&](int n) {
+        const size_t i = static_cast<size_t>(n) * 3;
+        btVector3 corners[3] = {vertices[static_cast<size_t>(indices[i])], vertices[static_cast<size_t>(indices[i + 1])],
+                                vertices[static_cast<size_t>(indices[i + 2])]};
+        btVector3 a = corners[0], b = corners[0];
+        for (int k = 1; k < 3; ++k) {
+            a.setMin(corners[k]);
+            b.setMax(corners[k]);
+        }
+        if (TestAabbAgainstAabb2(a, b, sweptLo, sweptHi)) cb.processTriangle(corners, 0, n);
+    });
     cb.sweepPending();
 }
 
