@@ -171,6 +171,9 @@ struct WheelCollider::State {
     btVector3 r, dirN, dirF, dirS, dirStop;
     btVector3 angN, angF, angS, angStop;  // chassis angular response per unit impulse
     btVector3 crossN, crossF, crossS, crossStop;  // r x direction of each row
+    // The chassis' velocity change per unit impulse of each row, linear and angular, as the
+    // solver body takes it.
+    btVector3 dvN, dvF, dvS, dvStop, dwN, dwF, dwS, dwStop;
     float kN = 0, kF = 0, kS = 0, kStop = 0;  // chassis effective inverse masses
     btVector3 groundVel{0, 0, 0};
     float groundN = 0, groundF = 0, groundS = 0, groundStop = 0;  // its velocity along each row

@@ -82,6 +82,11 @@ struct ChassisVelocity {
         lin += dir * b.m_invMass * b.m_linearFactor * impulse;
         ang += angular * (impulse * b.m_angularFactor);
     }
+    // The same with the row's velocity changes per unit impulse worked out beforehand.
+    void applyDelta(const btVector3& dv, const btVector3& dw, float impulse) {
+        lin += dv * impulse;
+        ang += dw * impulse;
+    }
     void commit() {
         if (!b.m_originalBody) return;
         b.m_deltaLinearVelocity += lin - lin0;
@@ -123,7 +128,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
         const float next = std::max(0.f, w.lambdaN + delta);
         const float applied = next - w.lambdaN;
         w.lambdaN = next;
-        if (applied != 0.f) v.apply(w.dirN, w.angN, applied);
+        if (applied != 0.f) v.applyDelta(w.dvN, w.dwN, applied);
         residual += applied * applied;
     }
     // Bump stop: a hard row when the tyre is pressed past full compression.
@@ -133,7 +138,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
         const float next = std::max(0.f, w.lambdaStop + delta);
         const float applied = next - w.lambdaStop;
         w.lambdaStop = next;
-        if (applied != 0.f) v.apply(w.dirStop, w.angStop, applied);
+        if (applied != 0.f) v.applyDelta(w.dvStop, w.dwStop, applied);
         residual += applied * applied;
     }
     const float load = w.lambdaN + w.lambdaStop;
@@ -146,7 +151,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
         const float next = clampf(w.lambdaF - jv / w.kF, -cap, cap);
         const float applied = next - w.lambdaF;
         w.lambdaF = next;
-        if (applied != 0.f) v.apply(w.dirF, w.angF, applied);
+        if (applied != 0.f) v.applyDelta(w.dvF, w.dwF, applied);
         residual += applied * applied;
     } else {
         // The chassis is taken as fixed effective mass kF during the passes; its impulse is
@@ -173,7 +178,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
             if (std::abs(applied) + std::abs(braked) < settled) break;
         }
         const float applied = w.lambdaF - start;
-        if (applied != 0.f) v.apply(w.dirF, w.angF, applied);
+        if (applied != 0.f) v.applyDelta(w.dvF, w.dwF, applied);
         residual += applied * applied;
     }
 
@@ -188,7 +193,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
         const float next = clampf(w.lambdaS - jv / w.kS, -boundS, boundS);
         const float applied = next - w.lambdaS;
         w.lambdaS = next;
-        if (applied != 0.f) v.apply(w.dirS, w.angS, applied);
+        if (applied != 0.f) v.applyDelta(w.dvS, w.dwS, applied);
         residual += applied * applied;
     }
     return residual;
@@ -1298,6 +1303,17 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.kF = std::max(row(s.dirF, s.crossF, s.angF), 1e-9f);
         s.kS = std::max(row(s.dirS, s.crossS, s.angS), 1e-9f);
         s.kStop = std::max(row(s.dirStop, s.crossStop, s.angStop), 1e-9f);
+        // As the solver body applies an impulse: linear through its inverse mass and linear
+        // factor, angular through its angular factor.
+        const btVector3 linearPerImpulse = linFactor * linFactor * invMass;
+        s.dvN = s.dirN * linearPerImpulse;
+        s.dvF = s.dirF * linearPerImpulse;
+        s.dvS = s.dirS * linearPerImpulse;
+        s.dvStop = s.dirStop * linearPerImpulse;
+        s.dwN = s.angN * angFactor;
+        s.dwF = s.angF * angFactor;
+        s.dwS = s.angS * angFactor;
+        s.dwStop = s.angStop * angFactor;
         s.groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
                                    : btVector3(0, 0, 0);
         s.groundN = s.groundVel.dot(s.dirN);
