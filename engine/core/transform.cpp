@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace hw {
 
@@ -14,6 +13,36 @@ float wrapDegrees(float d) {
     if (d < 0.f) d += 360.f;
     if (d >= 360.f - 1e-4f) d = 0.f;
     return d;
+}
+
+// Translation * rotation * scale, written out: the rotation's columns scaled, then the
+// translation. Equal to building and multiplying the three matrices, without the products.
+glm::mat4 poseMatrix(glm::vec3 t, const glm::quat& q, glm::vec3 s) {
+    const glm::mat3 r = glm::mat3_cast(q);
+    return {glm::vec4(r[0] * s.x, 0.f), glm::vec4(r[1] * s.y, 0.f), glm::vec4(r[2] * s.z, 0.f), glm::vec4(t, 1.f)};
+}
+
+// Inverse of poseMatrix: scale^-1 * rotation^T * translation^-1. A zero scale inverts to 0.
+glm::mat4 inversePoseMatrix(glm::vec3 t, const glm::quat& q, glm::vec3 s) {
+    const glm::mat3 rt = glm::transpose(glm::mat3_cast(q));
+    const glm::vec3 inv(s.x != 0.f ? 1.f / s.x : 0.f, s.y != 0.f ? 1.f / s.y : 0.f, s.z != 0.f ? 1.f / s.z : 0.f);
+    // Row k of rotation^T scaled by inv[k]: every column scaled component-wise.
+    const glm::mat3 m(rt[0] * inv, rt[1] * inv, rt[2] * inv);
+    return {glm::vec4(m[0], 0.f), glm::vec4(m[1], 0.f), glm::vec4(m[2], 0.f), glm::vec4(-(m * t), 1.f)};
+}
+
+// a * b for matrices whose last row is (0, 0, 0, 1), as every pose matrix's is. The sums run in
+// the order of the full 4x4 product, so the result is the same, without its products by 0 and 1.
+glm::mat4 affineProduct(const glm::mat4& a, const glm::mat4& b) {
+    glm::mat4 r;
+    for (int i = 0; i < 3; ++i) r[i] = a[0] * b[i][0] + a[1] * b[i][1] + a[2] * b[i][2];
+    r[3] = a[0] * b[3][0] + a[1] * b[3][1] + a[2] * b[3][2] + a[3];
+    return r;
+}
+
+// m * (p, 1) for a pose matrix, summed as the full matrix-vector product sums.
+glm::vec3 affinePoint(const glm::mat4& m, glm::vec3 p) {
+    return (glm::vec3(m[0]) * p.x + glm::vec3(m[1]) * p.y) + (glm::vec3(m[2]) * p.z + glm::vec3(m[3]));
 }
 } // namespace
 
@@ -93,9 +122,11 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 }
 
 glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_);
-    m *= glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
+    if (!localValid_) {
+        local_ = poseMatrix(localPosition_, localRotation_, localScale_);
+        localValid_ = true;
+    }
+    return local_;
 }
 
 void Transform::markDirty() {
@@ -109,18 +140,38 @@ void Transform::refresh() const {
     if (!dirty_) return;
     if (parent_) {
         parent_->refresh();
-        world_ = parent_->world_ * localMatrix();
+        world_ = affineProduct(parent_->world_, localMatrix());
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     } else {
         world_ = localMatrix();
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    inverseValid_ = false;
 }
 
 const glm::mat4& Transform::localToWorld() const {
     refresh();
     return world_;
+}
+
+const glm::mat4& Transform::worldToLocal() const {
+    refresh();
+    if (!inverseValid_) {
+        bool collapsed = false;
+        for (const Transform* t = this; t && !collapsed; t = t->parent_)
+            collapsed = t->localScale_.x == 0.f || t->localScale_.y == 0.f || t->localScale_.z == 0.f;
+        if (!collapsed) {
+            worldInverse_ = glm::inverse(world_);
+        } else {
+            // No inverse exists: invert pose by pose (local^-1 * parent^-1), each zero scale
+            // inverting to 0, so that the collapsed axes map to 0 rather than to infinity.
+            const glm::mat4 local = inversePoseMatrix(localPosition_, localRotation_, localScale_);
+            worldInverse_ = parent_ ? affineProduct(local, parent_->worldToLocal()) : local;
+        }
+        inverseValid_ = true;
+    }
+    return worldInverse_;
 }
 
 glm::vec3 Transform::position() const {
@@ -130,7 +181,7 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::setPosition(glm::vec3 p) {
-    setLocalPosition(parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(p, 1.f)) : p);
+    setLocalPosition(parent_ ? affinePoint(parent_->worldToLocal(), p) : p);
 }
 
 glm::quat Transform::rotation() const {
@@ -144,11 +195,9 @@ glm::vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-glm::vec3 Transform::transformPoint(glm::vec3 p) const { return glm::vec3(localToWorld() * glm::vec4(p, 1.f)); }
+glm::vec3 Transform::transformPoint(glm::vec3 p) const { return affinePoint(localToWorld(), p); }
 
-glm::vec3 Transform::inverseTransformPoint(glm::vec3 p) const {
-    return glm::vec3(worldToLocal() * glm::vec4(p, 1.f));
-}
+glm::vec3 Transform::inverseTransformPoint(glm::vec3 p) const { return affinePoint(worldToLocal(), p); }
 
 void Transform::translate(glm::vec3 delta, Space space) {
     setPosition(position() + (space == Space::Self ? rotation() * delta : delta));

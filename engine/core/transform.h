@@ -44,17 +44,17 @@ public:
     glm::vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(glm::vec3 p) {
         localPosition_ = p;
-        markDirty();
+        localChanged();
     }
     glm::quat localRotation() const { return localRotation_; }
     void setLocalRotation(glm::quat q) {
         localRotation_ = glm::normalize(q);
-        markDirty();
+        localChanged();
     }
     glm::vec3 localScale() const { return localScale_; }
     void setLocalScale(glm::vec3 s) {
         localScale_ = s;
-        markDirty();
+        localChanged();
     }
     glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
     void setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
@@ -72,10 +72,15 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
+    // Translation * rotation * scale of the local pose.
     glm::mat4 localMatrix() const;
-    // World matrix, cached until this transform or an ancestor changes.
+    // World matrix, cached until this transform or an ancestor changes; the reference is valid
+    // until the next change of this transform or an ancestor.
     const glm::mat4& localToWorld() const;
-    glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    // Inverse of localToWorld, cached with it. An axis scaled to 0 (here or in an ancestor) maps
+    // to 0 instead of to infinity, so points set under a collapsed parent stay finite.
+    const glm::mat4& worldToLocal() const;
+    // World point of a local point, and back.
     glm::vec3 transformPoint(glm::vec3 p) const;
     glm::vec3 inverseTransformPoint(glm::vec3 p) const;
     glm::vec3 transformDirection(glm::vec3 d) const { return rotation() * d; }
@@ -103,10 +108,21 @@ private:
 
     // A clean transform has clean ancestors, so a dirty one has dirty descendants.
     void markDirty();
+    void localChanged() {
+        localValid_ = false;
+        markDirty();
+    }
     void refresh() const;
+    // The local matrix is kept apart from the world one: most objects that move do so because
+    // an ancestor moved, and their own pose stays as it was.
+    mutable glm::mat4 local_{1.f};
+    mutable bool localValid_ = false;
     mutable glm::mat4 world_{1.f};
+    mutable glm::mat4 worldInverse_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable bool dirty_ = true;
+    // worldInverse_ matches world_; cleared whenever world_ is worked out again.
+    mutable bool inverseValid_ = false;
     uint64_t version_ = 1;
 };
 
