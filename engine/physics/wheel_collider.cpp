@@ -31,6 +31,9 @@ public:
     WheelConstraint(btRigidBody& chassis, WheelCollider::State& wheel)
         : btTypedConstraint(CONTACT_CONSTRAINT_TYPE, chassis), wheel_(wheel) {
         setUserConstraintType(kWheelConstraintType);
+        // Bullet has nothing to solve here (the wheel's rows are WheelSolver's, for the wheels
+        // marked active); disabled, it costs nothing in Bullet's own passes.
+        setEnabled(false);
     }
     void getInfo1(btConstraintInfo1* info) override {
         info->m_numConstraintRows = 0;
@@ -210,7 +213,7 @@ template <class Fn>
 void forEachWheel(btTypedConstraint** constraints, int n, btAlignedObjectArray<btSolverBody>& pool, Fn fn) {
     for (int i = 0; i < n; ++i) {
         btTypedConstraint* c = constraints[i];
-        if (c->getUserConstraintType() != kWheelConstraintType || !c->isEnabled()) continue;
+        if (c->getUserConstraintType() != kWheelConstraintType) continue;
         WheelCollider::State& w = static_cast<WheelConstraint*>(c)->wheel();
         if (!w.active) continue;
         const int id = c->getRigidBodyA().getCompanionId();
@@ -1153,7 +1156,6 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         WheelCollider& w = *wp;
         WheelCollider::State& s = *w.state_.get();
         s.active = false;
-        if (s.constraint) s.constraint->setEnabled(false);
 
         // A non-finite input or setting would poison the chassis through the solver.
         bool repaired = false;
@@ -1257,7 +1259,6 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
             if (!dynamic || !rb->isActive() || !prepareSolidContact(*this, s, *rb, dt)) continue;
             s.solid = true;
             s.active = true;
-            s.constraint->setEnabled(true);
             continue;
         }
 
@@ -1378,7 +1379,6 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
         s.invInertia = 1.f / s.inertia;
         s.invWheelMass = 1.f / (s.kF + r * r * s.invInertia);
         s.active = true;
-        s.constraint->setEnabled(true);
     }
 }
 
