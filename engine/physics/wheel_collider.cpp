@@ -564,8 +564,8 @@ bool triangleMeetsSweptDisc(const btVector3 p[3], float halfWidth, float halfPat
     return nearest <= reach;
 }
 
-// The sweep of the tyre against the triangles of a mesh that the mesh's tree finds along the
-// way, each one first tested against the volume the tyre can still reach. A triangle met on its
+// The sweep of the tyre against the triangles of a mesh near its path (from the mesh's column
+// index, or its tree), each one first tested against the volume the tyre can still reach. A triangle met on its
 // face is answered at once; the rest (edges, corners, sweeps starting through a plane) are left
 // to Bullet's exact sweep after the walk, and only those the closest face hit does not already
 // rule out. The closest answer is kept.
