@@ -31,6 +31,7 @@ const hw::PlatformModule* loadPlatformModule() {
     auto entry = reinterpret_cast<Entry>(dlsym(handle, "haulwayPlatformModule"));
     if (!entry) {
         hw::logLine("Window: " + file.string() + " has no platform entry; running headless");
+        dlclose(handle);
         return nullptr;
     }
     module = entry();
