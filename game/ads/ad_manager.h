@@ -12,7 +12,7 @@
 // does nothing.
 class AdWrapper {
 public:
-    static inline AdWrapper* Instance = nullptr;
+    static AdWrapper* Instance;
 
     virtual ~AdWrapper() = default;
     // Shows a loaded interstitial, or starts loading one for a later request.
@@ -66,6 +66,6 @@ public:
 
 private:
     std::function<void()> pendingReward_;
-    static inline AdManager* instance_ = nullptr;
+    static AdManager* instance_;
     friend void resetGameStatics();
 };

@@ -20,11 +20,11 @@ class Text;
 class NewUI : public hw::Behaviour {
 public:
     // The overlay of the current scene: set at creation, cleared when that overlay is destroyed.
-    static inline NewUI* Instance = nullptr;
+    static NewUI* Instance;
     // Link and picture of each promoted game, by index. Nothing fills them: empty links open
     // nothing, and the tiles show the pictures their scene gives them.
-    static inline std::array<std::string, 4> mgLinks{};
-    static inline std::array<hw::SpriteRef, 4> mgTextures{};
+    static std::array<std::string, 4> mgLinks;
+    static std::array<hw::SpriteRef, 4> mgTextures;
     static inline const std::string popups4Heading = "Quillotrix";
 
     // 0 header, 1 middle, 2 footer (the footer holds the social buttons "RateBtn", "SubScribe",

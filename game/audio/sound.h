@@ -38,10 +38,10 @@ private:
 class SoundManager : public hw::Behaviour {
 public:
     // Volume and mute subscribers: the enabled pooled sources, in the order they subscribed.
-    static inline std::vector<PlaySound*> SetVolumeEvent;
-    static inline std::vector<PlaySound*> MuteEvent;
+    static std::vector<PlaySound*> SetVolumeEvent;
+    static std::vector<PlaySound*> MuteEvent;
     // The registered manager; cleared when it is destroyed.
-    static inline SoundManager* instance = nullptr;
+    static SoundManager* instance;
 
     // Clips playable by number, from 0.
     std::vector<hw::AudioClipPtr> Clips;
@@ -81,7 +81,7 @@ private:
 class BGSoundManager : public hw::Behaviour {
 public:
     // The registered manager; cleared when it is destroyed.
-    static inline BGSoundManager* instance = nullptr;
+    static BGSoundManager* instance;
 
     // As SoundManager::Instance, with an object "BGSoundManager". Never null.
     static BGSoundManager* Instance();

@@ -19,7 +19,7 @@ class CameraFollow : public hw::Behaviour {
 public:
     // Current view for the whole program; any code may write it, the camera follows from its
     // next frame. Survives scene loads until the next camera's onCreate sets 2.
-    static inline int camviewvalue = 0;
+    static int camviewvalue;
 
     // The truck (first object tagged "Vehicle"), found at creation.
     hw::Ref<hw::GameObject> Player1;
@@ -71,7 +71,7 @@ public:
 class SimpleActivatorMenu : public hw::Behaviour {
 public:
     // The registered cycler (the first one enabled), or nullptr.
-    static inline SimpleActivatorMenu* mscript_cameraChange = nullptr;
+    static SimpleActivatorMenu* mscript_cameraChange;
 
     std::vector<hw::Ref<hw::GameObject>> objects;  // the camera objects, in cycling order
     int currentActiveObject = 0;                   // index made active last; 0 when enabled

@@ -15,14 +15,14 @@
 
 class GameManager : public hw::Behaviour {
 public:
-    static inline int TOTALSCORE = 0;
-    static inline int LEVELSCORE = 0;
-    static inline int GOODSSCORE = 0;
+    static int TOTALSCORE;
+    static int LEVELSCORE;
+    static int GOODSSCORE;
     // Steering input in use: 1 on-screen joystick, 2 on-screen steering wheel. Not saved.
-    static inline int ChangeControls = 2;
+    static int ChangeControls;
     // The enabled level controller; null when there is none. Every other behaviour calls the
     // controller through it.
-    static inline GameManager* staticscript_GM = nullptr;
+    static GameManager* staticscript_GM;
 
     // Where the truck is created before the level moves it to its start point (world metres).
     static constexpr float kTruckSpawnX = 630.f, kTruckSpawnY = 124.f, kTruckSpawnZ = 151.7f;

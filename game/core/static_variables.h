@@ -4,19 +4,19 @@
 #include <string>
 
 struct StaticVariables {
-    static inline std::string sv_themeSelected;   // "Snow", "City" or "Desert"
-    static inline std::string sv_levelSelected;   // "Level1" ... "Level20"
-    static inline std::string sv_truckSelected;   // "T1" ... "T5"
-    static inline int sv_truckNumber = 0;         // truck highlighted in the garage, 1 to 5
-    static inline int sv_containerType = 0;       // 0 barrels, 1 boxes, 2 oil tank, 3 pipes
-    static inline std::string sv_LoadScene;       // what the loading screen loads next
-    static inline bool sv_levelFailed = false;
-    static inline bool sv_levelComplete = false;
-    static inline bool sv_goToLvl = false;        // the menu opens on the level page
-    static inline bool sv_tutorialDone = false;
-    static inline bool sv_rateNO = false;
+    static std::string sv_themeSelected;  // "Snow", "City" or "Desert"
+    static std::string sv_levelSelected;  // "Level1" ... "Level20"
+    static std::string sv_truckSelected;  // "T1" ... "T5"
+    static int sv_truckNumber;            // truck highlighted in the garage, 1 to 5
+    static int sv_containerType;          // 0 barrels, 1 boxes, 2 oil tank, 3 pipes
+    static std::string sv_LoadScene;      // what the loading screen loads next
+    static bool sv_levelFailed;
+    static bool sv_levelComplete;
+    static bool sv_goToLvl;               // the menu opens on the level page
+    static bool sv_tutorialDone;
+    static bool sv_rateNO;
     // Name of the preference key "countforlevel".
-    static inline std::string countforlevel = "countforlevel";
+    static std::string countforlevel;
 };
 
 struct SceneNames {

@@ -7,7 +7,7 @@ struct StoreManager_zeth {
     static inline const std::string IngameCash = "IngameCash";
     static inline const std::string IngameTrucks = "IngameTrucks";
     // Last balance read by GetCash.
-    static inline int totalCash = 100;
+    static int totalCash;
     static inline const std::array<int, 5> truckPrices = {0, 5000, 10000, 20000, 50000};
 
     // The stored balance, 100 before anything was stored; also kept in totalCash.

@@ -16,7 +16,7 @@ class Collider;
 class SavePointHandler : public hw::Behaviour {
 public:
     // The handler created last; cleared when that handler is destroyed.
-    static inline SavePointHandler* _instance = nullptr;
+    static SavePointHandler* _instance;
 
     // Save point the truck's "CameraLc" collider passed last (use its transform()); empty if none.
     hw::Ref<hw::GameObject> LastSavePointTransform;

@@ -142,13 +142,13 @@ public:
     };
 
     // The controller of the truck most recently started; cleared when that controller goes.
-    static inline CarController* Instance = nullptr;
+    static CarController* Instance;
     // Last good positions and rotations: element 0 older, element 1 newer. Process state: they
     // survive scene loads.
-    static inline std::array<glm::vec3, 2> myLastGoodPos{glm::vec3(0.f), glm::vec3(0.f)};
-    static inline std::array<glm::quat, 2> myLastAngle{glm::quat(1, 0, 0, 0), glm::quat(1, 0, 0, 0)};
+    static std::array<glm::vec3, 2> myLastGoodPos;
+    static std::array<glm::quat, 2> myLastAngle;
     // When set, the next controller to start puts its truck at the older good position.
-    static inline bool canResetNow = false;
+    static bool canResetNow;
 
     std::vector<AxleInfo> axleInfos;  // front to back
     Engine engine;

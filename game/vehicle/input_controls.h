@@ -27,7 +27,7 @@ public:
     static constexpr const char* kSteeringWheelTag = "SteeringWheel";
 
     // The enabled controller, or nullptr; claimed when enabled and the slot is empty.
-    static inline InputControls* staticScript_IC = nullptr;
+    static InputControls* staticScript_IC;
 
     hw::Ref<CarController> inputDetected;      // the truck's controller, found before the first frame
     hw::Ref<hw::SteeringWheel> steerValue;     // the wheel widget, found at creation

@@ -21,7 +21,7 @@ class Text;
 class LevelSelectionManager : public hw::Behaviour {
 public:
     // The enabled page; null when there is none.
-    static inline LevelSelectionManager* static_levelmgr = nullptr;
+    static LevelSelectionManager* static_levelmgr;
 
     // Level markers in level order; the menu also knows them as its level items.
     std::vector<hw::Ref<hw::GameObject>> mg_lvlShow;

@@ -14,7 +14,7 @@ class Text;
 
 class LoadGameScript : public hw::Behaviour {
 public:
-    static inline std::string levelName;
+    static std::string levelName;
     std::shared_ptr<hw::AsyncSceneLoad> _async;
     bool ChangeScene = false;
     hw::Ref<hw::Text> _loadingText;

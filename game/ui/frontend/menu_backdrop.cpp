@@ -41,10 +41,6 @@ Tween moveLocalY(GameObject* object, float y, float time) {
 
 // --- MenuManager ---
 
-bool MenuManager::Round = false;
-bool MenuManager::ReadyAnim = false;
-bool MenuManager::mb_Rain = false;
-
 void MenuManager::onCreate() {
     if (MenuTruckCollide* truck = AnimScript.get()) truck->setEnabled(false);
     if (LoopingPath* road = Lopp_Road.get()) road->setEnabled(false);
@@ -331,9 +327,6 @@ void TitleTilt::onFrame() {
 }
 
 // --- SettingController ---
-
-bool SettingController::Dsound = false;
-SettingController* SettingController::obj = nullptr;
 
 void SettingController::onStart() { obj = this; }
 

@@ -26,7 +26,7 @@ struct EnumClass {
 class MenuHandler : public hw::Behaviour {
 public:
     // The enabled menu; null when there is none.
-    static inline MenuHandler* static_menuHandler = nullptr;
+    static MenuHandler* static_menuHandler;
 
     hw::Ref<hw::GameObject> Menu_Page, Setting_Page, LevelSelection_Page;
     hw::Ref<hw::PanelSlideAnimator> script_menuUI, script_settingsUI, scriptLevelUI;

@@ -25,13 +25,13 @@ class Text;
 class TruckSelectionManager : public hw::Behaviour {
 public:
     // The registered garage; null when none is enabled.
-    static inline TruckSelectionManager* static_truckManager = nullptr;
+    static TruckSelectionManager* static_truckManager;
     // Truck shown, 0 (T1) to 4 (T5). Survives scene loads; the garage sets 0 when it starts.
-    static inline int mi_truckNumber = 0;
+    static int mi_truckNumber;
     // Truck index (1 to 4) whose video control was used last; 0 for none.
-    static inline int currentButton = 0;
+    static int currentButton;
     // The owned flags as last read for display or starting (element 0 forced to 1).
-    static inline std::vector<int> UnlockArr;
+    static std::vector<int> UnlockArr;
 
     // Gate used by FurtherProcess: T2 starts at 2 or more, T3..T5 at 3, 4, 5 or less.
     int mi_unlockedTrucks = 0;
@@ -115,7 +115,7 @@ private:
 class CamForTS : public hw::Behaviour {
 public:
     // The garage camera; set when it is created, cleared when it is destroyed.
-    static inline CamForTS* Instance = nullptr;
+    static CamForTS* Instance;
 
     hw::Ref<hw::GameObject> Truck1_CamPos, Truck2_CamPos, Truck3_CamPos, Truck4_CamPos, Truck5_CamPos;
     // The stand the camera glides to; Truck1_CamPos until a truck is chosen.

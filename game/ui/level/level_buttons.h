@@ -9,7 +9,7 @@
 class ButtonEventHandler : public hw::Behaviour {
 public:
     // The handler that started last (set before its first frame, replacing any earlier one).
-    static inline ButtonEventHandler* instance_buttonEventH = nullptr;
+    static ButtonEventHandler* instance_buttonEventH;
 
     void onStart() override;
     void onDestroy() override;
@@ -66,7 +66,7 @@ public:
 // hidden until something activates its object.
 class WatchVideoPop : public hw::Behaviour {
 public:
-    static inline WatchVideoPop* Instance = nullptr;
+    static WatchVideoPop* Instance;
 
     void onCreate() override;
     void onDestroy() override;

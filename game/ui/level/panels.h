@@ -15,7 +15,7 @@ class Text;
 class LevelWinAnimation : public hw::Behaviour {
 public:
     // The enabled win panel; null when there is none.
-    static inline LevelWinAnimation* staticscript_levelWin = nullptr;
+    static LevelWinAnimation* staticscript_levelWin;
 
     hw::Ref<hw::GameObject> mg_Panel;
     hw::Ref<hw::GameObject> mg_title;      // ordinary win
@@ -46,7 +46,7 @@ public:
 class LevelFailAnimation : public hw::Behaviour {
 public:
     // The enabled fail panel; null when there is none.
-    static inline LevelFailAnimation* staticscript_levelFail = nullptr;
+    static LevelFailAnimation* staticscript_levelFail;
 
     hw::Ref<hw::GameObject> mg_Panel, mg_title, mg_retry, mg_home, mg_moreGames, up_panel2, up_strip2;
 
@@ -69,7 +69,7 @@ public:
 class LevelFailPrepopUpAnim : public hw::Behaviour {
 public:
     // The pop-up that started last (set before its first frame, replacing any earlier one).
-    static inline LevelFailPrepopUpAnim* Instance_lfprepopUp = nullptr;
+    static LevelFailPrepopUpAnim* Instance_lfprepopUp;
 
     hw::Ref<hw::Image> youAreDead;  // filled 0..1 by the animation
     hw::Ref<hw::GameObject> WatchVideotoReplay, closebtn, watchUnlimitedResumes, resumeNow;

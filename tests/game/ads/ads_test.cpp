@@ -14,7 +14,7 @@
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_wrapper.h"
 #include "game/ads/local_ad_service.h"
-#include "game/core/game_statics.h"
+#include "tests/support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +28,14 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-class AdsTest : public ::testing::Test {
+class AdsTest : public GameTest {
 protected:
     std::vector<std::string> opened;  // links handed to the browser
     bool browserWorks = true;
     LogCapture quiet;  // the ad events every test causes
 
     void SetUp() override {
-        Engine::get().reset();
-        prefs::install(PrefStore::openMemory());
-        resetGameStatics();
+        GameTest::SetUp();
         setUrlOpener([this](const std::string& url) {
             opened.push_back(url);
             return browserWorks;
@@ -49,10 +47,8 @@ protected:
     }
     void TearDown() override {
         Input::clear();
-        Engine::get().reset();
-        resetGameStatics();
         setUrlOpener(nullptr);
-        prefs::install(nullptr);
+        GameTest::TearDown();
     }
 
     // Boots, and waits until the boot has handed over to the first scene and the first loads

@@ -5,6 +5,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/game_statics.h"
 #include "game/core/store_manager_zeth.h"
+#include "tests/support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,8 @@ using namespace hw;
 
 namespace {
 
-class GameStateTest : public ::testing::Test {
+class GameStateTest : public GameTest {
 protected:
-    void SetUp() override {
-        Engine::get().reset();
-        prefs::install(PrefStore::openMemory());
-        resetGameStatics();
-    }
-    void TearDown() override {
-        Engine::get().reset();
-        prefs::install(nullptr);
-    }
     static Text* label(const char* name) {
         auto* t = createObject(name)->addComponent<Text>();
         Engine::get().flushCreation();

@@ -7,23 +7,21 @@
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_statics.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
+#include "tests/support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-class RulesTest : public ::testing::Test {
+class RulesTest : public GameTest {
 protected:
     // Far from every zone of a test.
     static constexpr glm::vec3 kAway{0.f, 0.f, -100.f};
 
     void SetUp() override {
-        hw::Engine::get().reset();
-        hw::prefs::install(hw::PrefStore::openMemory());
-        resetGameStatics();
+        GameTest::SetUp();
         log.lines.clear();
         hw::GameObject* gmObject = hw::createObject("GameManager");
         popUp = hw::createObject("PrePopUp");
@@ -35,11 +33,6 @@ protected:
         truckBody = truck->addComponent<hw::Rigidbody>();
         truckBody->useGravity = false;
         truck->addComponent<hw::BoxCollider>();
-    }
-    void TearDown() override {
-        hw::Engine::get().reset();
-        resetGameStatics();
-        hw::prefs::install(nullptr);
     }
 
     static void run(float seconds) {

@@ -5,7 +5,7 @@
 #include "engine/render/light.h"
 #include "engine/render/particles.h"
 #include "game/core/game_manager.h"
-#include "vehicle_world.h"
+#include "tests/support/vehicle_world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The rigs driven in a headless world: acceleration, coasting, braking, holding on slopes,
 // settling, kerbs, turning and reversing with the trailer, long random runs, energy and
 // repeatability.
-#include "vehicle_world.h"
+#include "tests/support/vehicle_world.h"
 
 #include <gtest/gtest.h>
 
