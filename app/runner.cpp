@@ -4,6 +4,7 @@
 #include "app/script.h"
 #include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
+#include "content/themes.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -45,8 +46,8 @@ bool startInLevel(const RunOptions& o) {
     const auto colon = o.play.find(':');
     const std::string theme = o.play.substr(0, colon);
     const std::string level = o.play.substr(colon + 1);
-    if (theme != "City" && theme != "Snow" && theme != "Desert") {
-        hw::logLine("--play: unknown theme '" + theme + "' (City, Snow or Desert)");
+    if (!findTheme(theme)) {
+        hw::logLine("--play: unknown theme '" + theme + "' (" + themeNamesText() + ")");
         return false;
     }
     StaticVariables::sv_themeSelected = theme;

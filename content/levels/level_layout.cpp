@@ -1,5 +1,7 @@
 #include "content/levels/level_layout.h"
 
+#include "content/themes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -41,10 +43,6 @@ const json& field(const json& object, const char* key) {
     return it == object.end() ? none : *it;
 }
 
-} // namespace
-
-namespace {
-
 // The point `s` metres along a route, and the heading there.
 bool alongRoute(const std::vector<RoutePoint>& route, float s, glm::vec3& at, float& yaw) {
     for (size_t i = 1; i < route.size(); ++i) {
@@ -61,11 +59,16 @@ bool alongRoute(const std::vector<RoutePoint>& route, float s, glm::vec3& at, fl
     return false;
 }
 
+std::string joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
 } // namespace
 
-std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::string& file,
-                                            const std::set<std::string>& knownPrefabs, const MapInfo& map,
-                                            std::string& error) {
+std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::string& file, const LayoutNames& names,
+                                            const MapInfo& map, std::string& error) {
     Checker c{file, error};
     const json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
@@ -80,14 +83,16 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
     l.file = file;
 
     const json& theme = field(root, "theme");
-    if (!theme.is_string() || (theme != "City" && theme != "Snow" && theme != "Desert")) {
-        c.fail("theme", "expected \"City\", \"Snow\" or \"Desert\"");
+    const Theme* known = theme.is_string() ? findTheme(theme.get<std::string>()) : nullptr;
+    if (!known) {
+        c.fail("theme", "expected " + themeNamesText());
         return std::nullopt;
     }
-    l.theme = theme.get<std::string>();
+    l.theme = known->name;
     const json& level = field(root, "level");
-    if (!level.is_number_integer() || level.get<int>() < 1 || level.get<int>() > 20) {
-        c.fail("level", "expected a whole number from 1 to 20");
+    if (!level.is_number_integer() || level.get<int>() < 1 || level.get<int>() > known->levels) {
+        c.fail("level", "expected a whole number from 1 to " + std::to_string(known->levels) + " (the " + l.theme +
+                            " levels)");
         return std::nullopt;
     }
     l.level = level.get<int>();
@@ -116,8 +121,8 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
     }
     const json& weather = field(root, "weather");
     if (!weather.is_null()) {
-        if (!weather.is_string() || (weather != "clear" && weather != "rain" && weather != "snow" && weather != "dust")) {
-            c.fail("weather", "expected \"clear\", \"rain\", \"snow\" or \"dust\"");
+        if (!weather.is_string() || !names.weathers.count(weather.get<std::string>())) {
+            c.fail("weather", "expected one of: " + joined(names.weathers));
             return std::nullopt;
         }
         l.weather = weather.get<std::string>();
@@ -176,8 +181,8 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
             return std::nullopt;
         }
         p.prefab = prefab.get<std::string>();
-        if (!knownPrefabs.count(p.prefab)) {
-            c.fail(entry + ".prefab", "unknown prefab \"" + p.prefab + "\"");
+        if (!names.prefabs.count(p.prefab)) {
+            c.fail(entry + ".prefab", "unknown prefab \"" + p.prefab + "\" (known: " + joined(names.prefabs) + ")");
             return std::nullopt;
         }
         const json& spot = field(o, "spot");
@@ -224,8 +229,8 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
     return l;
 }
 
-std::optional<LevelLayout> loadLevelLayout(const std::string& path, const std::set<std::string>& knownPrefabs,
-                                           const MapInfo& map, std::string& error) {
+std::optional<LevelLayout> loadLevelLayout(const std::string& path, const LayoutNames& names, const MapInfo& map,
+                                           std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": (file): cannot be read";
@@ -233,11 +238,20 @@ std::optional<LevelLayout> loadLevelLayout(const std::string& path, const std::s
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return parseLevelLayout(buffer.str(), path, knownPrefabs, map, error);
+    return parseLevelLayout(buffer.str(), path, names, map, error);
 }
 
 std::string levelLayoutPath(const std::string& theme, int level) {
     std::string folder = theme;
     for (char& ch : folder) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return std::string(HW_CONTENT_DIR) + "/levels/" + folder + "/level" + std::to_string(level) + ".json";
+}
+
+std::string layoutTheme(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    const json root = json::parse(in, nullptr, false);
+    if (!root.is_object()) return "";
+    const json& theme = field(root, "theme");
+    return theme.is_string() ? theme.get<std::string>() : "";
 }

@@ -7,8 +7,8 @@
 // {
 //   "theme": "City", "level": 1,
 //   "start": "Start_West",                         (a map start point, or {"position": [x, y, z], "yaw": 90})
-//   "time_limit": 0,                               (seconds; 0 = none)
-//   "weather": "clear",                            (clear, rain, snow, dust)
+//   "time_limit": 0,                               (seconds the delivery races the clock; 0 = none)
+//   "weather": "clear",                            ("clear" or a registered weather set piece)
 //   "route": {"from": "Start_West", "to": "Depot_Bay2"},
 //                                                  (the autopilot's way along the map's lanes, or a list
 //                                                   of points [x, y, z] or [x, y, z, speed])
@@ -39,6 +39,12 @@ struct PlacedObject {
     nlohmann::json settings;  // the whole entry, for prefab-specific settings
 };
 
+// The names a layout may use: prefabs for its objects and weathers ("clear" needs no set piece).
+struct LayoutNames {
+    std::set<std::string> prefabs;
+    std::set<std::string> weathers{"clear"};
+};
+
 struct LevelLayout {
     std::string file;
     std::string theme;
@@ -51,16 +57,18 @@ struct LevelLayout {
     std::vector<PlacedObject> objects;
 };
 
-// Parses and checks a layout against the theme's map (names of points and spots are looked up
-// there). `knownPrefabs` lists the prefab names objects may use. On a bad layout returns nothing
-// and sets `error` to "<file>: <entry>: <what is wrong>".
-std::optional<LevelLayout> parseLevelLayout(std::string_view json, const std::string& file,
-                                            const std::set<std::string>& knownPrefabs, const MapInfo& map,
-                                            std::string& error);
+// Parses and checks a layout against the themes table (theme, level number) and the theme's map
+// (names of points and spots are looked up there). `names` lists the prefabs and weathers it may
+// use. On a bad layout returns nothing and sets `error` to "<file>: <entry>: <what is wrong>".
+std::optional<LevelLayout> parseLevelLayout(std::string_view json, const std::string& file, const LayoutNames& names,
+                                            const MapInfo& map, std::string& error);
 
 // Reads and checks the layout file at `path`; a missing or unreadable file is an error too.
-std::optional<LevelLayout> loadLevelLayout(const std::string& path, const std::set<std::string>& knownPrefabs,
-                                           const MapInfo& map, std::string& error);
+std::optional<LevelLayout> loadLevelLayout(const std::string& path, const LayoutNames& names, const MapInfo& map,
+                                           std::string& error);
+
+// The theme named by a layout file without reading the rest of it, or "" when it names none.
+std::string layoutTheme(const std::string& path);
 
 // Where the layout of a theme's level lives: <content>/levels/<theme>/level<N>.json.
 std::string levelLayoutPath(const std::string& theme, int level);

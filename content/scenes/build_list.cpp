@@ -1,17 +1,20 @@
 #include "content/scenes/build_list.h"
 
+#include "content/content.h"
 #include "content/scenes/flow_scenes.h"
 #include "content/scenes/garage_scene.h"
 #include "content/scenes/level_scene.h"
 #include "content/scenes/menu_backdrop.h"
 #include "content/scenes/menu_scene.h"
 #include "content/scenes/showcase.h"
+#include "content/themes.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "game/audio/sound.h"
 
 void registerBuildList() {
+    registerContent();
     // Every button a finger presses ticks, through the effects pool that outlives the scenes.
     hw::Button::pointerClickFeedback = [] { SoundManager::Instance()->PlayAudioClip(hw::findClip("ui_click")); };
     hw::Engine& e = hw::Engine::get();
@@ -23,10 +26,6 @@ void registerBuildList() {
     });
     e.addScene("Loading", buildLoadingScene);
     e.addScene("Garage_Select", buildGarageScene);
-    e.addScene("Snow", levelScene("Snow"));
-    e.addScene("City", levelScene("City"));
-    e.addScene("Desert", levelScene("Desert"));
-    e.addScene("IceThemeLevels", themeLevelsScene("Snow"));
-    e.addScene("CityThemeLevels", themeLevelsScene("City"));
-    e.addScene("DesertThemeLevels", themeLevelsScene("Desert"));
+    for (const Theme& theme : themes()) e.addScene(theme.name, levelScene(theme));
+    for (const Theme& theme : themes()) e.addScene(theme.levelListScene, themeLevelsScene(theme.name));
 }

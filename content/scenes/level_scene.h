@@ -7,7 +7,8 @@
 
 #include <string>
 
-hw::SceneBuilder levelScene(std::string theme);
+struct Theme;
 
-// How many levels a theme's scene sets up: City 20, Desert 6, Snow 1.
-int levelCountOf(const std::string& theme);
+// The level scene of `theme` (an entry of themes(), which outlives every scene), with one level
+// object per level the theme offers.
+hw::SceneBuilder levelScene(const Theme& theme);

@@ -1,6 +1,7 @@
 #include "content/scenes/menu_scene.h"
 
 #include "content/promo/new_ui_overlay.h"
+#include "content/themes.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -238,7 +240,13 @@ std::vector<hw::SpriteRef> themePictures(int theme) {
     return out;
 }
 
-int themeIndex(const std::string& theme) { return theme == "Snow" ? 0 : theme == "Desert" ? 2 : 1; }
+// The theme's place in the themes table (the theme number less one); an unknown theme counts as
+// the City, the theme the main menu's play button picks.
+int themeIndex(const std::string& theme) {
+    const Theme* t = findTheme(theme);
+    if (!t) t = findTheme("City");
+    return static_cast<int>(t - themes().data());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout helpers
@@ -422,32 +430,34 @@ void wireCards(LevelSelectionManager* page, const std::vector<LevelCard>& cards,
 // Tints the tab of the page's own theme, or else of StaticVariables::sv_themeSelected.
 class ThemeTabs : public hw::Behaviour {
 public:
-    std::array<hw::Ref<hw::Image>, 3> tabs;
+    std::vector<hw::Ref<hw::Image>> tabs;  // in the order of the themes table
     std::string pageTheme;
     void onLateFrame() override {
-        static const char* const themes[] = {"Snow", "City", "Desert"};
         const std::string& shown = pageTheme.empty() ? StaticVariables::sv_themeSelected : pageTheme;
-        for (int i = 0; i < 3; ++i)
-            if (hw::Image* t = tabs[i].get()) t->color = shown == themes[i] ? kAmber : kPaleCard;
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (hw::Image* t = tabs[i].get()) t->color = shown == themes()[i].name ? kAmber : kPaleCard;
     }
 };
 
 void makeThemeTabs(GameObject* parent, glm::vec2 centre, const std::function<void(int)>& choose,
                    const std::string& pageTheme = "") {
-    static const char* const names[] = {"Snow", "City", "Desert"};
-    static const char* const labels[] = {"SNOW", "CITY", "DESERT"};
     auto* tabs = parent->addComponent<ThemeTabs>();
     tabs->pageTheme = pageTheme;
-    for (int i = 0; i < 3; ++i) {
+    const auto& all = themes();
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
         const int number = i + 1;
-        hw::Button* b = ui::makeButton(parent, names[i], Placement::centered(centre + glm::vec2(230.f * (i - 1), 0.f), {210.f, 66.f}),
-                                       labels[i], [choose, number] { choose(number); }, kPaleCard);
+        std::string label = all[static_cast<size_t>(i)].name;
+        for (char& ch : label) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const float x = 230.f * (static_cast<float>(i) - 0.5f * static_cast<float>(all.size() - 1));
+        hw::Button* b = ui::makeButton(parent, all[static_cast<size_t>(i)].name,
+                                       Placement::centered(centre + glm::vec2(x, 0.f), {210.f, 66.f}), label,
+                                       [choose, number] { choose(number); }, kPaleCard);
         if (auto* label = b->gameObject().transform().find("Text")) {
             auto* text = label->gameObject().getComponent<hw::Text>();
             text->color = colors::ink;
             text->fontSize = 30.f;
         }
-        tabs->tabs[i] = b->gameObject().getComponent<hw::Image>();
+        tabs->tabs.emplace_back(b->gameObject().getComponent<hw::Image>());
     }
 }
 

@@ -80,3 +80,7 @@ void addDesertCountdown(hw::GameObject* levelObject, float seconds, const std::v
 // ground-contact volume "GroundProbe" (ObstacleHit) on the cab roof. Call before the rig is
 // created (in the scene build), or on a template before it is copied.
 void addRigRules(hw::GameObject* truck);
+
+// Registers the prefabs above for level layouts: "delivery_zone", "handover_zone",
+// "load_drop_zone", "lift_zone", "obstacle", "danger_zone", "save_point" and "fall_catcher".
+void registerZonePrefabs();

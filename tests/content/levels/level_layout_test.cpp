@@ -8,7 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kPrefabs = {"delivery_zone", "obstacle", "save_point"};
+const LayoutNames kPrefabs{{"delivery_zone", "obstacle", "save_point"}};
 
 // One straight eastbound lane with a start point at its beginning and a spot at its end.
 MapInfo tinyMap() {
@@ -92,12 +92,13 @@ TEST(LevelLayoutTest, ABadLayoutIsRefusedNamingFileEntryAndFault) {
     };
     const Case cases[] = {
         {"unknown theme", [](json& j) { j["theme"] = "Moon"; }, "level3.json: theme:"},
-        {"level out of range", [](json& j) { j["level"] = 21; }, "level3.json: level:"},
+        {"level out of range", [](json& j) { j["level"] = 21; }, "level3.json: level: expected a whole number from 1 to 20"},
+        {"level the theme does not offer", [](json& j) { j["theme"] = "Desert"; j["level"] = 7; }, "from 1 to 6"},
         {"start without yaw", [](json& j) { j["start"].erase("yaw"); }, "start.yaw: missing number"},
         {"short position", [](json& j) { j["start"]["position"] = {1, 2}; }, "start.position: expected 3 numbers"},
         {"text coordinate", [](json& j) { j["route"][1][2] = "far"; }, "route[1][2]: expected a number"},
         {"one-point route", [](json& j) { j["route"] = json::array({{0, 0, 0}}); }, "or at least 2 points"},
-        {"unknown prefab", [](json& j) { j["objects"][1]["prefab"] = "ufo"; }, "objects[1].prefab: unknown prefab \"ufo\""},
+        {"unknown prefab", [](json& j) { j["objects"][1]["prefab"] = "ufo"; }, "level3.json: objects[1].prefab: unknown prefab \"ufo\" (known: delivery_zone, obstacle, save_point)"},
         {"flat zone", [](json& j) { j["objects"][0]["size"] = {6, 0, 24}; }, "objects[0].size: every side"},
         {"no delivery", [](json& j) { j["objects"].erase(0); }, "exactly one delivery_zone, found 0"},
         {"two deliveries", [](json& j) { j["objects"].push_back(j["objects"][0]); }, "found 2"},

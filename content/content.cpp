@@ -1,0 +1,11 @@
+#include "content/content.h"
+
+#include "content/zones/zones.h"
+
+void registerContent() {
+    static const bool registered = [] {
+        registerZonePrefabs();
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,14 @@
+#include "content/levels/level_build.h"
+
+#include "content/levels/prefabs.h"
+#include "content/zones/zones.h"
+
+LevelRoute& buildLevelObjects(const LevelLayout& layout, hw::GameObject* level) {
+    auto* route = level->addComponent<LevelRoute>();
+    route->route = layout.route;
+    for (const PlacedObject& o : layout.objects) buildEntry(o, level, *route);
+    if (const WeatherBuild* weather = findWeather(layout.weather)) (*weather)(layout, level);
+    // A level with a time limit races the clock.
+    if (layout.timeLimit > 0.f) addDesertCountdown(level, layout.timeLimit);
+    return *route;
+}
