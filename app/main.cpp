@@ -1,3 +1,4 @@
+#include "app/level_check.h"
 #include "app/options.h"
 #include "app/runner.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (options->checkAllLevels || !options->checkLevels.empty()) return runLevelChecks(*options);
     return runGame(*options);
 }

@@ -37,7 +37,10 @@ const char* usageText() {
            "  --at SECONDS             game time of the screenshot and the scene dump\n"
            "  --fullscreen             start in fullscreen (F11 toggles)\n"
            "  --window WxH             window size in pixels (default 1280x720)\n"
-           "  --fps-report             print frame-time figures at the end\n";
+           "  --fps-report             print frame-time figures at the end\n"
+           "  --check-level FILE       check a level layout against its map and the trucks, print one\n"
+           "                           JSON line per file and stop (0: all sound, 1: faults, 2: unreadable)\n"
+           "  --check-levels           the same for every layout the game ships\n";
 }
 
 std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::string& error) {
@@ -61,6 +64,11 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
             o.fullscreen = true;
         } else if (arg == "--fps-report") {
             o.fpsReport = true;
+        } else if (arg == "--check-levels") {
+            o.checkAllLevels = true;
+        } else if (arg == "--check-level") {
+            if (!value(v)) return std::nullopt;
+            o.checkLevels.emplace_back(v);
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--play") {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct RunOptions {
     bool headless = false;          // --headless: no window, fixed frame time
@@ -21,6 +22,8 @@ struct RunOptions {
     int width = 1280, height = 720; // --window WxH: window size in pixels
     bool fpsReport = false;         // --fps-report
     bool help = false;              // --help
+    std::vector<std::string> checkLevels;  // --check-level FILE (each one given)
+    bool checkAllLevels = false;    // --check-levels: every layout the game ships
 };
 
 // Parses argv; on a bad option returns nothing and sets `error` to one line saying why.

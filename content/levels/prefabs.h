@@ -28,6 +28,8 @@ struct Prefab {
     glm::vec3 defaultSize{1.f};
     // Has to stand on the level's route (the truck drives through it), not merely near it.
     bool onRoute = false;
+    // Stands on the ground and must not overlap a building, wall or other solid of the map.
+    bool clearOfSolids = true;
     // Checks the prefab's own settings of an entry: what is wrong, or "" when they are sound.
     std::function<std::string(const PlacedObject& entry)> checkSettings{};
 };

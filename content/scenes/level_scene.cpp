@@ -4,6 +4,7 @@
 #include "content/level_ui/controls_panel.h"
 #include "content/level_ui/panels.h"
 #include "content/levels/level_build.h"
+#include "content/levels/level_checker.h"
 #include "content/levels/level_layout.h"
 #include "content/levels/level_route.h"
 #include "content/levels/prefabs.h"
@@ -50,16 +51,28 @@ GameObject* music(const char* name, const char* clip, bool loop) {
     return o;
 }
 
+// What the level checker holds the layouts of a scene to: its map and its trucks.
+struct LevelGround {
+    MapInfo info;
+    GameObject* root = nullptr;
+    std::vector<MapSolid> solids;
+    RigLimits rigs;
+};
+
 // One level object: inactive, filled from its layout when there is one. Returns false when the
-// layout exists but was refused.
-bool buildLevel(const Theme& theme, int number, const MapInfo& map, GameObject* level, glm::vec3& start,
+// layout exists but was refused: when it cannot be read or the level checker finds a fault.
+bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameObject* level, glm::vec3& start,
                 float& startYaw) {
     const std::string path = levelLayoutPath(theme.name, number);
     if (!std::filesystem::exists(path)) return true;
     std::string error;
-    const auto layout = loadLevelLayout(path, registeredLayoutNames(), map, error);
+    const auto layout = loadLevelLayout(path, registeredLayoutNames(), ground.info, error);
     if (!layout) {
         logLine("Level layout refused: " + error);
+        return false;
+    }
+    if (const auto faults = checkLayout(*layout, ground.info, ground.solids, ground.rigs); !faults.empty()) {
+        for (const std::string& fault : faults) logLine("Level layout refused: " + path + ": " + fault);
         return false;
     }
     buildLevelObjects(*layout, level);
@@ -128,9 +141,15 @@ SceneBuilder levelScene(const Theme& theme) {
 
         // The map and the levels are the heavy part: built in pieces, so that the loading
         // screen shows real progress.
-        auto info = std::make_shared<MapInfo>();
-        build.part([&theme, info] { theme.buildMap(*info); });
-        build.part([&theme, info, manager] {
+        auto ground = std::make_shared<LevelGround>();
+        build.part([&theme, ground] { ground->root = theme.buildMap(ground->info); });
+        build.part([&theme, ground, manager] {
+            ground->solids = mapSolids(*ground->root);
+            std::vector<GameObject*> trucks;
+            for (const auto& t : manager->truckTemplates)
+                if (GameObject* truck = t.get()) trucks.push_back(truck);
+            ground->rigs = measureRigs(trucks);
+            const MapInfo* info = &ground->info;
             GameObject* levels = createObject("Levels");
             bool refused = false;
             std::array<std::optional<glm::vec4>, 5> starts;
@@ -138,7 +157,7 @@ SceneBuilder levelScene(const Theme& theme) {
                 GameObject* level = createObject("Level" + std::to_string(n), levels);
                 glm::vec3 start{0.f};
                 float yaw = 0.f;
-                const bool ok = buildLevel(theme, n, *info, level, start, yaw);
+                const bool ok = buildLevel(theme, n, *ground, level, start, yaw);
                 if (!ok && StaticVariables::sv_levelSelected == "Level" + std::to_string(n)) refused = true;
                 if (n <= 5 && level->getComponent<LevelRoute>()) starts[static_cast<size_t>(n - 1)] = glm::vec4(start, yaw);
                 level->setActive(false);

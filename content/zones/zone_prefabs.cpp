@@ -61,8 +61,9 @@ void registerZonePrefabs() {
                                 LevelRoute&) { makeSavePoint(level, o.position, o.yaw, size.x); },
                     .defaultSize = {10.f, 4.f, 2.f},
                     .onRoute = true});
-    // Not on the ground: an invisible floor under a drop, so no building check applies to it.
+    // An invisible floor under a drop or off an edge: it lies where the map's solids may be.
     registerPrefab("fall_catcher",
                    {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
-                                LevelRoute&) { makeFallCatcher(level, o.position, size); }});
+                                LevelRoute&) { makeFallCatcher(level, o.position, size); },
+                    .clearOfSolids = false});
 }

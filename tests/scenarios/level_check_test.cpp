@@ -1,0 +1,128 @@
+// The level checker through the executable: the shipped layouts pass; a layout spoilt in one way
+// fails with one JSON line naming the fault and exit code 1; a file that cannot be read gives 2.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+struct CheckRun {
+    int exitCode = -1;
+    std::vector<json> lines;
+};
+
+CheckRun runChecker(const std::string& args) {
+    CheckRun r;
+    const std::string cmd = std::string(HAULWAY_EXE) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 8192> buf{};
+    std::string out;
+    while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) r.lines.push_back(json::parse(line, nullptr, false));
+    return r;
+}
+
+json shippedLayout(const std::string& name) {
+    std::ifstream in(std::string(HW_LEVELS_DIR) + "/" + name);
+    return json::parse(in);
+}
+
+class LevelCheckTest : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/haulway-levels-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+TEST_F(LevelCheckTest, EveryShippedLayoutIsSound) {
+    const CheckRun r = runChecker("--check-levels");
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_GE(r.lines.size(), 4u);
+    for (const json& line : r.lines) {
+        ASSERT_TRUE(line.is_object());
+        EXPECT_TRUE(line.value("ok", false)) << line.dump();
+    }
+}
+
+struct Spoilt {
+    const char* what;
+    std::function<void(json&)> spoil;
+    const char* fault;  // a part of the one error it has to report
+};
+
+class SpoiltLayoutTest : public LevelCheckTest, public ::testing::WithParamInterface<Spoilt> {};
+
+TEST_P(SpoiltLayoutTest, FailsNamingTheFault) {
+    json layout = shippedLayout("city/level1.json");
+    GetParam().spoil(layout);
+    const std::string file = write("level1.json", layout.dump(2));
+    const CheckRun r = runChecker("--check-level " + file);
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_EQ(r.lines.size(), 1u);
+    const json& line = r.lines[0];
+    EXPECT_EQ(line.value("file", ""), file);
+    EXPECT_FALSE(line.value("ok", true));
+    ASSERT_TRUE(line.contains("errors")) << line.dump();
+    const std::string errors = line["errors"].dump();
+    EXPECT_NE(errors.find(GetParam().fault), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SpoiltLayoutTest,
+    ::testing::Values(
+        Spoilt{"UnknownSpot", [](json& j) { j["objects"][0]["spot"] = "Depot_Bay9"; },
+               "objects[0].spot: no delivery spot \\\"Depot_Bay9\\\" on the City map"},
+        Spoilt{"MissingDeliveryZone", [](json& j) { j["objects"].erase(0); }, "expected exactly one delivery_zone, found 0"},
+        // Out along the road and straight back: a turn on the spot.
+        Spoilt{"RouteThatTurnsOnTheSpot",
+               [](json& j) { j["route"] = json::parse("[[120, 0, -300], [120, 0, -40], [121, 0, -300]]"); },
+               "tighter than the rig's turning circle"},
+        Spoilt{"RouteOffTheRoads",
+               [](json& j) { j["route"] = json::parse("[[120, 0, -200], [60, 0, -160], [0, 0, 0]]"); }, "off the roads"},
+        // The fountain stands in the middle of the city's central square.
+        Spoilt{"ObjectInsideABuilding",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(R"({"prefab": "obstacle", "position": [0, 0, 0]})"));
+               },
+               "(obstacle): inside \\\"Fountain\\\""},
+        Spoilt{"BayTooShortForTheRig",
+               [](json& j) { j["objects"][0]["size"] = {6, 3, 9}; }, "cannot hold truck and trailer"},
+        Spoilt{"SavePointAwayFromTheRoute",
+               [](json& j) { j["objects"][1]["offset"] = {30, 0, 0}; }, "(save_point): 30.0 m off the route"},
+        Spoilt{"LevelAndFileDisagree", [](json& j) { j["level"] = 2; }, "level: 2 in a file named level1.json"}),
+    [](const ::testing::TestParamInfo<Spoilt>& info) { return std::string(info.param.what); });
+
+TEST_F(LevelCheckTest, AnUnreadableFileGivesTwoAndIsStillReported) {
+    const std::string good = write("level1.json", shippedLayout("city/level1.json").dump());
+    const CheckRun r = runChecker("--check-level " + good + " --check-level " + dir + "/missing.json");
+    EXPECT_EQ(r.exitCode, 2);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_TRUE(r.lines[0].value("ok", false)) << r.lines[0].dump();
+    EXPECT_FALSE(r.lines[1].value("ok", true));
+    EXPECT_NE(r.lines[1]["errors"].dump().find("cannot be read"), std::string::npos);
+}
+
+} // namespace
