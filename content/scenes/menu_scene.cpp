@@ -446,11 +446,11 @@ void makeThemeTabs(GameObject* parent, glm::vec2 centre, const std::function<voi
     const auto& all = themes();
     for (int i = 0; i < static_cast<int>(all.size()); ++i) {
         const int number = i + 1;
-        std::string label = all[static_cast<size_t>(i)].name;
-        for (char& ch : label) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string caption = all[static_cast<size_t>(i)].name;
+        for (char& ch : caption) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         const float x = 230.f * (static_cast<float>(i) - 0.5f * static_cast<float>(all.size() - 1));
         hw::Button* b = ui::makeButton(parent, all[static_cast<size_t>(i)].name,
-                                       Placement::centered(centre + glm::vec2(x, 0.f), {210.f, 66.f}), label,
+                                       Placement::centered(centre + glm::vec2(x, 0.f), {210.f, 66.f}), caption,
                                        [choose, number] { choose(number); }, kPaleCard);
         if (auto* label = b->gameObject().transform().find("Text")) {
             auto* text = label->gameObject().getComponent<hw::Text>();

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         Spoilt{"SavePointAwayFromTheRoute",
                [](json& j) { j["objects"][1]["offset"] = {30, 0, 0}; }, "(save_point): 30.0 m off the route"},
         Spoilt{"LevelAndFileDisagree", [](json& j) { j["level"] = 2; }, "level: 2 in a file named level1.json"}),
-    [](const ::testing::TestParamInfo<Spoilt>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<Spoilt>& tp) { return std::string(tp.param.what); });
 
 TEST_F(LevelCheckTest, AnUnreadableFileGivesTwoAndIsStillReported) {
     const std::string good = write("level1.json", shippedLayout("city/level1.json").dump());

@@ -56,6 +56,6 @@ TEST_P(AutopilotLevelTest, WinsPaysOneOfTheFourRewardsAndOpensTheNextLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(City, AutopilotLevelTest, ::testing::Values(1, 2, 3, 4),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+                         [](const auto& tp) { return "Level" + std::to_string(tp.param); });
 
 } // namespace

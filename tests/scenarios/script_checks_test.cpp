@@ -91,6 +91,6 @@ TEST_P(ScriptCheckTest, PassesOrEndsTheRunWithItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, ScriptCheckTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 } // namespace

@@ -34,7 +34,7 @@ std::vector<MapCase> mapCases() {
 
 void PrintTo(const MapCase& c, std::ostream* os) { *os << c.theme; }
 
-std::string caseName(const testing::TestParamInfo<MapCase>& info) { return info.param.theme; }
+std::string caseName(const testing::TestParamInfo<MapCase>& tp) { return tp.param.theme; }
 
 // A built map in a fresh engine, with its colliders in the physics world.
 class MapTest : public testing::TestWithParam<MapCase> {

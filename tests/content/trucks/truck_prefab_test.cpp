@@ -69,7 +69,7 @@ TEST_P(TruckPrefabTest, CarriesEveryMarkTheGameLooksFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Trucks, TruckPrefabTest, ::testing::Range(0, kTruckCount),
-                         [](const auto& info) { return std::string(truckData(info.param).name); });
+                         [](const auto& tp) { return std::string(truckData(tp.param).name); });
 
 TEST(TruckData, PricesAndStrengthClimbFromT1ToT5) {
     for (int k = 0; k < kTruckCount; ++k) {

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(AllClips, BuiltinClip,
                                            ClipCase{"gear_shift", 0.1, 1.0, false},
                                            ClipCase{"brake", 0.4, 2.0, false},
                                            ClipCase{"whoosh", 0.3, 1.5, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(ClipLibrary, HoldsEveryBuiltinClipAndReportsMissingOnes) {
     for (std::string_view name : builtinClipNames()) EXPECT_TRUE(ClipLibrary::get().contains(name)) << name;

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                    bytes.replace(2 * 4096, 4096, std::string(4096, '\xff'));
                    writeFile(path, bytes);
                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(PrefStoreFile, MovingAsideKeepsEarlierDamagedFiles) {
     TempDir dir;

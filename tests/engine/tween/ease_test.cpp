@@ -23,7 +23,7 @@ TEST_P(EveryEase, StartsAtZeroEndsExactlyAtOneAndIsContinuousAtBothEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EveryEase, ::testing::ValuesIn(allEases),
-                         [](const auto& info) { return "ease" + std::to_string(static_cast<int>(info.param)); });
+                         [](const auto& tp) { return "ease" + std::to_string(static_cast<int>(tp.param)); });
 
 struct Family {
     const char* name;

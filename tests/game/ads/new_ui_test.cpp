@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SocialStatus,
                                            SocialCase{"Subscribed", "subscribed", 1, "SubScribe", true},
                                            SocialCase{"Liked", "liked", 1, "FBLike", true},
                                            SocialCase{"Followed", "followed", 1, "Follow", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(NewUITest, AFooterWithoutTheNamedChildrenIsLeftAlone) {
     for (const char* key : {"ratedNew", "subscribed", "liked", "followed"}) hw::setBool(key, true);
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Panels, OnePanel,
                          ::testing::Values(PanelCase{"Header", &NewUI::ShowHeader, 0},
                                            PanelCase{"Middle", &NewUI::ShowKMiddle, 1},
                                            PanelCase{"Footer", &NewUI::ShowFooter, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(NewUITest, BannerAndTitles) {
     NewUI* ui = overlay();

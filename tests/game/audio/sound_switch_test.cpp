@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredChoice,
                          ::testing::Values(StoredCase{"On", "On", true}, StoredCase{"Off", "Off", false},
                                            StoredCase{"Maybe", "Maybe", false}, StoredCase{"LowerCase", "on", false},
                                            StoredCase{"Missing", std::nullopt, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 struct PressCase {
     const char* name;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Rule, FramePress,
                                            PressCase{"StillGrowing", "Btn_Sound", 0.9999f, true, false},
                                            PressCase{"OtherObject", "btn_sound", 1.f, true, false},
                                            PressCase{"NoPress", "Btn_Sound", 1.f, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(SoundSwitchTest, ATouchIsAPrimaryPointerToo) {
     laterStart("Off");

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return static_cast<hw::Behaviour*>(hw::createObject("Music")->addComponent<BGSoundManager>());
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(SoundTest, MusicLoopsOneClipAtHalfVolumeUntilStopped) {
     BGSoundManager* bg = BGSoundManager::Instance();

@@ -68,7 +68,7 @@ TEST_P(CameraSwitchTest, CyclesOneToFour) {
 INSTANTIATE_TEST_SUITE_P(Cases, CameraSwitchTest,
                          ::testing::Values(SwitchCase{1, 2}, SwitchCase{2, 3}, SwitchCase{3, 4}, SwitchCase{4, 1},
                                            SwitchCase{0, 1}, SwitchCase{6, 1}),
-                         [](const auto& info) { return "From" + std::to_string(info.param.from); });
+                         [](const auto& tp) { return "From" + std::to_string(tp.param.from); });
 
 TEST_F(CameraTest, FourPressesFromViewOneComeBackToIt) {
     CameraFollow::camviewvalue = 1;
@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{1, 0.5f, 1.f, {10.f, 0.f, 0.f}, {15.5f, 5.5f, 0.f}, {0.f, 1.f, 0.f}},
         // Paused: nothing moves, the camera still faces its point.
         ViewCase{1, 0.1f, 0.f, {0.f, 0.f, 0.f}, {0.f, 20.f, 0.f}, {0.f, 1.f, 0.f}}),
-    [](const auto& info) {
-        return "View" + std::to_string(info.param.view) + (info.param.timeScale == 0.f ? "Paused" : "") +
-               (info.param.dt > 0.34f ? "LongFrame" : "");
+    [](const auto& tp) {
+        return "View" + std::to_string(tp.param.view) + (tp.param.timeScale == 0.f ? "Paused" : "") +
+               (tp.param.dt > 0.34f ? "LongFrame" : "");
     });
 
 TEST_F(CameraTest, UnknownViewHoldsCameraAndAnchor) {

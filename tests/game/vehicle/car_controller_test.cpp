@@ -72,8 +72,8 @@ TEST_P(SteeringTest, LockShrinksWithSpeed) {
 INSTANTIATE_TEST_SUITE_P(Cases, SteeringTest,
                          ::testing::Values(SteerCase{0.f, 1.f, 42.f}, SteerCase{20.f, 1.f, 17.5f},
                                            SteerCase{0.f, -0.5f, -21.f}),
-                         [](const auto& info) {
-                             return "At" + std::to_string(static_cast<int>(info.param.speed)) + (info.param.xAxis < 0 ? "Left" : "Right");
+                         [](const auto& tp) {
+                             return "At" + std::to_string(static_cast<int>(tp.param.speed)) + (tp.param.xAxis < 0 ? "Left" : "Right");
                          });
 
 TEST_F(ControllerTest, AtRestWithoutThrottleTheGearboxShowsNeutral) {
@@ -128,7 +128,7 @@ TEST_P(CounterBrakeTest, ThrottleAgainstTravelBrakes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CounterBrakeTest,
                          ::testing::Values(CounterBrakeCase{"AntiLock", true}, CounterBrakeCase{"Plain", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ControllerTest, AntiLockReleasesWheelsThatHaveStopped) {
     ground();
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodPositionTest,
                          ::testing::Values(RecordCase{"AllDown", true, false, true},
                                            RecordCase{"WheelLifted", true, true, false},
                                            RecordCase{"EqualSplit", false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ControllerTest, ResetToGoodPositionConsumesTheFlagOnce) {
     ground();

@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpeedLabelTest,
                                            SpeedCase{{1.2f, 0.f, -1.6f}, "20 MPH"},
                                            SpeedCase{{0.f, 0.f, -0.06f}, "1 MPH"},
                                            SpeedCase{{0.f, 0.f, 13.04f}, "130 MPH"}),
-                         [](const auto& info) {
-                             std::string s = info.param.label;
+                         [](const auto& tp) {
+                             std::string s = tp.param.label;
                              return s.substr(0, s.find(' '));
                          });
 

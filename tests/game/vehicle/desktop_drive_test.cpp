@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"RightTrigger", hw::Key::Unknown, hw::GamepadAxis::TriggerRight, false},
                       KeyCase{"Down", hw::Key::Down, {}, true}, KeyCase{"S", hw::Key::S, {}, true},
                       KeyCase{"LeftTrigger", hw::Key::Unknown, hw::GamepadAxis::TriggerLeft, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(DesktopDriveTest, GearKeysMoveTheSliderAndTheAcceleratorFollowsIt) {
     key(hw::Key::F, true);

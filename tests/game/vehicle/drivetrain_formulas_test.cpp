@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"NegativeTorqueKeepsSign", -400, {true, true}, {100, 300}, {-300, -100}},
         SplitCase{"NothingPoweredGivesZeros", 1000, {false, false}, {100, 300}, {0, 0}},
         SplitCase{"ShortFlagListLeavesRestUnpowered", 1000, {true}, {100, 300}, {1000, 0}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tp) { return tp.param.name; });
 
 struct PowerCase {
     float rpm;

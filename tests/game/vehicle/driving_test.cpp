@@ -117,8 +117,8 @@ struct SlopeCase {
     bool holds;
 };
 
-std::string slopeName(const ::testing::TestParamInfo<SlopeCase>& info) {
-    const SlopeCase& c = info.param;
+std::string slopeName(const ::testing::TestParamInfo<SlopeCase>& tp) {
+    const SlopeCase& c = tp.param;
     const char* facing = c.facing == Facing::Up ? "Up" : c.facing == Facing::Down ? "Down" : "Across";
     return std::to_string(static_cast<int>(c.percent)) + "pc_" + facing + "_mu" +
            std::to_string(static_cast<int>(c.friction * 100.f + 0.5f));
@@ -257,8 +257,8 @@ TEST_P(ManoeuvreTest, TrailerStaysCoupledAndUnfolded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ManoeuvreTest, ::testing::Values(Manoeuvre::QuarterTurnAt8, Manoeuvre::Reverse20m),
-                         [](const auto& info) {
-                             return std::string(info.param == Manoeuvre::QuarterTurnAt8 ? "QuarterTurnAt8" : "Reverse20m");
+                         [](const auto& tp) {
+                             return std::string(tp.param == Manoeuvre::QuarterTurnAt8 ? "QuarterTurnAt8" : "Reverse20m");
                          });
 
 // Coasting from 10 m/s to rest and standing: the springs give back a trace of what they stored
@@ -417,6 +417,6 @@ TEST_P(OverturnedTest, RestsOnTheGroundWithoutTunnellingOrJitter) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverturnedTest,
                          ::testing::Values(Overturn{"LeftSide", 90.f}, Overturn{"RightSide", -90.f}, Overturn{"Roof", 180.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 } // namespace

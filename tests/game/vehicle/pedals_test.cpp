@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         PedalCase{"BrakeAtZeroThrottleHoldsTheTruck", 0, 0.f, 0.f, false, false, true, 1, 0.f, true},
         PedalCase{"BothPedalsHeldKeepTheThrottleShut", 0, 4.f, 1.f, false, true, true, 10, 0.f, false},
         PedalCase{"BothPedalsUpCutTheThrottleAtOnce", 0, 4.f, 0.9f, false, false, false, 1, 0.f, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(PedalTest, ReverseThenLettingGoReturnsToZeroWithinOneFrame) {
     controls->GearSet(1);
@@ -185,7 +185,7 @@ TEST_P(GearSliderTest, SliderValueTruncatesToTheGear) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GearSliderTest,
                          ::testing::Values(GearCase{1.f, 1}, GearCase{0.9f, 0}, GearCase{0.25f, 0}),
-                         [](const auto& info) { return "To" + std::to_string(static_cast<int>(info.param.sliderValue * 100)); });
+                         [](const auto& tp) { return "To" + std::to_string(static_cast<int>(tp.param.sliderValue * 100)); });
 
 TEST_F(PedalTest, ReverseGearFromTheSliderMakesTheAcceleratorReverse) {
     hw::Slider* slider = hw::ui::makeSlider(&hw::ui::makeCanvas("Canvas")->gameObject(), "Gear",

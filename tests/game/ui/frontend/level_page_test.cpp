@@ -86,7 +86,7 @@ TEST_P(OpenLevel, GoesToTheGarageThroughTheLoadingScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OpenLevel, ::testing::Values(OpenCase{1, -99}, OpenCase{6, 0}, OpenCase{10, -3}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         [](const auto& tp) { return "Level" + std::to_string(tp.param.level); });
 
 class WonLevel : public LevelPageTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -131,7 +131,7 @@ TEST_P(WatchedVideo, CountsDownAndShowsTheLevelOpenAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, WatchedVideo,
                          ::testing::Values(LevelVideoCase{1, 0, true}, LevelVideoCase{3, 2, false}, LevelVideoCase{0, -1, true}),
-                         [](const auto& info) { return "Count" + std::to_string(info.param.before); });
+                         [](const auto& tp) { return "Count" + std::to_string(tp.param.before); });
 
 TEST_F(LevelPageTest, AVideoWatchedFromALevelsVideoButtonCountsForThatLevel) {
     openLevelPage();
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkerCase{"Desert", &GameSaveData::prefs_desertLvl, 4, 4, {1.f, 1.f}, 3.5f},
                       MarkerCase{"Desert", &GameSaveData::prefs_desertLvl, 0, 1, {1.f, 1.f}, 3.5f},
                       MarkerCase{"City", &GameSaveData::prefs_cityLvl, 7, 10, {6.3f, 2.2f}, 2.5f}),
-    [](const auto& info) { return std::string(info.param.theme) + std::to_string(info.param.progress); });
+    [](const auto& tp) { return std::string(tp.param.theme) + std::to_string(tp.param.progress); });
 
 TEST_F(LevelPageTest, CityShowsTheLocksSmaller) {
     openLevelPage();
@@ -248,7 +248,7 @@ TEST_P(ScrollToLocked, EndsAtTheFirstLockedLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Counters, ScrollToLocked,
                          ::testing::Values(ScrollCase{false, 0.09f, "UNLOCKE LEVEL2"}, ScrollCase{true, 0.495f, ""}),
-                         [](const auto& info) { return std::string(info.param.allOpen ? "AllOpen" : "Fresh"); });
+                         [](const auto& tp) { return std::string(tp.param.allOpen ? "AllOpen" : "Fresh"); });
 
 TEST_F(LevelPageTest, TheStripShowsWhereThePlayerDragsItsBar) {
     openLevelPage();

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BackKey,
                                            BackCase{"SettingsGoHome", 1, EnumClass::MenuState::Main, ""},
                                            BackCase{"LevelPageReopensCity", 2,
                                                     EnumClass::MenuState::levelSelectionPage, "City"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(MenuTest, TheSettingsExtraImageShowsOneSecondAfterEachOpening) {
     openMenu();
@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, StripPosition,
                                            StripCase{15, 2702.f, 0.f}, StripCase{19, 997.f, 0.f},
                                            StripCase{20, 997.f, 0.f}, StripCase{0, 8347.f, 6518.f},
                                            StripCase{21, 8347.f, 6518.f}),
-                         [](const auto& info) {
-                             const int v = info.param.cityProgress;
+                         [](const auto& tp) {
+                             const int v = tp.param.cityProgress;
                              return v < 0 ? std::string("NoKey") : "Progress" + std::to_string(v);
                          });
 
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ThemeNumbers,
                                            ThemeCase{2, "City", "CityThemeLevels"},
                                            ThemeCase{3, "Desert", "DesertThemeLevels"}, ThemeCase{0, "", ""},
                                            ThemeCase{4, "", ""}),
-                         [](const auto& info) { return "Theme" + std::to_string(info.param.number); });
+                         [](const auto& tp) { return "Theme" + std::to_string(tp.param.number); });
 
 TEST_F(MenuTest, BackToThemeLoadsTheFirstSceneOfTheBuild) {
     openMenu();
@@ -240,6 +240,6 @@ INSTANTIATE_TEST_SUITE_P(Settings, SoundSwitch,
                                            SoundCase{"OnStaysOn", true, "On", 1.f, true, "Off"},
                                            SoundCase{"AnythingElseIsOff", true, "Maybe", 0.f, false, "On"},
                                            SoundCase{"NoneIsOff", true, nullptr, 0.f, false, "On"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 } // namespace

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       m.addValue = 100.f;
                   },
                   {100.f, 100.f}, {40.f, 40.f}, {-60.f, 140.f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(MotionTest, SlideWaitsItsDelaysAndFadesOnTheWayOut) {
     hw::GameObject* go = element(canvas, {0.5f, 0.5f}, {0.f, 0.f});
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0.f, -80.f}, {0.f, 220.f}},
                       CanvasCase{"CentredRestsOnTheMiddleLine", {0.5f, 0.5f}, {200.f, 0.f}, false, false, false, true,
                                  {200.f, -300.f}, {200.f, 0.f}, {200.f, -300.f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(MotionTest, CanvasFadeStartsClearAndFadesInAfterItsDelay) {
     hw::GameObject* go = element(canvas, {0.f, 0.5f}, {0.f, 0.f});
