@@ -6,8 +6,10 @@
 #include "engine/input/input.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
-#include "engine/ui/graphic.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
@@ -254,27 +256,68 @@ std::vector<hw::GameObject*> activeNamed(const std::string& name) {
     return out;
 }
 
-// True when the element could take a pointer itself: it shows a graphic that is hit.
-bool hittable(const hw::GameObject& o) {
-    for (const auto& c : o.components())
-        if (const auto* g = dynamic_cast<const hw::Graphic*>(c.get()))
-            if (g->isActiveAndEnabled() && g->raycastTarget && g->color.a > 0.f) return true;
-    return false;
-}
-
-// Whether a pointer going down at `at` meets the element rather than something over it: the
-// press reaches it, or nothing is hit, or what is hit takes no press and is the element, lies
-// inside it, or may lie behind it (the element shows nothing that is hit, like a label).
-bool pressable(glm::vec2 at, const hw::GameObject& element, const hw::GameObject* top) {
-    if (hw::ui::reaches(at, element) || !top) return true;
-    if (hw::ui::reaches(at, *top)) return false;
-    if (top == &element || top->transform().isChildOf(element.transform())) return true;
-    return !hittable(element);
-}
-
 std::string pointText(glm::vec2 p) {
     return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
            std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+std::string pathText(const hw::GameObject& o) { return "'" + hw::inspect::pathOf(o) + "'"; }
+
+bool onScreen(glm::vec2 p) {
+    return p.x >= 0.f && p.y >= 0.f && p.x <= static_cast<float>(hw::Screen::width()) &&
+           p.y <= static_cast<float>(hw::Screen::height());
+}
+
+std::string screenText() { return std::to_string(hw::Screen::width()) + "x" + std::to_string(hw::Screen::height()); }
+
+// The mask on the element or around it whose rect leaves the point out, if there is one.
+const hw::GameObject* maskLeavingOut(glm::vec2 at, const hw::GameObject& element) {
+    for (const hw::Transform* t = &element.transform(); t; t = t->parent()) {
+        const hw::GameObject& o = t->gameObject();
+        const auto* mask = o.getComponent<hw::RectMask>();
+        if (!mask || !mask->isActiveAndEnabled()) continue;
+        const auto layout = hw::ui::layoutOf(o);
+        if (layout && !hw::ui::screenBounds(*layout).contains(at)) return &o;
+    }
+    return nullptr;
+}
+
+// Why a finger going down at `at` would not press the element; nothing when it would. The
+// finger has to be on the screen, and the UI's own hit test (the one real presses go through)
+// has to find the element there: the press reaches it, or the graphic hit is the element's own
+// or one inside it (a label, an icon) and the press goes on up to an element around it. A
+// control inside the element that takes the press for itself lies on top of it. The mask and
+// the nothing-hit reasons only explain a miss; the hit test alone decides.
+std::optional<std::string> missedPress(glm::vec2 at, const hw::GameObject& element) {
+    const std::string where = " at " + pointText(at);
+    if (!onScreen(at)) return pathText(element) + " is off the " + screenText() + " screen" + where;
+    const hw::ui::PointerHit hit = hw::ui::pointerHit(at);
+    if (std::find(hit.receivers.begin(), hit.receivers.end(), &element) != hit.receivers.end()) return std::nullopt;
+    if (hit.graphic) {
+        const bool hitInside = hit.graphic->transform().isChildOf(element.transform());
+        const bool takenInside = hit.primary != &element && hit.primary->transform().isChildOf(element.transform());
+        if (hitInside && !takenInside) return std::nullopt;
+    }
+    if (const hw::GameObject* mask = maskLeavingOut(at, element))
+        return pathText(element) + " is masked out by " + pathText(*mask) + where;
+    if (!hit.graphic) return pathText(element) + " is not hit" + where + ": a finger there meets nothing";
+    return pathText(*hit.primary) + " is on top" + where;
+}
+
+// For a press that found no active element of that name: where an inactive one is, and what
+// hides it (the outermost inactive object on its path); empty when there is none on a canvas.
+std::string hiddenNote(const std::string& name) {
+    for (hw::GameObject* o : hw::inspect::loadedObjects()) {
+        if (!nameMatches(*o, name) || o->activeInHierarchy()) continue;
+        const auto layout = hw::ui::layoutOf(*o);
+        if (!layout) continue;
+        const hw::GameObject* off = o;
+        for (const hw::Transform* t = &o->transform(); t; t = t->parent())
+            if (!t->gameObject().activeSelf()) off = &t->gameObject();
+        const std::string state = off == o ? " is inactive" : " is inside inactive " + pathText(*off);
+        return " (" + pathText(*o) + " at " + pointText(layout->screenCenter()) + state + ")";
+    }
+    return "";
 }
 
 std::string sceneName() {
@@ -448,21 +491,21 @@ ScriptPlayer::Progress ScriptPlayer::press(const ScriptLine& line, double holdSe
     const std::string& name = line.args[0];
     const char* verb = line.command == ScriptCommand::Hold ? "hold " : "click ";
     if (phase_ == 0) {
-        std::optional<std::string> blocked;
+        std::optional<std::string> missed;
         for (hw::GameObject* o : activeNamed(name)) {
             const auto at = hw::ui::screenPointOf(o);
             if (!at) continue;
-            hw::GameObject* top = hw::ui::hitTest(*at);
-            if (pressable(*at, *o, top)) {
+            std::optional<std::string> why = missedPress(*at, *o);
+            if (!why) {
                 pressX_ = at->x;
                 pressY_ = at->y;
                 hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Began, *at);
                 phase_ = 1;
                 return Progress::Waiting;
             }
-            if (!blocked) blocked = "'" + hw::inspect::pathOf(*top) + "' is on top at " + pointText(*at);
+            if (!missed) missed = std::move(why);
         }
-        return fail(line, verb + name + ": " + blocked.value_or("no active UI element named " + name));
+        return fail(line, verb + name + ": " + missed.value_or("no active UI element named " + name + hiddenNote(name)));
     }
     if (phase_ == 1) {
         if (hw::Time::realtimeSinceStartup() - startedAt_ + kEpsilon < holdSeconds) return Progress::Waiting;

@@ -24,10 +24,13 @@
 //   expect-timescale VALUE    the game's time scale
 // A NAME with a '/' matches the end of an object's path ("LevelWinUI/mg_home"), so one of
 // several objects of the same name can be picked. A click or hold presses the first active UI
-// element of that name that a pointer at its centre would reach (or that would be hit there
-// with no control to take the press, as a plain label), and fails when there is none or
-// something else is on top. expect-text reads the element's own text, or else the first active
-// text below it (a button's label).
+// element of that name that a finger at its centre would press, as the UI's hit test finds it:
+// the press reaches the element, or what is hit there is the element or lies inside it (a label
+// on it) and the press goes on up past it. It fails, naming the element and the point, when the
+// centre is off the screen, nothing is hit there (masked out, scrolled away, faded, letting the
+// pointer through), something else is on top (a control inside the element counts), or no
+// element of that name is active. expect-text reads the element's own text, or else the first
+// active text below it (a button's label).
 //
 // Waits and timeouts count the real time of the run (Time::realtimeSinceStartup, the fixed
 // frame time when headless), so a paused game (time scale 0) does not hold the script.
