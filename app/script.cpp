@@ -154,6 +154,8 @@ constexpr CommandName kCommands[] = {
     {"click", ScriptCommand::Click, "NAME", 1, 1},
     {"hold", ScriptCommand::Hold, "NAME SECONDS", 2, 2},
     {"key", ScriptCommand::Key, "NAME", 1, 1},
+    {"hold-key", ScriptCommand::HoldKey, "NAME SECONDS", 2, 2},
+    {"drag", ScriptCommand::Drag, "X Y DX DY SECONDS", 5, 5},
     {"autopilot", ScriptCommand::Autopilot, "on or off", 1, 1},
     {"wait-outcome", ScriptCommand::WaitOutcome, "TIMEOUT", 1, 1},
     {"dump", ScriptCommand::Dump, "FILE", 1, 1},
@@ -195,13 +197,29 @@ bool readLine(ScriptLine& line, const CommandName& cmd, std::vector<std::string>
     case ScriptCommand::Hold:
         if (!seconds(args[1], line.seconds)) return false;
         break;
-    case ScriptCommand::Key: {
+    case ScriptCommand::Key:
+    case ScriptCommand::HoldKey: {
         const auto key = keyNamed(args[0]);
         if (!key) {
             why = "no key named '" + args[0] + "'";
             return false;
         }
         line.key = static_cast<int>(*key);
+        if (cmd.command == ScriptCommand::HoldKey && !seconds(args[1], line.seconds)) return false;
+        break;
+    }
+    case ScriptCommand::Drag: {
+        double v[4];
+        for (int i = 0; i < 4; ++i) {
+            const bool point = i < 2;
+            if (parseNumber(args[i], v[i]) && (!point || v[i] >= 0)) continue;
+            why = std::string("drag wants ") + (point ? "a pixel on the screen" : "a number of pixels") + ", not '" +
+                  args[i] + "'";
+            return false;
+        }
+        line.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
+        line.by = {static_cast<float>(v[2]), static_cast<float>(v[3])};
+        if (!seconds(args[4], line.seconds)) return false;
         break;
     }
     case ScriptCommand::Autopilot:
@@ -429,7 +447,9 @@ ScriptPlayer::Progress ScriptPlayer::advance(const ScriptLine& line) {
         return press(line, 0.0);
     case ScriptCommand::Hold:
         return press(line, line.seconds);
-    case ScriptCommand::Key: {
+    case ScriptCommand::Key:
+    case ScriptCommand::HoldKey: {
+        // A plain key line holds for no time: down for one frame, up the next.
         const auto key = static_cast<hw::Key>(line.key);
         if (phase_ == 0) {
             hw::Input::feedKey(key, true);
@@ -437,12 +457,15 @@ ScriptPlayer::Progress ScriptPlayer::advance(const ScriptLine& line) {
             return Progress::Waiting;
         }
         if (phase_ == 1) {
+            if (elapsed + kEpsilon < line.seconds) return Progress::Waiting;
             hw::Input::feedKey(key, false);
             phase_ = 2;
             return Progress::Waiting;
         }
         return Progress::Done;
     }
+    case ScriptCommand::Drag:
+        return drag(line, elapsed);
     case ScriptCommand::Autopilot:
         if (host_.setAutopilot) host_.setAutopilot(line.on);
         return Progress::Done;
@@ -510,6 +533,27 @@ ScriptPlayer::Progress ScriptPlayer::press(const ScriptLine& line, double holdSe
     if (phase_ == 1) {
         if (hw::Time::realtimeSinceStartup() - startedAt_ + kEpsilon < holdSeconds) return Progress::Waiting;
         hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Ended, {pressX_, pressY_});
+        phase_ = 2;
+        return Progress::Waiting;
+    }
+    return Progress::Done;
+}
+
+ScriptPlayer::Progress ScriptPlayer::drag(const ScriptLine& line, double elapsed) {
+    const glm::vec2 from{line.from[0], line.from[1]};
+    const glm::vec2 to = from + glm::vec2(line.by[0], line.by[1]);
+    if (phase_ == 0) {
+        for (glm::vec2 p : {from, to})
+            if (!onScreen(p)) return fail(line, "drag: " + pointText(p) + " is off the " + screenText() + " screen");
+        hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Began, from);
+        phase_ = 1;
+        return Progress::Waiting;
+    }
+    if (phase_ == 1) {
+        const double t = line.seconds > 0 ? std::min(1.0, elapsed / line.seconds) : 1.0;
+        hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Moved, glm::mix(from, to, static_cast<float>(t)));
+        if (t + kEpsilon < 1.0) return Progress::Waiting;
+        hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Ended, to);
         phase_ = 2;
         return Progress::Waiting;
     }
