@@ -6,8 +6,10 @@
 #include "engine/input/input.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
-#include "engine/ui/graphic.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
@@ -152,6 +154,8 @@ constexpr CommandName kCommands[] = {
     {"click", ScriptCommand::Click, "NAME", 1, 1},
     {"hold", ScriptCommand::Hold, "NAME SECONDS", 2, 2},
     {"key", ScriptCommand::Key, "NAME", 1, 1},
+    {"hold-key", ScriptCommand::HoldKey, "NAME SECONDS", 2, 2},
+    {"drag", ScriptCommand::Drag, "X Y DX DY SECONDS", 5, 5},
     {"autopilot", ScriptCommand::Autopilot, "on or off", 1, 1},
     {"wait-outcome", ScriptCommand::WaitOutcome, "TIMEOUT", 1, 1},
     {"dump", ScriptCommand::Dump, "FILE", 1, 1},
@@ -193,13 +197,29 @@ bool readLine(ScriptLine& line, const CommandName& cmd, std::vector<std::string>
     case ScriptCommand::Hold:
         if (!seconds(args[1], line.seconds)) return false;
         break;
-    case ScriptCommand::Key: {
+    case ScriptCommand::Key:
+    case ScriptCommand::HoldKey: {
         const auto key = keyNamed(args[0]);
         if (!key) {
             why = "no key named '" + args[0] + "'";
             return false;
         }
         line.key = static_cast<int>(*key);
+        if (cmd.command == ScriptCommand::HoldKey && !seconds(args[1], line.seconds)) return false;
+        break;
+    }
+    case ScriptCommand::Drag: {
+        double v[4];
+        for (int i = 0; i < 4; ++i) {
+            const bool point = i < 2;
+            if (parseNumber(args[i], v[i]) && (!point || v[i] >= 0)) continue;
+            why = std::string("drag wants ") + (point ? "a pixel on the screen" : "a number of pixels") + ", not '" +
+                  args[i] + "'";
+            return false;
+        }
+        line.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
+        line.by = {static_cast<float>(v[2]), static_cast<float>(v[3])};
+        if (!seconds(args[4], line.seconds)) return false;
         break;
     }
     case ScriptCommand::Autopilot:
@@ -254,27 +274,68 @@ std::vector<hw::GameObject*> activeNamed(const std::string& name) {
     return out;
 }
 
-// True when the element could take a pointer itself: it shows a graphic that is hit.
-bool hittable(const hw::GameObject& o) {
-    for (const auto& c : o.components())
-        if (const auto* g = dynamic_cast<const hw::Graphic*>(c.get()))
-            if (g->isActiveAndEnabled() && g->raycastTarget && g->color.a > 0.f) return true;
-    return false;
-}
-
-// Whether a pointer going down at `at` meets the element rather than something over it: the
-// press reaches it, or nothing is hit, or what is hit takes no press and is the element, lies
-// inside it, or may lie behind it (the element shows nothing that is hit, like a label).
-bool pressable(glm::vec2 at, const hw::GameObject& element, const hw::GameObject* top) {
-    if (hw::ui::reaches(at, element) || !top) return true;
-    if (hw::ui::reaches(at, *top)) return false;
-    if (top == &element || top->transform().isChildOf(element.transform())) return true;
-    return !hittable(element);
-}
-
 std::string pointText(glm::vec2 p) {
     return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
            std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+std::string pathText(const hw::GameObject& o) { return "'" + hw::inspect::pathOf(o) + "'"; }
+
+bool onScreen(glm::vec2 p) {
+    return p.x >= 0.f && p.y >= 0.f && p.x <= static_cast<float>(hw::Screen::width()) &&
+           p.y <= static_cast<float>(hw::Screen::height());
+}
+
+std::string screenText() { return std::to_string(hw::Screen::width()) + "x" + std::to_string(hw::Screen::height()); }
+
+// The mask on the element or around it whose rect leaves the point out, if there is one.
+const hw::GameObject* maskLeavingOut(glm::vec2 at, const hw::GameObject& element) {
+    for (const hw::Transform* t = &element.transform(); t; t = t->parent()) {
+        const hw::GameObject& o = t->gameObject();
+        const auto* mask = o.getComponent<hw::RectMask>();
+        if (!mask || !mask->isActiveAndEnabled()) continue;
+        const auto layout = hw::ui::layoutOf(o);
+        if (layout && !hw::ui::screenBounds(*layout).contains(at)) return &o;
+    }
+    return nullptr;
+}
+
+// Why a finger going down at `at` would not press the element; nothing when it would. The
+// finger has to be on the screen, and the UI's own hit test (the one real presses go through)
+// has to find the element there: the press reaches it, or the graphic hit is the element's own
+// or one inside it (a label, an icon) and the press goes on up to an element around it. A
+// control inside the element that takes the press for itself lies on top of it. The mask and
+// the nothing-hit reasons only explain a miss; the hit test alone decides.
+std::optional<std::string> missedPress(glm::vec2 at, const hw::GameObject& element) {
+    const std::string where = " at " + pointText(at);
+    if (!onScreen(at)) return pathText(element) + " is off the " + screenText() + " screen" + where;
+    const hw::ui::PointerHit hit = hw::ui::pointerHit(at);
+    if (std::find(hit.receivers.begin(), hit.receivers.end(), &element) != hit.receivers.end()) return std::nullopt;
+    if (hit.graphic) {
+        const bool hitInside = hit.graphic->transform().isChildOf(element.transform());
+        const bool takenInside = hit.primary != &element && hit.primary->transform().isChildOf(element.transform());
+        if (hitInside && !takenInside) return std::nullopt;
+    }
+    if (const hw::GameObject* mask = maskLeavingOut(at, element))
+        return pathText(element) + " is masked out by " + pathText(*mask) + where;
+    if (!hit.graphic) return pathText(element) + " is not hit" + where + ": a finger there meets nothing";
+    return pathText(*hit.primary) + " is on top" + where;
+}
+
+// For a press that found no active element of that name: where an inactive one is, and what
+// hides it (the outermost inactive object on its path); empty when there is none on a canvas.
+std::string hiddenNote(const std::string& name) {
+    for (hw::GameObject* o : hw::inspect::loadedObjects()) {
+        if (!nameMatches(*o, name) || o->activeInHierarchy()) continue;
+        const auto layout = hw::ui::layoutOf(*o);
+        if (!layout) continue;
+        const hw::GameObject* off = o;
+        for (const hw::Transform* t = &o->transform(); t; t = t->parent())
+            if (!t->gameObject().activeSelf()) off = &t->gameObject();
+        const std::string state = off == o ? " is inactive" : " is inside inactive " + pathText(*off);
+        return " (" + pathText(*o) + " at " + pointText(layout->screenCenter()) + state + ")";
+    }
+    return "";
 }
 
 std::string sceneName() {
@@ -386,7 +447,9 @@ ScriptPlayer::Progress ScriptPlayer::advance(const ScriptLine& line) {
         return press(line, 0.0);
     case ScriptCommand::Hold:
         return press(line, line.seconds);
-    case ScriptCommand::Key: {
+    case ScriptCommand::Key:
+    case ScriptCommand::HoldKey: {
+        // A plain key line holds for no time: down for one frame, up the next.
         const auto key = static_cast<hw::Key>(line.key);
         if (phase_ == 0) {
             hw::Input::feedKey(key, true);
@@ -394,12 +457,15 @@ ScriptPlayer::Progress ScriptPlayer::advance(const ScriptLine& line) {
             return Progress::Waiting;
         }
         if (phase_ == 1) {
+            if (elapsed + kEpsilon < line.seconds) return Progress::Waiting;
             hw::Input::feedKey(key, false);
             phase_ = 2;
             return Progress::Waiting;
         }
         return Progress::Done;
     }
+    case ScriptCommand::Drag:
+        return drag(line, elapsed);
     case ScriptCommand::Autopilot:
         if (host_.setAutopilot) host_.setAutopilot(line.on);
         return Progress::Done;
@@ -448,25 +514,46 @@ ScriptPlayer::Progress ScriptPlayer::press(const ScriptLine& line, double holdSe
     const std::string& name = line.args[0];
     const char* verb = line.command == ScriptCommand::Hold ? "hold " : "click ";
     if (phase_ == 0) {
-        std::optional<std::string> blocked;
+        std::optional<std::string> missed;
         for (hw::GameObject* o : activeNamed(name)) {
             const auto at = hw::ui::screenPointOf(o);
             if (!at) continue;
-            hw::GameObject* top = hw::ui::hitTest(*at);
-            if (pressable(*at, *o, top)) {
+            std::optional<std::string> why = missedPress(*at, *o);
+            if (!why) {
                 pressX_ = at->x;
                 pressY_ = at->y;
                 hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Began, *at);
                 phase_ = 1;
                 return Progress::Waiting;
             }
-            if (!blocked) blocked = "'" + hw::inspect::pathOf(*top) + "' is on top at " + pointText(*at);
+            if (!missed) missed = std::move(why);
         }
-        return fail(line, verb + name + ": " + blocked.value_or("no active UI element named " + name));
+        return fail(line, verb + name + ": " + missed.value_or("no active UI element named " + name + hiddenNote(name)));
     }
     if (phase_ == 1) {
         if (hw::Time::realtimeSinceStartup() - startedAt_ + kEpsilon < holdSeconds) return Progress::Waiting;
         hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Ended, {pressX_, pressY_});
+        phase_ = 2;
+        return Progress::Waiting;
+    }
+    return Progress::Done;
+}
+
+ScriptPlayer::Progress ScriptPlayer::drag(const ScriptLine& line, double elapsed) {
+    const glm::vec2 from{line.from[0], line.from[1]};
+    const glm::vec2 to = from + glm::vec2(line.by[0], line.by[1]);
+    if (phase_ == 0) {
+        for (glm::vec2 p : {from, to})
+            if (!onScreen(p)) return fail(line, "drag: " + pointText(p) + " is off the " + screenText() + " screen");
+        hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Began, from);
+        phase_ = 1;
+        return Progress::Waiting;
+    }
+    if (phase_ == 1) {
+        const double t = line.seconds > 0 ? std::min(1.0, elapsed / line.seconds) : 1.0;
+        hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Moved, glm::mix(from, to, static_cast<float>(t)));
+        if (t + kEpsilon < 1.0) return Progress::Waiting;
+        hw::Input::feedTouch(kScriptFinger, hw::PointerPhase::Ended, to);
         phase_ = 2;
         return Progress::Waiting;
     }

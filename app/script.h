@@ -10,6 +10,10 @@
 //   click NAME                pointer down, then up a frame later, at the centre of the element
 //   hold NAME SECONDS         pointer down at the centre, up after SECONDS
 //   key NAME                  a key down for one frame, then up (Escape, Space, P, Up, F10 ...)
+//   hold-key NAME SECONDS     a key down, up after SECONDS (as a driver holds Up or Left)
+//   drag X Y DX DY SECONDS    a finger down at window pixel (X, Y), moved by (DX, DY) evenly
+//                             over SECONDS, then up; whatever is under it (the steering wheel,
+//                             an orbit camera, or nothing)
 //   autopilot on|off          the autopilot drives the running and later levels, or lets go
 //   wait-outcome TIMEOUT      until the running level is won or lost
 //   dump FILE                 writes the scene dump (engine/inspect) to FILE
@@ -24,13 +28,18 @@
 //   expect-timescale VALUE    the game's time scale
 // A NAME with a '/' matches the end of an object's path ("LevelWinUI/mg_home"), so one of
 // several objects of the same name can be picked. A click or hold presses the first active UI
-// element of that name that a pointer at its centre would reach (or that would be hit there
-// with no control to take the press, as a plain label), and fails when there is none or
-// something else is on top. expect-text reads the element's own text, or else the first active
-// text below it (a button's label).
+// element of that name that a finger at its centre would press, as the UI's hit test finds it:
+// the press reaches the element, or what is hit there is the element or lies inside it (a label
+// on it) and the press goes on up past it. It fails, naming the element and the point, when the
+// centre is off the screen, nothing is hit there (masked out, scrolled away, faded, letting the
+// pointer through), something else is on top (a control inside the element counts), or no
+// element of that name is active. A drag fails when it starts or ends off the screen.
+// expect-text reads the element's own text, or else the first active text below it (a button's
+// label).
 //
 // Waits and timeouts count the real time of the run (Time::realtimeSinceStartup, the fixed
 // frame time when headless), so a paused game (time scale 0) does not hold the script.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +53,8 @@ enum class ScriptCommand {
     Click,
     Hold,
     Key,
+    HoldKey,
+    Drag,
     Autopilot,
     WaitOutcome,
     Dump,
@@ -60,8 +71,10 @@ struct ScriptLine {
     int number = 0;                 // line in the file, from 1
     ScriptCommand command = ScriptCommand::Wait;
     std::vector<std::string> args;  // the words after the command, quotes taken off
-    double seconds = 0.0;           // wait, hold and timeouts: seconds; expect-timescale: the value
-    int key = 0;                    // key: the hw::Key, as an int
+    double seconds = 0.0;           // wait, holds, drag and timeouts: seconds; expect-timescale: the value
+    int key = 0;                    // key and hold-key: the hw::Key, as an int
+    std::array<float, 2> from{};    // drag: where the finger goes down, window pixels
+    std::array<float, 2> by{};      // drag: how far it moves, window pixels
     bool on = false;                // autopilot on
     std::optional<std::vector<int>> list;  // expect-pref with the int-array form
 };
@@ -97,6 +110,7 @@ private:
     Progress advance(const ScriptLine& line);
     Progress fail(const ScriptLine& line, const std::string& what);
     Progress press(const ScriptLine& line, double holdSeconds);
+    Progress drag(const ScriptLine& line, double elapsed);
     Progress expected(const ScriptLine& line, const std::string& want, const std::string& found);
     Progress expectText(const ScriptLine& line);
     Progress expectActive(const ScriptLine& line, bool wantActive);

@@ -35,6 +35,7 @@ std::vector<Component*> liveComponents(GameObject& o) {
 struct Receivers {
     std::vector<Ref<GameObject>> objects;
     GameObject* primary = nullptr;
+    GameObject* hit = nullptr;
 };
 
 class UiSystem final : public EngineSystem {
@@ -81,6 +82,7 @@ public:
                 }
             });
         Receivers r;
+        r.hit = hit;
         if (!hit) return r;
         GameObject* firstReceiver = nullptr;
         for (Transform* t = &hit->transform(); t; t = t->parent()) {
@@ -305,6 +307,15 @@ const UiDrawList& currentDrawList() {
             }
         });
     return s.drawList;
+}
+
+PointerHit pointerHit(glm::vec2 windowPosition) {
+    Receivers r = system().receiversAt(windowPosition);
+    PointerHit out;
+    out.graphic = r.hit;
+    out.primary = r.primary;
+    for (const Ref<GameObject>& o : r.objects) out.receivers.push_back(o.get());
+    return out;
 }
 
 GameObject* hitTest(glm::vec2 windowPosition) { return system().receiversAt(windowPosition).primary; }

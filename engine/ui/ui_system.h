@@ -24,6 +24,7 @@
 
 #include <glm/glm.hpp>
 #include <optional>
+#include <vector>
 
 namespace hw {
 
@@ -47,6 +48,15 @@ void install();
 // current state; call it after onLateFrame (the renderer's render phase). The reference stays
 // valid until the next call.
 const UiDrawList& currentDrawList();
+
+// What a pointer going down at a window point meets, worked out as a real press is.
+struct PointerHit {
+    GameObject* graphic = nullptr;       // the object of the topmost graphic hit; null for none
+    std::vector<GameObject*> receivers;  // who would hear the press, from the hit one upwards
+    GameObject* primary = nullptr;       // what hitTest names
+};
+// Valid until objects are destroyed (the end of the frame).
+PointerHit pointerHit(glm::vec2 windowPosition);
 
 // The element a pointer going down at this window point would press: the receiver with a
 // control if there is one, else the first receiver, else the hit graphic's object; null when

@@ -55,6 +55,29 @@ protected:
         r.result = nlohmann::json::parse(r.lastLine, nullptr, false);
         return r;
     }
+
+    // A scene dump written by a script's dump line; discarded when it cannot be read.
+    static nlohmann::json readDump(const std::string& path) {
+        std::ifstream in(path);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    // The first object of a dump whose path is `suffix` or ends with "/suffix"; null when none.
+    static const nlohmann::json* dumpedObject(const nlohmann::json& dump, const std::string& suffix) {
+        if (!dump.is_object() || !dump.contains("scenes")) return nullptr;
+        for (const nlohmann::json& scene : dump["scenes"])
+            for (const nlohmann::json& o : scene["objects"]) {
+                const std::string path = o["path"];
+                if (path == suffix || path.ends_with("/" + suffix)) return &o;
+            }
+        return nullptr;
+    }
+    // The object's component of that kind; null when it has none.
+    static const nlohmann::json* dumpedComponent(const nlohmann::json* object, const std::string& kind) {
+        if (object)
+            for (const nlohmann::json& c : (*object)["components"])
+                if (c["kind"] == kind) return &c;
+        return nullptr;
+    }
 };
 
 } // namespace hw::test

@@ -150,6 +150,13 @@ TEST_F(ScriptFlowTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
         {"autopilot maybe\n", "line 1: autopilot wants on or off, not 'maybe'"},
         {"wait 1\nexpect-pref IngameTrucks 3\n", "line 2: '3' is not a list of whole numbers like [1,0,0,0,0]"},
         {"expect-scene\n", "line 1: expect-scene wants NAME"},
+        {"hold-key Up\n", "line 1: hold-key wants NAME SECONDS"},
+        {"hold-key Banana 2\n", "line 1: no key named 'Banana'"},
+        {"wait 1\nhold-key Left -1\n", "line 2: hold-key wants a number of seconds, not '-1'"},
+        {"drag 100 100 40 0\n", "line 1: drag wants X Y DX DY SECONDS"},
+        {"drag -5 100 40 0 1\n", "line 1: drag wants a pixel on the screen, not '-5'"},
+        {"drag 100 100 left 0 1\n", "line 1: drag wants a number of pixels, not 'left'"},
+        {"drag 100 100 40 0 soon\n", "line 1: drag wants a number of seconds, not 'soon'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

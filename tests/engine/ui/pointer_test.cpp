@@ -79,6 +79,30 @@ TEST_F(PointerTest, DownAndUpReachTheTopmostElementThroughScalingAnchorsAndRotat
     }
 }
 
+TEST_F(PointerTest, APointerHitNamesTheGraphicHitAndWhoHearsThePress) {
+    struct HitCase {
+        const char* what;
+        glm::vec2 at;  // canvas units
+        const char* graphic;
+        std::vector<std::string> receivers;
+    };
+    const std::vector<HitCase> cases = {
+        {"a label is hit and its card hears the press", {640, 110}, "Label", {"Card"}},
+        {"the later sibling", {290, 360}, "Over", {"Over"}},
+        {"a group that lets the pointer through", {940, 160}, nullptr, {}},
+        {"nothing there", {500, 600}, nullptr, {}},
+    };
+    for (const HitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::PointerHit hit = ui::pointerHit(px(c.at));
+        EXPECT_EQ(hit.graphic, c.graphic ? findObject(c.graphic) : nullptr);
+        std::vector<std::string> receivers;
+        for (const GameObject* o : hit.receivers) receivers.push_back(o->name);
+        EXPECT_EQ(receivers, c.receivers);
+        EXPECT_EQ(hit.primary, ui::hitTest(px(c.at)));
+    }
+}
+
 TEST_F(PointerTest, AnchorsFollowTheScreenShape) {
     // A taller screen matched on width: one canvas unit per pixel, the top edge at 1024.
     Screen::setSize(1280, 1024);
