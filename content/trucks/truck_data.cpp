@@ -3,6 +3,7 @@
 #include "game/core/store_manager_zeth.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -21,7 +22,7 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[0].name = "T1";
     t[0].tractorMass = 4200.f;
     t[0].trailerMass = 2800.f;
-    t[0].powerArray = power(1.3f, 1.3f);
+    t[0].engine.powerArray = power(1.3f, 1.3f);
     t[0].cabColour = {0.85f, 0.16f, 0.1f};
     t[0].cabLength = 2.f;
     t[0].cabHeight = 2.1f;
@@ -29,7 +30,7 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[1].name = "T2";
     t[1].tractorMass = 4300.f;
     t[1].trailerMass = 2800.f;
-    t[1].powerArray = power(1.8f, 1.8f);
+    t[1].engine.powerArray = power(1.8f, 1.8f);
     t[1].maxBrakeTorque = 12500.f;
     t[1].tyreGrip = 1.05f;
     t[1].cabColour = {0.12f, 0.32f, 0.75f};
@@ -39,8 +40,8 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[2].name = "T3";
     t[2].tractorMass = 4500.f;
     t[2].trailerMass = 2900.f;
-    t[2].powerArray = power(2.1f, 1.5f);
-    t[2].hasTurbine = true;
+    t[2].engine.powerArray = power(2.1f, 1.5f);
+    t[2].engine.hasTurbine = true;
     t[2].maxBrakeTorque = 13000.f;
     t[2].tyreGrip = 1.1f;
     t[2].cabColour = {0.1f, 0.55f, 0.25f};
@@ -50,8 +51,8 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[3].name = "T4";
     t[3].tractorMass = 5200.f;
     t[3].trailerMass = 3000.f;
-    t[3].powerArray = power(2.5f, 1.7f);
-    t[3].hasTurbine = true;
+    t[3].engine.powerArray = power(2.5f, 1.7f);
+    t[3].engine.hasTurbine = true;
     t[3].tyreGrip = 1.15f;
     t[3].maxBrakeTorque = 13500.f;
     t[3].cabColour = {0.95f, 0.6f, 0.1f};
@@ -63,8 +64,8 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[4].name = "T5";
     t[4].tractorMass = 5600.f;
     t[4].trailerMass = 3000.f;
-    t[4].powerArray = power(3.f, 2.f);
-    t[4].hasTurbine = true;
+    t[4].engine.powerArray = power(3.f, 2.f);
+    t[4].engine.hasTurbine = true;
     t[4].tyreGrip = 1.2f;
     t[4].maxBrakeTorque = 14000.f;
     t[4].wheelRadius = 0.53f;

@@ -2,7 +2,8 @@
 // The five truck templates T1 to T5 as plain data: what each rig weighs, how strong its engine
 // is, how its gearbox is geared, how big it is and what colours it wears. The prefab function
 // (truck_prefab.h) builds a rig from one of these.
-#include <array>
+#include "game/vehicle/drivetrain_settings.h"
+
 #include <glm/glm.hpp>
 
 struct TruckData {
@@ -13,15 +14,9 @@ struct TruckData {
     float tractorMass = 4200.f;
     float trailerMass = 2800.f;
 
-    // Engine: power in kilowatts at 0, 1000, ... 6000 rpm; speeds in rpm.
-    float maxRpm = 4200.f;
-    float minRpm = 700.f;
-    std::array<float, 7> powerArray = {0, 30, 60, 80, 95, 105, 100};
-    bool hasTurbine = false;
-
-    // Gearbox: index 0 reverse, 1 neutral, 2..6 forward gears 1..5.
-    std::array<float, 7> gearRatios = {-6, 0, 7, 5, 3.7f, 3, 2.6f};
-    float finalGearRatio = 3.7f;
+    // Engine and gearbox; a template changes only what differs from a new controller's.
+    EngineSettings engine;
+    TransmissionSettings transmission;
 
     // Brakes in newton metres. The tractor's sits near its tyres' grip on dry ground: harder
     // brakes lock the wheels, and the controller's anti-lock, which lets go of left and right

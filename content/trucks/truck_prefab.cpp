@@ -303,12 +303,9 @@ GameObject* makeTruck(int index) {
 
     auto* car = root->addComponent<CarController>();
     car->maxBrakeTorque = d.maxBrakeTorque;
-    car->engine.maxRpm = d.maxRpm;
-    car->engine.minRpm = d.minRpm;
-    car->engine.powerArray = d.powerArray;
-    car->engine.hasTurbine = d.hasTurbine;
-    car->transmission.gearRatios.assign(d.gearRatios.begin(), d.gearRatios.end());
-    car->transmission.finalGearRatio = d.finalGearRatio;
+    // The template's settings over a new controller's; the run-time state stays as it starts.
+    static_cast<EngineSettings&>(car->engine) = d.engine;
+    static_cast<TransmissionSettings&>(car->transmission) = d.transmission;
 
     const float mountY = wheelMountHeight(d);
     const float x = d.trackWidth * 0.5f;

@@ -9,6 +9,7 @@
 // step is the physics step (0.02 s).
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "game/vehicle/drivetrain_settings.h"
 
 #include <array>
 #include <glm/glm.hpp>
@@ -71,16 +72,12 @@ public:
         void Main(CarController& car);
     };
 
-    struct Engine {
-        float maxRpm = 4200.f;
-        float minRpm = 700.f;
+    // The engine's settings (drivetrain_settings.h) and what it does in this step.
+    struct Engine : EngineSettings {
         float currentRpm = 0.f;
         float load = 0.f;  // 0..1
-        bool hasTurbine = false;
         hw::Ref<hw::AudioSource> sound;  // engine hum; may be empty
         Turbine turbine;
-        // Power in kilowatts at 0, 1000, ... 6000 rpm.
-        std::array<float, 7> powerArray = {0, 30, 60, 80, 95, 105, 100};
 
         // Sets the engine speed from the gearbox, hands its torque to the gearbox, then works
         // out the load and how far the engine revs up against it.
@@ -90,17 +87,11 @@ public:
         float getPowerAtRpm(float rpm) const;
     };
 
-    struct Transmission {
-        // Index 0 reverse, 1 neutral, 2..6 forward gears 1..5.
-        std::vector<float> gearRatios = {-6, 0, 7, 5, 3.7f, 3, 2.6f};
-        float finalGearRatio = 3.7f;
-        int gear = 0;
-        int shiftUpRpm = 2700;
-        int shiftDownRpm = 1400;
-        float shiftDuration = 0.4f;  // seconds without drive after a change
+    // The gearbox's settings (drivetrain_settings.h) and its gear, timers and torques.
+    struct Transmission : TransmissionSettings {
+        int gear = 0;  // index into gearRatios; a new box starts in reverse
         float shiftTimer = 0.f;
         bool isShifting = false;
-        float shiftDisableDuration = 0.7f;  // seconds before the next change is allowed
         float disableTimer = 0.f;
         bool isDisabled = false;
         float toEngineRpm = 0.f;      // rpm the wheels impose on the engine

@@ -79,8 +79,8 @@ TEST(TruckData, PricesAndStrengthClimbFromT1ToT5) {
     for (int k = 1; k < kTruckCount; ++k) {
         const TruckData &weaker = truckData(k - 1), &stronger = truckData(k);
         // Pulling power at 3000 rpm per kilogram of rig.
-        const float before = weaker.powerArray[3] / (weaker.tractorMass + weaker.trailerMass);
-        const float after = stronger.powerArray[3] / (stronger.tractorMass + stronger.trailerMass);
+        const float before = weaker.engine.powerArray[3] / (weaker.tractorMass + weaker.trailerMass);
+        const float after = stronger.engine.powerArray[3] / (stronger.tractorMass + stronger.trailerMass);
         EXPECT_GT(after, before) << stronger.name << " pulls harder for its weight than " << weaker.name;
     }
 }
