@@ -6,12 +6,14 @@
 #include "content/scenes/menu_backdrop.h"
 #include "content/scenes/menu_scene.h"
 #include "content/scenes/showcase.h"
+#include "content/sounds/game_sounds.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "game/audio/sound.h"
 
 void registerBuildList() {
+    registerGameSounds();
     // Every button a finger presses ticks, through the effects pool that outlives the scenes.
     hw::Button::pointerClickFeedback = [] { SoundManager::Instance()->PlayAudioClip(hw::findClip("ui_click")); };
     hw::Engine& e = hw::Engine::get();

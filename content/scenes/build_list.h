@@ -1,3 +1,4 @@
 #pragma once
-// Registers every scene of the game in build order (position 0 is the boot scene).
+// Registers the game's sounds, then every scene of the game in build order
+// (position 0 is the boot scene).
 void registerBuildList();

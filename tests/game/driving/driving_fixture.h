@@ -1,6 +1,7 @@
 #pragma once
 // A tiny level for the driving controls: a stand-in truck whose controller does not drive (so a
 // test sets its speed), and helpers to step frames.
+#include "content/sounds/game_sounds.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -18,6 +19,7 @@ protected:
     void TearDown() override { resetAll(); }
 
     static void resetAll() {
+        registerGameSounds();
         hw::Engine::get().reset();
         hw::Input::clear();
         hw::Time::setTimeScale(1.f);

@@ -1,6 +1,7 @@
 // The garage scene as a player meets it: its controls pressed like a finger would, the trucks on
 // show without physics, the video controls counted through the ad service.
 #include "content/scenes/garage_scene.h"
+#include "content/sounds/game_sounds.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -40,6 +41,7 @@ protected:
     CountingAds ads;
 
     void SetUp() override {
+        registerGameSounds();
         Engine::get().reset();
         prefs::install(PrefStore::openMemory());
         resetGameStatics();

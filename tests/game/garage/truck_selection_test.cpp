@@ -1,6 +1,7 @@
 // The garage's rules on a small garage made in code: what a fresh garage stores and shows,
 // browsing, buying with cash, starting a level, the video counters, a damaged flag array, the
 // garage camera, and the simple truck chooser.
+#include "content/sounds/game_sounds.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
@@ -47,6 +48,7 @@ protected:
     std::shared_ptr<Sprite> buyPicture = std::make_shared<Sprite>(), playPicture = std::make_shared<Sprite>();
 
     void SetUp() override {
+        registerGameSounds();
         Engine::get().reset();
         prefs::install(PrefStore::openMemory());
         resetGameStatics();

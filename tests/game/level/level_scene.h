@@ -4,6 +4,7 @@
 // widgets and the help overlay, the four music objects, the button handler and the real panels.
 // "Loading" and "MenuScene" are empty scenes so that the buttons' loads can be seen.
 #include "content/level_ui/panels.h"
+#include "content/sounds/game_sounds.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/clip_library.h"
@@ -54,6 +55,7 @@ protected:
     }
 
     void resetAll() {
+        registerGameSounds();
         hw::Engine::get().reset();
         hw::prefs::install(hw::PrefStore::openMemory());
         resetGameStatics();

@@ -3,6 +3,7 @@
 #include "content/maps/city_map.h"
 #include "content/maps/desert_map.h"
 #include "content/maps/snow_map.h"
+#include "content/sounds/game_sounds.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
@@ -34,6 +35,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
+        registerGameSounds();
         hw::Engine::get().reset();
         hw::Input::clear();
         hw::Random::seed(7);

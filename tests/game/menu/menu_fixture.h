@@ -2,6 +2,7 @@
 // The real menu scene without its 3D street, with "Loading", the theme level scenes and a boot
 // scene as empty stand-ins so that the loads the pages ask for can be seen.
 #include "content/scenes/menu_scene.h"
+#include "content/sounds/game_sounds.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -29,6 +30,7 @@ protected:
     static constexpr float kFrame = 1.f / 60.f;
 
     void SetUp() override {
+        registerGameSounds();
         hw::Engine::get().reset();
         hw::prefs::install(hw::PrefStore::openMemory());
         resetGameStatics();

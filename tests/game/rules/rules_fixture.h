@@ -2,6 +2,7 @@
 // A tiny level for the rule tests: a level controller on "GameManager" with a pre-fail pop-up,
 // a truck body tagged "Vehicle", and marker colliders on kinematic bodies of their own that a
 // test places where it wants (a teleport each).
+#include "content/sounds/game_sounds.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
@@ -21,6 +22,7 @@ protected:
     static constexpr glm::vec3 kAway{0.f, 0.f, -100.f};
 
     void SetUp() override {
+        registerGameSounds();
         hw::Engine::get().reset();
         hw::prefs::install(hw::PrefStore::openMemory());
         resetGameStatics();

@@ -1,6 +1,7 @@
 #pragma once
 // A small headless world for driving the trucks: static box grounds (flat or sloped, with a
 // chosen friction), a truck from the prefab, and helpers to step and to read the rig.
+#include "content/sounds/game_sounds.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
@@ -69,6 +70,7 @@ protected:
     void TearDown() override { resetAll(); }
 
     static void resetAll() {
+        registerGameSounds();
         hw::Engine::get().reset();
         hw::Input::clear();
         hw::Random::seed(7);
