@@ -7,6 +7,7 @@
 #include "content/scenes/menu_scene.h"
 #include "content/scenes/showcase.h"
 #include "content/sounds/game_sounds.h"
+#include "content/sprites/game_sprites.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
@@ -14,6 +15,7 @@
 
 void registerBuildList() {
     registerGameSounds();
+    registerGameSprites();
     // Every button a finger presses ticks, through the effects pool that outlives the scenes.
     hw::Button::pointerClickFeedback = [] { SoundManager::Instance()->PlayAudioClip(hw::findClip("ui_click")); };
     hw::Engine& e = hw::Engine::get();

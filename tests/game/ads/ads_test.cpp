@@ -1,6 +1,7 @@
 // Ads end to end: the boot scene's AdManager and wrapper over the local house-ad service, the
 // cards a player sees, and the store links.
 #include "content/scenes/flow_scenes.h"
+#include "content/sprites/game_sprites.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -35,6 +36,7 @@ protected:
     LogCapture quiet;  // the ad events every test causes
 
     void SetUp() override {
+        registerGameSprites();
         Engine::get().reset();
         prefs::install(PrefStore::openMemory());
         resetGameStatics();

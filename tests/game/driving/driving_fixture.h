@@ -2,6 +2,7 @@
 // A tiny level for the driving controls: a stand-in truck whose controller does not drive (so a
 // test sets its speed), and helpers to step frames.
 #include "content/sounds/game_sounds.h"
+#include "content/sprites/game_sprites.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -20,6 +21,7 @@ protected:
 
     static void resetAll() {
         registerGameSounds();
+        registerGameSprites();
         hw::Engine::get().reset();
         hw::Input::clear();
         hw::Time::setTimeScale(1.f);

@@ -2,6 +2,7 @@
 // show without physics, the video controls counted through the ad service.
 #include "content/scenes/garage_scene.h"
 #include "content/sounds/game_sounds.h"
+#include "content/sprites/game_sprites.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -42,6 +43,7 @@ protected:
 
     void SetUp() override {
         registerGameSounds();
+        registerGameSprites();
         Engine::get().reset();
         prefs::install(PrefStore::openMemory());
         resetGameStatics();

@@ -5,6 +5,7 @@
 // "Loading" and "MenuScene" are empty scenes so that the buttons' loads can be seen.
 #include "content/level_ui/panels.h"
 #include "content/sounds/game_sounds.h"
+#include "content/sprites/game_sprites.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/clip_library.h"
@@ -56,6 +57,7 @@ protected:
 
     void resetAll() {
         registerGameSounds();
+        registerGameSprites();
         hw::Engine::get().reset();
         hw::prefs::install(hw::PrefStore::openMemory());
         resetGameStatics();

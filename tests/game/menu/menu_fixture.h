@@ -3,6 +3,7 @@
 // scene as empty stand-ins so that the loads the pages ask for can be seen.
 #include "content/scenes/menu_scene.h"
 #include "content/sounds/game_sounds.h"
+#include "content/sprites/game_sprites.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -31,6 +32,7 @@ protected:
 
     void SetUp() override {
         registerGameSounds();
+        registerGameSprites();
         hw::Engine::get().reset();
         hw::prefs::install(hw::PrefStore::openMemory());
         resetGameStatics();
