@@ -1,9 +1,13 @@
 #include "content/content.h"
 
+#include "content/sounds/game_sounds.h"
+#include "content/sprites/game_sprites.h"
 #include "content/zones/zones.h"
 
 void registerContent() {
     static const bool registered = [] {
+        registerGameSounds();
+        registerGameSprites();
         registerZonePrefabs();
         return true;
     }();

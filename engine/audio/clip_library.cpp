@@ -1,13 +1,8 @@
 #include "engine/audio/clip_library.h"
 
-#include "engine/audio/clip_synth.h"
 #include "engine/core/log.h"
 
 namespace hw {
-
-ClipLibrary::ClipLibrary() {
-    for (std::string_view name : builtinClipNames()) add(synthesiseClip(name));
-}
 
 ClipLibrary& ClipLibrary::get() {
     static ClipLibrary library;

@@ -1,7 +1,7 @@
 #pragma once
-// Clips by name. The process-wide library holds the built-in clips of clip_synth.h, each
-// synthesised the first time its samples are read (by an audio device or a test), and whatever
-// the game adds.
+// Clips by name. The process-wide library starts empty and holds whatever the game registers;
+// a deferred clip (audio_clip.h) registered here is made the first time its samples are read
+// (by an audio device or a test), not when it is registered or looked up.
 #include "engine/audio/audio_clip.h"
 
 #include <map>
@@ -13,22 +13,20 @@ namespace hw {
 
 class ClipLibrary {
 public:
-    // The process-wide library; it holds every built-in clip but synthesises none yet. Main
-    // thread only.
+    // The process-wide library. Main thread only.
     static ClipLibrary& get();
 
     // The clip registered under `name`; null (and one log line) when there is none. Cheap: a
-    // built-in clip's length is known, its samples are made on their first read.
+    // deferred clip's length is known, its samples are made on their first read.
     AudioClipPtr find(std::string_view name);
     bool contains(std::string_view name) const;
-    // Registers a clip under its own name, replacing one of the same name (built-in or not).
-    // Null is ignored.
+    // Registers a clip under its own name, replacing one of the same name. Null is ignored.
     void add(AudioClipPtr clip);
-    // Every registered name, built-in clips included, sorted.
+    // Every registered name, sorted.
     std::vector<std::string> names() const;
 
 private:
-    ClipLibrary();
+    ClipLibrary() = default;
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
 };
 

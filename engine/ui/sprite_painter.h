@@ -1,5 +1,6 @@
 #pragma once
-// A small anti-aliased rasteriser for sprites made in code, and the UI's own painted sprites.
+// A small anti-aliased rasteriser for sprites made in code, and the painted skins of the UI's
+// own widgets (panels, buttons, sliders, the steering wheel, the joystick).
 //
 // Shapes are signed distance functions in pixels (negative inside) over a canvas whose origin is
 // the bottom-left corner with y up; a pixel's centre is at (x + 0.5, y + 0.5). Filling a shape
@@ -35,6 +36,8 @@ Shape grow(Shape shape, float amount);
 Shape translate(Shape shape, glm::vec2 offset);
 // Turns a shape about a point, degrees counter-clockwise.
 Shape rotate(Shape shape, glm::vec2 about, float degrees);
+// A round-capped arc of a ring, angles in degrees counter-clockwise from +x, a0 < a1.
+Shape arc(glm::vec2 centre, float radius, float halfWidth, float a0, float a1);
 
 // Colour at a point, straight (not premultiplied) rgba 0..1.
 using Paint = std::function<glm::vec4(glm::vec2)>;
@@ -83,12 +86,12 @@ private:
 
 namespace hw::ui {
 
-// Registers every "ui/..." sprite once, each painted at its first findSprite; later calls do
-// nothing.
+// Registers the widget skins once ("ui/panel", "ui/button", "ui/round_rect" ...), each painted
+// at its first findSprite; later calls do nothing. The UI calls it when it is installed.
 void registerUiSprites();
-// Names of the painted UI sprites, for tools and tests.
+// Names of the widget skins, for tools and tests.
 const std::vector<std::string>& uiSpriteNames();
-// The nine-slice border (sprite pixels) a painted sprite is made for, 0 for unsliced ones.
+// The nine-slice border (sprite pixels) a widget skin is made for, 0 for any other sprite.
 float sliceBorderOf(std::string_view spriteName);
 
 } // namespace hw::ui

@@ -53,7 +53,7 @@ Text* makeText(GameObject* parent, std::string name, const Placement& placement,
 // (may be empty). The label object is named "Text".
 Button* makeButton(GameObject* parent, std::string name, const Placement& placement, std::string label,
                    std::function<void()> onClick = {}, glm::vec4 color = colors::sky);
-// A round button showing an icon sprite ("ui/icon_pause" ...) over a coloured disc.
+// A round button showing the sprite named `iconSprite` over a coloured disc.
 Button* makeIconButton(GameObject* parent, std::string name, const Placement& placement,
                        std::string_view iconSprite, std::function<void()> onClick = {},
                        glm::vec4 color = colors::sky);

@@ -1,7 +1,6 @@
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/clip_library.h"
-#include "engine/audio/clip_synth.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -83,10 +82,16 @@ TEST_F(AudioSourceTest, PlaybackRunsInRealTimeWhileTheGameIsPaused) {
     EXPECT_FALSE(s->isPlaying());
 }
 
-TEST_F(AudioSourceTest, SynthesisedClipEndsAfterItsLengthAndLoopsWhenLoopingWithoutBeingMade) {
-    // Fresh clips, so no other case has read their samples yet.
-    AudioClipPtr shot = synthesiseClip("gear_shift");
-    ASSERT_TRUE(shot);
+TEST_F(AudioSourceTest, DeferredClipEndsAfterItsLengthAndLoopsWhenLoopingWithoutBeingMade) {
+    int makes = 0;
+    auto deferred = [&makes](int rate, double seconds) {
+        const int64_t n = static_cast<int64_t>(seconds * rate);
+        return std::make_shared<AudioClip>("deferred", rate, n, [&makes, n] {
+            ++makes;
+            return std::vector<float>(static_cast<size_t>(n), 0.f);
+        });
+    };
+    AudioClipPtr shot = deferred(44100, 0.45);
     AudioSource* s = makeSource(shot);
     s->play();
     const float dt = 1.f / 60.f;
@@ -97,7 +102,7 @@ TEST_F(AudioSourceTest, SynthesisedClipEndsAfterItsLengthAndLoopsWhenLoopingWith
     }
     EXPECT_NEAR(n * dt, shot->length(), dt);
 
-    AudioClipPtr hum = synthesiseClip("engine_hum");
+    AudioClipPtr hum = deferred(22050, 2.0);
     s->clip = hum;
     s->loop = true;
     s->play();
@@ -106,6 +111,7 @@ TEST_F(AudioSourceTest, SynthesisedClipEndsAfterItsLengthAndLoopsWhenLoopingWith
     EXPECT_LT(s->time(), hum->length());
     EXPECT_FALSE(shot->hasSamples()) << "timing alone must not synthesise";
     EXPECT_FALSE(hum->hasSamples());
+    EXPECT_EQ(makes, 0);
 }
 
 TEST_F(AudioSourceTest, OneShotsOverlapTheClipAndEachOther) {

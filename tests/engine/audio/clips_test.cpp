@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,124 +18,112 @@ using namespace hw;
 
 namespace {
 
-struct ClipCase {
-    const char* name;
-    double minSeconds;
-    double maxSeconds;
-    bool loopable;
-};
-
-std::ostream& operator<<(std::ostream& os, const ClipCase& c) { return os << c.name; }
-
-class BuiltinClip : public ::testing::TestWithParam<ClipCase> {};
-
-double rms(const AudioClip& clip) {
-    double sum = 0.0;
-    for (int64_t i = 0; i < clip.sampleCount(); ++i) sum += double(clip.sample(i)) * clip.sample(i);
-    return std::sqrt(sum / clip.sampleCount());
+float peakOf(std::span<const float> s) {
+    float m = 0.f;
+    for (float v : s) m = std::max(m, std::abs(v));
+    return m;
 }
 
-TEST_P(BuiltinClip, IsFiniteInRangeAudibleAndOfItsLength) {
-    const ClipCase& c = GetParam();
-    AudioClipPtr clip = synthesiseClip(c.name);
-    ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->name(), c.name);
-    EXPECT_GE(clip->length(), c.minSeconds);
-    EXPECT_LE(clip->length(), c.maxSeconds);
-    const int64_t promised = clip->sampleCount();
-    EXPECT_FALSE(clip->hasSamples()) << "the length is known before synthesis";
-    const std::span<const float> f = clip->floatSamples();
-    EXPECT_TRUE(clip->hasSamples());
-    EXPECT_EQ(clip->sampleCount(), promised);
-    const std::span<const int16_t> s = clip->int16Samples();
-    ASSERT_EQ(int64_t(f.size() + s.size()), clip->sampleCount());
-    for (float v : f) {
-        ASSERT_TRUE(std::isfinite(v));
-        ASSERT_LE(std::abs(v), 1.f);
-    }
-    EXPECT_GT(rms(*clip), 0.02) << "audible";
-}
-
-TEST_P(BuiltinClip, LoopsJoinWithoutAJumpAndOneShotsEndInSilence) {
-    const ClipCase& c = GetParam();
-    AudioClipPtr clip = findClip(c.name);
-    ASSERT_TRUE(clip);
-    const int64_t n = clip->sampleCount();
-    if (!c.loopable) {
-        EXPECT_LT(std::abs(clip->sample(0)), 0.02f);
-        EXPECT_LT(std::abs(clip->sample(n - 1)), 0.02f);
-        return;
-    }
-    // Across the seam the wave must step no further than it typically steps between samples.
-    double sum = 0.0;
-    for (int64_t i = 1; i < n; ++i) {
-        const double d = clip->sample(i) - clip->sample(i - 1);
-        sum += d * d;
-    }
-    const double typicalStep = std::sqrt(sum / (n - 1));
-    const double seam = std::abs(clip->sample(0) - clip->sample(n - 1));
-    EXPECT_LE(seam, 2.0 * typicalStep) << "typical step " << typicalStep;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllClips, BuiltinClip,
-                         ::testing::Values(ClipCase{"engine_hum", 1.0, 4.0, true},
-                                           ClipCase{"music_drive", 10.0, 20.0, true},
-                                           ClipCase{"music_ambience", 8.0, 20.0, true},
-                                           ClipCase{"music_level_complete", 1.5, 5.0, false},
-                                           ClipCase{"music_level_failed", 1.5, 5.0, false},
-                                           ClipCase{"music_menu", 10.0, 20.0, true},
-                                           ClipCase{"music_level_page", 10.0, 20.0, true},
-                                           ClipCase{"hit_drum", 0.3, 2.0, false},
-                                           ClipCase{"hit_container", 0.3, 2.0, false},
-                                           ClipCase{"hit_metal", 0.3, 2.0, false},
-                                           ClipCase{"rain", 2.0, 10.0, true},
-                                           ClipCase{"ui_click", 0.02, 0.2, false},
-                                           ClipCase{"gear_shift", 0.1, 1.0, false},
-                                           ClipCase{"brake", 0.4, 2.0, false},
-                                           ClipCase{"whoosh", 0.3, 1.5, false}),
-                         [](const auto& tp) { return std::string(tp.param.name); });
-
-TEST(ClipLibrary, HoldsEveryBuiltinClipAndReportsMissingOnes) {
-    for (std::string_view name : builtinClipNames()) EXPECT_TRUE(ClipLibrary::get().contains(name)) << name;
-    LogCapture log;
-    EXPECT_EQ(findClip("no_such_clip"), nullptr);
-    EXPECT_TRUE(log.contains("no_such_clip"));
-    EXPECT_EQ(synthesiseClip("no_such_clip"), nullptr);
-}
-
-TEST(ClipLibrary, KeepsEachMadeClipAndLetsTheGameReplaceABuiltinOne) {
+TEST(ClipLibrary, ReportsMissingClipsAndKeepsTheLatestClipOfAName) {
     ClipLibrary& library = ClipLibrary::get();
-    EXPECT_EQ(library.find("gear_shift"), library.find("gear_shift"));
-    // A fresh copy keeps the samples that other cases read from the shared library.
-    AudioClipPtr own = synthesiseClip("brake");
-    library.add(own);
-    EXPECT_EQ(library.find("brake"), own);
+    {
+        LogCapture log;
+        EXPECT_EQ(findClip("test/missing"), nullptr);
+        EXPECT_TRUE(log.contains("test/missing"));
+    }
+    int makes = 0;
+    auto first = std::make_shared<AudioClip>("test/clip", 100, 10, [&makes] {
+        ++makes;
+        return std::vector<float>(10, 0.1f);
+    });
+    library.add(first);
+    EXPECT_EQ(findClip("test/clip"), first);
+    EXPECT_EQ(findClip("test/clip")->sampleCount(), 10);
+    EXPECT_EQ(makes, 0) << "registering and looking up make no samples";
+
+    auto second = std::make_shared<AudioClip>("test/clip", 100, std::vector<float>{0.2f});
+    library.add(second);
+    library.add(nullptr);
+    EXPECT_EQ(findClip("test/clip"), second);
     const std::vector<std::string> names = library.names();
-    for (std::string_view name : builtinClipNames())
-        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "test/clip"), 1);
 }
 
-TEST(ClipSynth, IsDeterministic) {
-    for (const char* name : {"engine_hum", "rain", "hit_metal"}) {
-        AudioClipPtr again = synthesiseClip(name);
-        AudioClipPtr kept = findClip(name);
-        ASSERT_EQ(again->sampleCount(), kept->sampleCount()) << name;
-        for (int64_t i = 0; i < again->sampleCount(); ++i) ASSERT_EQ(again->sample(i), kept->sample(i)) << name << " at " << i;
+TEST(Synth, NoiseIsRepeatableInRangeAndNeverStuck) {
+    for (uint32_t seed : {0u, 1u, 0xd21feu}) {
+        synth::Noise a(seed), b(seed);
+        float lo = 1.f, hi = -1.f;
+        for (int i = 0; i < 10000; ++i) {
+            const float v = a.next();
+            ASSERT_EQ(v, b.next()) << seed;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        EXPECT_GE(lo, -1.f) << seed;
+        EXPECT_LT(hi, 1.f) << seed;
+        EXPECT_GT(hi - lo, 1.9f) << "seed " << seed << " spans the range";
     }
 }
 
-TEST(ClipSynth, EngineHumIsALowRichDrone) {
-    AudioClipPtr hum = findClip("engine_hum");
-    // A signal's "mean frequency" from how fast it changes: rms(difference) ~ 2 pi f / rate x rms.
-    double sum = 0.0, diff = 0.0;
-    for (int64_t i = 1; i < hum->sampleCount(); ++i) {
-        sum += double(hum->sample(i)) * hum->sample(i);
-        const double d = hum->sample(i) - hum->sample(i - 1);
-        diff += d * d;
+TEST(Synth, LoopingTrackCarriesWhatCrossesItsSeamToItsStartAndAOneShotDropsIt) {
+    const synth::Wave sine{1.f};
+    const synth::Instrument held{&sine, {0.005, 0.4, 0.5f, 0.02}};
+    struct Sound {
+        const char* label;
+        std::function<void(synth::Track&)> put;  // starts 10 samples before the end of 100
+    };
+    const std::vector<Sound> sounds{
+        {"ring", [](synth::Track& t) { synth::ring(t, 0.09, 100.0, 1.f, 0.02); }},
+        {"note", [&](synth::Track& t) { synth::play(t, held, 0.09, 0.05, 50.0, 1.f); }},
+    };
+    for (const Sound& sound : sounds)
+        for (bool loop : {true, false}) {
+            SCOPED_TRACE(std::string(sound.label) + (loop ? ", looping" : ", one-shot"));
+            synth::Track t(1000, 100, loop);
+            sound.put(t);
+            EXPECT_GT(peakOf(std::span<const float>(t.s).subspan(90)), 0.1f);
+            const float head = peakOf(std::span<const float>(t.s).first(30));
+            if (loop) {
+                EXPECT_GT(head, 0.1f) << "the tail goes on at the start";
+            } else {
+                EXPECT_EQ(head, 0.f) << "nothing wraps";
+            }
+        }
+}
+
+TEST(Synth, FiltersPassTheirBandAndStopTheRest) {
+    constexpr int kRate = 44100;
+    struct Case {
+        const char* label;
+        std::function<float(float)> filter;
+        double hz;
+        float minGain, maxGain;
+    };
+    const std::vector<Case> cases{
+        {"low pass, below", synth::LowPass(500.0, kRate), 50.0, 0.95f, 1.01f},
+        {"low pass, above", synth::LowPass(500.0, kRate), 10000.0, 0.f, 0.1f},
+        {"high pass, below", synth::HighPass(500.0, kRate), 50.0, 0.f, 0.15f},
+        {"high pass, above", synth::HighPass(500.0, kRate), 10000.0, 0.9f, 1.05f},
+        {"band pass, centre", synth::BandPass(1000.0, 1.0, kRate), 1000.0, 0.97f, 1.01f},
+        {"band pass, below", synth::BandPass(1000.0, 1.0, kRate), 100.0, 0.f, 0.15f},
+        {"band pass, above", synth::BandPass(1000.0, 1.0, kRate), 10000.0, 0.f, 0.15f},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out(kRate);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = c.filter(static_cast<float>(std::sin(synth::kTwoPi * c.hz * static_cast<double>(i) / kRate)));
+        // The last quarter, once the filter has settled.
+        const float gain = peakOf(std::span<const float>(out).last(out.size() / 4));
+        EXPECT_GE(gain, c.minGain) << c.label;
+        EXPECT_LE(gain, c.maxGain) << c.label;
     }
-    const double meanHz = std::sqrt(diff / sum) * hum->sampleRate() / (2.0 * 3.14159265358979);
-    EXPECT_GT(meanHz, 50.0) << "more than a bare fundamental";
-    EXPECT_LT(meanHz, 300.0) << "a low rumble";
+}
+
+TEST(Synth, NormalisedScalesToThePeakAndLeavesSilenceSilent) {
+    EXPECT_EQ(synth::normalised({0.5f, -2.f}, 0.8f), (std::vector<float>{0.2f, -0.8f}));
+    const std::vector<float> silent = synth::normalised(std::vector<float>(4, 0.f), 0.8f);
+    EXPECT_EQ(silent, std::vector<float>(4, 0.f)) << "no division by a zero peak";
 }
 
 TEST(AudioClip, ReadsAndUploadsOutOfRangeSamplesSafely) {

@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/ui/sprite_painter.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -75,9 +76,9 @@ TEST_F(UiTest, HiddenAnimatorOnItsOwnPageStartsOutOfViewAndSlidesIn) {
     EXPECT_EQ(page->transform().localPosition(), glm::vec3(100, 0, 0));
 }
 
-TEST(UiSprites, EveryPaintedSpriteIsRegisteredAndNotBlank) {
+TEST(UiSprites, EveryWidgetSkinIsRegisteredAndNotBlank) {
     ui::registerUiSprites();
-    ASSERT_GE(ui::uiSpriteNames().size(), 30u);
+    ASSERT_FALSE(ui::uiSpriteNames().empty());
     for (const std::string& name : ui::uiSpriteNames()) {
         SpriteRef s = findSprite(name);
         ASSERT_TRUE(s) << name;
@@ -89,10 +90,21 @@ TEST(UiSprites, EveryPaintedSpriteIsRegisteredAndNotBlank) {
             clear += rgba[i] == 0;
         }
         EXPECT_GT(opaque, 0) << name << " draws nothing";
-        if (name != "ui/backdrop") {
-            EXPECT_GT(clear, 0) << name << " has no transparent surround";
-        }
+        EXPECT_GT(clear, 0) << name << " has no transparent surround";
     }
+}
+
+TEST_F(UiTest, EveryWidgetFindsItsSkinInTheEngineAlone) {
+    LogCapture log;
+    ui::makePanel(root(), "Panel", Placement::centered({0, 0}, {200, 100}));
+    ui::makeButton(root(), "Button", Placement::centered({0, 0}, {200, 80}), "OK");
+    ui::makeIconButton(root(), "IconButton", Placement::centered({0, 0}, {80, 80}), "ui/circle");
+    ui::makeSlider(root(), "Slider", Placement::centered({0, 0}, {300, 40}), 0.f, 1.f);
+    ui::makeScrollbar(root(), "Scrollbar", Placement::centered({0, 0}, {20, 300}));
+    ui::makeSteeringWheel(root(), "Wheel", Placement::centered({0, 0}, {200, 200}));
+    ui::makeJoystick(root(), "Joystick", Placement::centered({0, 0}, {200, 200}));
+    ui::makeBar(root(), "Bar", Placement::centered({0, 0}, {300, 40}));
+    EXPECT_EQ(log.count("no sprite"), 0) << (log.lines.empty() ? "" : log.lines.front());
 }
 
 TEST(UiSprites, PainterCoversShapesWithSoftEdges) {
