@@ -58,11 +58,11 @@ bool startInLevel(const RunOptions& o) {
     return hw::Engine::get().loadSceneNow(hw::Engine::get().buildIndexOf("Loading"));
 }
 
-// Per-frame duties of the runner: the autopilot for each level scene that starts, and the
-// record of whether a level has run and how it ended.
 // Frames after a level controller appears in which the autopilot looks for the level's route.
 constexpr int64_t kRouteSearchFrames = 5;
 
+// Per-frame duties of the runner: the autopilot for each level scene that starts, and the
+// record of whether a level has run and how it ended.
 struct RunWatch {
     bool autopilot = false;
     bool levelRan = false;

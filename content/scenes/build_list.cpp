@@ -6,7 +6,6 @@
 #include "content/scenes/level_scene.h"
 #include "content/scenes/menu_backdrop.h"
 #include "content/scenes/menu_scene.h"
-#include "content/scenes/showcase.h"
 #include "content/themes.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"

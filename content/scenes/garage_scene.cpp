@@ -1,6 +1,6 @@
 #include "content/scenes/garage_scene.h"
 
-#include "content/scenes/rain.h"
+#include "content/setpieces/rain.h"
 #include "content/trucks/truck_data.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/audio/audio_source.h"

@@ -1,7 +1,7 @@
 #include "content/scenes/menu_backdrop.h"
 
 #include "content/maps/map_kit.h"
-#include "content/scenes/rain.h"
+#include "content/setpieces/rain.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"

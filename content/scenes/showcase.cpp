@@ -1,6 +1,6 @@
 #include "content/scenes/showcase.h"
 
-#include "content/scenes/rain.h"
+#include "content/setpieces/rain.h"
 #include "content/trucks/truck_prefab.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"

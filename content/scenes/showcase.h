@@ -1,7 +1,8 @@
 #pragma once
 // A scene that shows what the renderer and the UI layer can do: a street with buildings, trees,
 // a truck, rain, sky and fog, under a UI with a cash label, a button, a slider, the steering
-// wheel and the joystick. The build list uses it as the garage's first content.
+// wheel and the joystick; the rendering test draws it. Its world alone is the street behind the
+// title card ("Splash").
 #include "engine/core/scene.h"
 
 // Builds the scene into `build` (a SceneBuilder for Engine::addScene).

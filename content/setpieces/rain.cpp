@@ -1,4 +1,4 @@
-#include "content/scenes/rain.h"
+#include "content/setpieces/rain.h"
 
 #include "engine/core/engine.h"
 
