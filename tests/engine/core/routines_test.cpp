@@ -101,6 +101,32 @@ TEST_F(RoutineTest, FrameStepAndConditionWaits) {
     EXPECT_EQ(w->log.back(), "cond");
 }
 
+// A wait for the next frame begun inside a frame (from a behaviour's frame hook, as game code
+// does) resumes in the frame after, never later in the same one.
+struct FrameHookWaiter : Behaviour {
+    std::vector<int64_t> resumedIn;
+    int64_t startedIn = -1;
+    void onFrame() override {
+        if (startedIn >= 0) return;
+        startedIn = Time::frameCount();
+        startRoutine(wait());
+    }
+    Routine wait() {
+        co_await nextFrame();
+        resumedIn.push_back(Time::frameCount());
+    }
+};
+
+TEST_F(RoutineTest, ANextFrameWaitBegunInAFrameResumesInTheNextFrame) {
+    auto* w = createObject("w")->addComponent<FrameHookWaiter>();
+    frames(1);
+    ASSERT_GE(w->startedIn, 0);
+    EXPECT_TRUE(w->resumedIn.empty()) << "resumed in the frame it began in";
+    frames(1);
+    ASSERT_EQ(w->resumedIn.size(), 1u);
+    EXPECT_EQ(w->resumedIn[0], w->startedIn + 1);
+}
+
 TEST_F(RoutineTest, RoutineEndsWhenStoppedDeactivatedOrDestroyed) {
     struct Case {
         const char* how;

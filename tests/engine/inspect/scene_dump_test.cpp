@@ -139,6 +139,26 @@ TEST_F(SceneDumpTest, ObjectsCarryWorldPosesActiveFlagsAndTheStateOfTheirCompone
     EXPECT_EQ((*component(objects.at("Canvas/Cash"), "Text"))["text"], "现金：100");
 }
 
+// "active" is what a player sees (active in the hierarchy), "active_self" the object's own flag:
+// a button switched on under a hidden panel is not active.
+TEST_F(SceneDumpTest, ActiveMeansActiveInTheHierarchy) {
+    struct Case {
+        bool panel, button;
+        bool active;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        Engine::get().reset();
+        GameObject* panel = createObject("Panel");
+        GameObject* button = createObject("Button", panel);
+        panel->setActive(c.panel);
+        button->setActive(c.button);
+        Engine::get().frame(1.f / 60.f);
+        const json b = objectsByPath(json::parse(inspect::sceneDumpJson())).at("Panel/Button");
+        EXPECT_EQ(b["active_self"], c.button) << c.panel << c.button;
+        EXPECT_EQ(b["active"], c.active) << c.panel << c.button;
+    }
+}
+
 TEST_F(SceneDumpTest, TemplatesAndDestroyedObjectsAreLeftOutAndSurvivorsListedInTheirOwnScene) {
     GameObject* original = createObject("T1");
     createObject("Trailer", original);

@@ -88,6 +88,32 @@ TEST_P(OpenLevel, GoesToTheGarageThroughTheLoadingScreen) {
 INSTANTIATE_TEST_SUITE_P(Levels, OpenLevel, ::testing::Values(OpenCase{1, -99}, OpenCase{6, 0}, OpenCase{10, -3}),
                          [](const auto& tp) { return "Level" + std::to_string(tp.param.level); });
 
+// The gate is "no video left to watch": one still to go keeps the level shut.
+struct GateCase {
+    int stored;
+    bool opens;
+};
+
+class LevelGate : public LevelPageTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(LevelGate, OpensOnlyWithNoVideoLeft) {
+    const GateCase& c = GetParam();
+    store().setInt(key(6), c.stored);
+    openLevelPage();
+    EXPECT_EQ(shownOpen(6), c.opens);
+    hw::LogCapture log;
+    button("btn_lvl6")->click();
+    EXPECT_EQ(StaticVariables::sv_LoadScene, c.opens ? "Garage_Select" : "");
+    EXPECT_EQ(StaticVariables::sv_levelSelected, c.opens ? "Level6" : "");
+    EXPECT_EQ(log.contains("Locked this level" + std::to_string(c.stored)), !c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LevelGate,
+                         ::testing::Values(GateCase{2, false}, GateCase{1, false}, GateCase{0, true}, GateCase{-1, true}),
+                         [](const auto& tp) {
+                             return (tp.param.stored < 0 ? "Minus" : "") + std::to_string(std::abs(tp.param.stored));
+                         });
+
 class WonLevel : public LevelPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WonLevel, OpensTheNextLevelNumberInEveryTheme) {
