@@ -106,16 +106,21 @@ std::optional<Failure> connect(const std::string& name, bool isFile, Connection&
     return std::nullopt;
 }
 
-// Failures that say nothing about the file's contents: it is busy, protected or the machine is
-// short of memory. Such a file is left where it is.
+// Failures that say nothing about the file's contents: it is busy, protected, cannot be opened or
+// read from the disk, the disk is full or the machine is short of memory. Such a file is left
+// where it is; only a file that is not a database, is damaged or holds tables of another form is
+// moved aside.
 bool fileIsBlameless(int code) {
-    switch (code) {
+    switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
     case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
         return true;
     default:
         return false;

@@ -212,6 +212,23 @@ TEST(PrefStoreFile, UnusablePlaceFallsBackToMemory) {
     EXPECT_EQ(readFile(dir.file("notAFolder")), "plain file");
 }
 
+// A store that cannot be opened is not a damaged one: whatever stands in its place stays as it
+// is, and the game plays on in memory.
+TEST(PrefStoreFile, AStoreThatCannotBeOpenedIsLeftWhereItIs) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    std::filesystem::create_directories(path);
+    writeFile(path + "/keep", "kept");
+
+    LogCapture cap;
+    auto store = PrefStore::openFile(path);
+    EXPECT_TRUE(store->inMemory());
+    EXPECT_EQ(cap.lines.size(), 1u);
+    EXPECT_FALSE(cap.contains(".damaged")) << cap.lines[0];
+    EXPECT_EQ(readFile(path + "/keep"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged-1"));
+}
+
 // A process killed in the middle of its writes loses none that had returned: the child reports
 // each finished write through a pipe and is killed while it keeps writing.
 TEST(PrefStoreFile, KilledWriterLosesNoReturnedWrite) {
