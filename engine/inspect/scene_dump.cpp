@@ -1,5 +1,7 @@
 #include "engine/inspect/scene_dump.h"
 
+#include "engine/core/file_write.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/behaviour.h"
@@ -236,22 +238,7 @@ std::string sceneDumpJson(int indent) {
 }
 
 bool writeSceneDump(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot open " + path + " for writing";
-        return false;
-    }
-    out << sceneDumpJson() << '\n';
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, sceneDumpJson() + "\n", error);
 }
 
 } // namespace hw::inspect

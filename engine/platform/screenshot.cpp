@@ -1,7 +1,9 @@
 #include "engine/platform/screenshot.h"
 
+#include "engine/core/file_write.h"
+
 #include <epoxy/gl.h>
-#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -21,16 +23,18 @@ bool writeFramebufferPng(const std::string& path, int width, int height, std::st
         error = "the framebuffer cannot be read";
         return false;
     }
-    const std::filesystem::path file(path);
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     // OpenGL's rows run from the bottom, a PNG's from the top.
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3)) {
-        error = "cannot write " + path + (ec ? " (" + ec.message() + ")" : "");
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(pixels.data(), width * 3, width, height, 3, &length);
+    if (!png) {
+        error = "cannot encode the picture";
         return false;
     }
-    return true;
+    const bool written =
+        writeWholeFile(path, std::string_view(reinterpret_cast<const char*>(png), static_cast<size_t>(length)), error);
+    STBIW_FREE(png);
+    return written;
 }
 
 } // namespace hw
