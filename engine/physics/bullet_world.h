@@ -6,6 +6,7 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/physics/wheel_rows.h"
 #include "engine/physics/world.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -26,6 +27,9 @@ inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 inline btTransform toBt(glm::vec3 p, glm::quat q) { return btTransform(toBt(q), toBt(p)); }
+
+// v held within lo..hi; a NaN stays NaN.
+inline float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
 bool finite(const btVector3& v);
 bool finite(const btTransform& t);
@@ -227,18 +231,6 @@ struct Joint::State {
     JointSpring appliedSpringValues;
     JointLimits appliedLimitValues;
     ~State();
-};
-
-// Finds the wheel constraints among a solver group and solves their rows with the group.
-class WheelSolver : public btSequentialImpulseConstraintSolver {
-protected:
-    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-                                          int numManifolds, btTypedConstraint** constraints, int numConstraints,
-                                          const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
-    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
-                                  btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
-                                  int numConstraints, const btContactSolverInfo& info,
-                                  btIDebugDraw* debugDrawer) override;
 };
 
 // Pair tests by proxy category (see ProxyKind); a body never tests against its own triggers.
