@@ -246,6 +246,8 @@ struct ColliderPairHash {
 };
 
 class DynamicsWorld;
+struct TyreSweep;
+struct SolidTouch;
 
 // Bullet's island bookkeeping over the objects that can move (see DynamicsWorld).
 class IslandManager : public btSimulationIslandManager {
@@ -355,10 +357,27 @@ struct PhysicsWorld::Impl {
     void bodyLeaves(Rigidbody& b);  // wheels and joints let go of it
 
     // --- Wheels (wheel_collider.cpp) ---
+    // Before the world's step: every wheel's rows, made by the steps below in their order.
     void prepareWheels(float dt);
-    // Fills each wheel's candidates for its probe from one broadphase query for the group (the
-    // wheels of one chassis); bounds: each wheel's sweep bounds, min then max.
-    void gatherProbeCandidates(const std::vector<WheelCollider*>& group, const std::vector<btVector3>& bounds);
+    // Wheels without a chassis join the nearest body above them, whose load shares are then made anew.
+    void joinWheels();
+    // Non-finite values replaced; the radius and spin inertia used; the spring held to its stiffness limit.
+    void validateWheel(WheelCollider& w, float dt);
+    // The wheel's pose this step (top, up, steerRot) and its tyre's sweep from there.
+    TyreSweep placeWheel(WheelCollider& w);
+    // Each wheel's candidates, from one broadphase query per chassis over the wheels' probeBounds.
+    void gatherProbeCandidates();
+    // The candidates of the wheels of one chassis; bounds: each wheel's sweep bounds, min then max.
+    void gatherChassisCandidates(const std::vector<WheelCollider*>& group, const std::vector<btVector3>& bounds);
+    // How a tyre touches the ground this step: not at all (or asleep, or on a chassis that does
+    // not move), on its tread, or as a solid rolled onto its side.
+    enum class WheelContact : uint8_t { None, Tread, Solid };
+    // Where the tyre stands; a wheel left without rows is spun and let go. `touch` is set for Solid.
+    WheelContact probeWheel(WheelCollider& w, const TyreSweep& sweep, SolidTouch& touch, float dt);
+    // The contact row and two friction rows of a rolled-over tyre at `touch`.
+    void buildSolidRows(WheelCollider& w, const SolidTouch& touch, float dt);
+    // The suspension, bump-stop, forward and sideways rows of a tyre on its tread at its ground hit.
+    void buildTyreRows(WheelCollider& w, float dt);
     // Scratch of the wheel probes, kept to reuse their memory.
     std::vector<const btBroadphaseProxy*> probeProxies;
     std::vector<WheelCollider*> probeGroup;

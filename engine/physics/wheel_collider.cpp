@@ -209,12 +209,200 @@ bool rolledOver(const WheelCollider::State& s, const btVector3& gravity) {
     return std::abs(toBt(s.steerRot * glm::vec3(1, 0, 0)).dot(gravity) / g) > kRolledOver;
 }
 
-// Prepares the solid rows of a rolled-over tyre against what it meets where it stands; false when
-// it meets nothing.
-bool prepareSolidContact(btCollisionWorld& world, WheelCollider::State& s, btRigidBody& rb, float dt) {
-    SolidTouch touch;
-    if (!touchSolid(world, s, touch)) return false;
+} // namespace
 
+void PhysicsWorld::Impl::prepareWheels(float dt) {
+    // Wheels join their chassis first, so every load share is known before any spring is checked.
+    joinWheels();
+    // Settings and poses of every wheel first, so that the wheels of one chassis share one
+    // broadphase query; then each wheel's probe and rows.
+    std::vector<TyreSweep> sweeps;
+    sweeps.reserve(wheels.size());
+    probeBounds.clear();
+    for (WheelCollider* w : wheels) {
+        validateWheel(*w, dt);
+        sweeps.push_back(placeWheel(*w));
+        probeBounds.push_back(sweeps.back().boundsLo);
+        probeBounds.push_back(sweeps.back().boundsHi);
+    }
+    gatherProbeCandidates();
+    SolidTouch touch;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        switch (probeWheel(*wheels[i], sweeps[i], touch, dt)) {
+        case WheelContact::None: break;
+        case WheelContact::Solid: buildSolidRows(*wheels[i], touch, dt); break;
+        case WheelContact::Tread: buildTyreRows(*wheels[i], dt); break;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::joinWheels() {
+    std::vector<Rigidbody*> joined;
+    for (WheelCollider* wp : wheels) {
+        WheelCollider::State& s = *wp->state_.get();
+        if (s.body && (!s.body->state() || !s.body->state()->inWorld)) s.body = nullptr;
+        if (s.body) continue;
+        if (s.constraintAdded) world.removeConstraint(s.constraint.get());
+        s.constraintAdded = false;
+        s.constraint.reset();
+        if (Rigidbody* chassis = chassisOf(*wp, this)) {
+            s.body = chassis;
+            chassis->state_->wheels.push_back(wp);
+            s.constraint = makeWheelConstraint(*chassis->state_->rb, s);
+            world.addConstraint(s.constraint.get(), false);
+            s.constraintAdded = true;
+            if (std::find(joined.begin(), joined.end(), chassis) == joined.end()) joined.push_back(chassis);
+        }
+    }
+    for (Rigidbody* chassis : joined) updateSprungMasses(*chassis);
+}
+
+void PhysicsWorld::Impl::validateWheel(WheelCollider& w, float dt) {
+    WheelCollider::State& s = *w.state_.get();
+    // A non-finite input or setting would poison the chassis through the solver.
+    bool repaired = false;
+    auto repair = [&](float& v, float fallback) {
+        if (std::isfinite(v)) return;
+        v = fallback;
+        repaired = true;
+    };
+    // Settings fall back to the values of a new wheel.
+    repair(w.motorTorque, 0.f);
+    repair(w.brakeTorque, 0.f);
+    repair(w.steerAngle, 0.f);
+    repair(w.radius, 0.5f);
+    repair(w.mass, 20.f);
+    repair(w.width, 0.3f);
+    repair(w.wheelDampingRate, 0.25f);
+    repair(w.suspensionDistance, 0.3f);
+    repair(w.suspensionSpring.spring, 35000.f);
+    repair(w.suspensionSpring.damper, 4500.f);
+    repair(w.suspensionSpring.targetPosition, 0.5f);
+    repair(w.rollingResistance, 0.015f);
+    for (WheelFrictionCurve* c : {&w.forwardFriction, &w.sidewaysFriction}) {
+        repair(c->extremumSlip, 0.f);
+        repair(c->extremumValue, 0.f);
+        repair(c->asymptoteSlip, 0.f);
+        repair(c->asymptoteValue, 0.f);
+        repair(c->stiffness, 0.f);
+    }
+    if (repaired && !s.nonFiniteInputLogged) {
+        logLine("Physics: wheel " + w.gameObject().name + " was given a non-finite input or setting; it was replaced");
+        s.nonFiniteInputLogged = true;
+    }
+
+    const float r = std::max(w.radius, 0.01f);
+    s.radiusUsed = r;
+    s.inertia = std::max(0.5f * std::max(w.mass, 0.01f) * r * r, 1e-4f);
+
+    if (s.sprungMass > 0.f) {
+        if (w.springFrequency_ > 0.f) w.setSpringFrequency(w.springFrequency_, w.springDampingRatio_);
+        if (w.suspensionSpring.spring != s.checkedSpring) {
+            const float period = kPeriodSteps * dt;
+            const float limit = s.sprungMass * std::pow(2.f * glm::pi<float>() / period, 2.f);
+            if (w.suspensionSpring.spring > limit) {
+                logLine("Physics: wheel " + w.gameObject().name + " spring " + std::to_string(w.suspensionSpring.spring) +
+                        " N/m on " + std::to_string(s.sprungMass) + " kg swings faster than five physics steps; lowered to " +
+                        std::to_string(limit));
+                w.suspensionSpring.spring = limit;
+            }
+            s.checkedSpring = w.suspensionSpring.spring;
+        }
+    }
+}
+
+TyreSweep PhysicsWorld::Impl::placeWheel(WheelCollider& w) {
+    WheelCollider::State& s = *w.state_.get();
+    const Transform& t = w.transform();
+    const glm::quat q = t.rotation();
+    s.top = t.transformPoint(w.center);
+    s.up = q * glm::vec3(0, 1, 0);
+    s.steerRot = q * glm::angleAxis(glm::radians(w.steerAngle), glm::vec3(0, 1, 0));
+    return tyreSweep(w, s, s.radiusUsed, std::max(w.suspensionDistance, 0.f));
+}
+
+void PhysicsWorld::Impl::gatherProbeCandidates() {
+    std::vector<bool> gathered(wheels.size(), false);
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        if (gathered[i]) continue;
+        probeGroup.clear();
+        groupBounds.clear();
+        for (size_t k = i; k < wheels.size(); ++k) {
+            if (gathered[k] || wheels[k]->state_->body != wheels[i]->state_->body) continue;
+            gathered[k] = true;
+            probeGroup.push_back(wheels[k]);
+            groupBounds.push_back(probeBounds[2 * k]);
+            groupBounds.push_back(probeBounds[2 * k + 1]);
+        }
+        gatherChassisCandidates(probeGroup, groupBounds);
+    }
+}
+
+void PhysicsWorld::Impl::gatherChassisCandidates(const std::vector<WheelCollider*>& group,
+                                                 const std::vector<btVector3>& bounds) {
+    // One broadphase query for all the wheels of a chassis; each wheel then keeps the objects
+    // whose broadphase volumes meet its own sweep, which is what a query of its own would have
+    // found, in the same order (a pruned walk of the same tree meets its leaves in tree order).
+    btVector3 lo = bounds[0], hi = bounds[1];
+    for (size_t i = 1; i < group.size(); ++i) {
+        lo.setMin(bounds[2 * i]);
+        hi.setMax(bounds[2 * i + 1]);
+    }
+    probeProxies.clear();
+    gatherGround(broadphase, lo, hi, group.front()->state_->body, probeProxies);
+    for (size_t i = 0; i < group.size(); ++i) {
+        auto& mine = group[i]->state_->candidates;
+        mine.clear();
+        const btDbvtVolume volume = btDbvtVolume::FromMM(bounds[2 * i], bounds[2 * i + 1]);
+        for (const btBroadphaseProxy* p : probeProxies)
+            if (Intersect(static_cast<const btDbvtProxy*>(p)->leaf->volume, volume))
+                mine.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+}
+
+PhysicsWorld::Impl::WheelContact PhysicsWorld::Impl::probeWheel(WheelCollider& w, const TyreSweep& sweep,
+                                                                SolidTouch& touch, float dt) {
+    WheelCollider::State& s = *w.state_.get();
+    const float r = s.radiusUsed;
+    const float travel = std::max(w.suspensionDistance, 0.f);
+    btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;
+    const bool dynamic = rb && !s.body->state_->appliedKinematic;
+    s.active = false;
+    s.solid = false;
+    if (rb && dynamic && (w.motorTorque != 0.f || w.brakeTorque != s.lastBrake || w.steerAngle != s.lastSteer))
+        rb->activate(true);  // a steered tyre on its side may now press into the ground
+    s.lastBrake = w.brakeTorque;
+    s.lastSteer = w.steerAngle;
+
+    if (rolledOver(s, world.getGravity())) {
+        s.grounded = false;
+        s.groundBody = nullptr;
+        s.ground.reset();
+        s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
+        s.anchored = false;
+        s.hold = false;
+        s.extension = clampf(s.extension, 0.f, travel);
+        spinFree(w, s, dt);
+        if (!dynamic || !rb->isActive() || !touchSolid(world, s, touch)) return WheelContact::None;
+        return WheelContact::Solid;
+    }
+
+    probe(world, s, sweep, s.candidates, r, travel);
+    if (s.grounded && dynamic && !rb->isActive()) return WheelContact::None;  // asleep: everything stays as it is
+    if (!s.grounded || !dynamic) {
+        if (s.grounded) s.omega = 0.f;
+        else spinFree(w, s, dt);
+        s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
+        s.anchored = false;
+        s.hold = false;
+        return WheelContact::None;
+    }
+    return WheelContact::Tread;
+}
+
+void PhysicsWorld::Impl::buildSolidRows(WheelCollider& w, const SolidTouch& touch, float dt) {
+    WheelCollider::State& s = *w.state_.get();
+    btRigidBody& rb = *s.body->state_->rb;
     const btVector3& n = touch.normal;
     s.pointC = touch.point;
     s.r = touch.point - rb.getCenterOfMassPosition();
@@ -243,286 +431,121 @@ bool prepareSolidContact(btCollisionWorld& world, WheelCollider::State& s, btRig
     const Collider* c = colliderOf(touch.object, touch.child);
     s.muC = std::max(0.f, c ? c->material.dynamicFriction : PhysicsMaterial{}.dynamicFriction);
     s.lambdaC = s.lambdaT1 = s.lambdaT2 = 0.f;
-    return true;
+    s.solid = true;
+    s.active = true;
 }
 
-} // namespace
+void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
+    WheelCollider::State& s = *w.state_.get();
+    const float r = s.radiusUsed;
+    const float travel = std::max(w.suspensionDistance, 0.f);
+    btRigidBody* rb = s.body->state_->rb.get();
+    // Rows at the contact point, relative to the chassis' centre of mass.
+    const btVector3 com = rb->getCenterOfMassPosition();
+    const btVector3 p = toBt(s.hit.point);
+    s.r = p - com;
+    const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
+    const btVector3 angFactor = rb->getAngularFactor();
+    const btVector3 linFactor = rb->getLinearFactor();
+    const float invMass = rb->getInvMass();
+    auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
+        cross = s.r.cross(d);
+        ang = (invI * cross) * angFactor;
+        return invMass * d.dot(d * linFactor) + cross.dot(ang);
+    };
+    // On a kerb's edge the hit normal leans back towards the wheel; the tyre is lifted along
+    // its suspension there and rolls in the chassis' plane, rather than hitting a wall.
+    const btVector3 upBt = toBt(s.up);
+    const btVector3 hitNormal = toBt(s.hit.normal);
+    const btVector3 n = hitNormal.dot(upBt) >= kSteepContact ? hitNormal : upBt;
+    btVector3 f = toBt(s.steerRot * glm::vec3(0, 0, 1));
+    f = f - n * n.dot(f);
+    if (f.length2() < 1e-8f) f = toBt(s.steerRot * glm::vec3(0, 1, 0)).cross(n);
+    f.normalize();
+    const btVector3 side = n.cross(f);
+    s.dirN = toBt(s.up);
+    s.dirF = f;
+    s.dirS = side;
+    s.dirStop = upBt;
+    s.kN = std::max(row(s.dirN, s.crossN, s.angN), 1e-9f);
+    s.kF = std::max(row(s.dirF, s.crossF, s.angF), 1e-9f);
+    s.kS = std::max(row(s.dirS, s.crossS, s.angS), 1e-9f);
+    s.kStop = std::max(row(s.dirStop, s.crossStop, s.angStop), 1e-9f);
+    // As the solver body applies an impulse: linear through its inverse mass and linear
+    // factor, angular through its angular factor.
+    const btVector3 linearPerImpulse = linFactor * linFactor * invMass;
+    s.dvN = s.dirN * linearPerImpulse;
+    s.dvF = s.dirF * linearPerImpulse;
+    s.dvS = s.dirS * linearPerImpulse;
+    s.dvStop = s.dirStop * linearPerImpulse;
+    s.dwN = s.angN * angFactor;
+    s.dwF = s.angF * angFactor;
+    s.dwS = s.angS * angFactor;
+    s.dwStop = s.angStop * angFactor;
+    s.groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
+                               : btVector3(0, 0, 0);
+    s.groundN = s.groundVel.dot(s.dirN);
+    s.groundF = s.groundVel.dot(s.dirF);
+    s.groundS = s.groundVel.dot(s.dirS);
+    s.groundStop = s.groundVel.dot(s.dirStop);
 
-void PhysicsWorld::Impl::gatherProbeCandidates(const std::vector<WheelCollider*>& group, const std::vector<btVector3>& bounds) {
-    // One broadphase query for all the wheels of a chassis; each wheel then keeps the objects
-    // whose broadphase volumes meet its own sweep, which is what a query of its own would have
-    // found, in the same order (a pruned walk of the same tree meets its leaves in tree order).
-    btVector3 lo = bounds[0], hi = bounds[1];
-    for (size_t i = 1; i < group.size(); ++i) {
-        lo.setMin(bounds[2 * i]);
-        hi.setMax(bounds[2 * i + 1]);
+    // Spring and damper as a soft constraint: stable for any stiffness at this step.
+    const float k = std::max(0.f, w.suspensionSpring.spring);
+    const float c = std::max(0.f, w.suspensionSpring.damper);
+    const float rest = clampf(w.suspensionSpring.targetPosition, 0.f, 1.f) * travel;
+    const float error = s.extension - rest;
+    s.springOn = c + dt * k > 0.f;
+    if (s.springOn) {
+        s.springGamma = 1.f / (dt * (c + dt * k));
+        s.springBias = k * error / (c + dt * k);
     }
-    probeProxies.clear();
-    gatherGround(broadphase, lo, hi, group.front()->state_->body, probeProxies);
-    for (size_t i = 0; i < group.size(); ++i) {
-        auto& mine = group[i]->state_->candidates;
-        mine.clear();
-        const btDbvtVolume volume = btDbvtVolume::FromMM(bounds[2 * i], bounds[2 * i + 1]);
-        for (const btBroadphaseProxy* p : probeProxies)
-            if (Intersect(static_cast<const btDbvtProxy*>(p)->leaf->volume, volume))
-                mine.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+    s.stopOn = s.extension < 0.f;
+    s.stopBias = s.stopOn ? kStopErp * -s.extension / dt : 0.f;
+
+    const btVector3 v = rb->getVelocityInLocalPoint(s.r) - s.groundVel;
+    const float vf = v.dot(f), vs = v.dot(side);
+    const float floor = std::max(std::abs(vf), 1.f);
+    s.hit.forwardSlip = (s.omega * r - vf) / floor;
+    s.hit.sidewaysSlip = vs / floor;
+    s.hit.forwardDir = toGlm(f);
+    s.hit.sidewaysDir = toGlm(side);
+    const Collider* g = s.ground.get();
+    const PhysicsMaterial ground = g ? g->material : PhysicsMaterial{};
+
+    const bool braked = w.brakeTorque > 0.f && w.brakeTorque > std::abs(w.motorTorque);
+    s.hold = braked && std::sqrt(vf * vf + vs * vs) < kHoldSpeed;
+    if (s.hold) {
+        s.muF = std::max(0.f, ground.staticFriction) * gripAt(w.forwardFriction, 0.f);
+        s.muS = std::max(0.f, ground.staticFriction) * gripAt(w.sidewaysFriction, 0.f);
+        if (!s.anchored) {
+            s.anchor = s.top;
+            s.anchored = true;
+        }
+        glm::vec3 drift = s.top - s.anchor;
+        if (glm::length(drift) > kHoldDrift) {
+            s.anchor = s.top;
+            drift = glm::vec3(0.f);
+        }
+        s.holdBiasF = kHoldErp / dt * glm::dot(drift, toGlm(f));
+        s.holdBiasS = kHoldErp / dt * glm::dot(drift, toGlm(side));
+        s.omega = 0.f;
+        s.lambdaBrake = 0.f;
+    } else {
+        s.anchored = false;
+        s.muF = std::max(0.f, ground.dynamicFriction) * gripAt(w.forwardFriction, s.hit.forwardSlip);
+        s.muS = std::max(0.f, ground.dynamicFriction) * gripAt(w.sidewaysFriction, s.hit.sidewaysSlip);
+        s.omega += w.motorTorque * dt / s.inertia;
+        s.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.inertia;
     }
-}
-
-void PhysicsWorld::Impl::prepareWheels(float dt) {
-    // Wheels join their chassis first, so every load share is known before any spring is checked.
-    std::vector<Rigidbody*> joined;
-    for (WheelCollider* wp : wheels) {
-        WheelCollider::State& s = *wp->state_.get();
-        if (s.body && (!s.body->state() || !s.body->state()->inWorld)) s.body = nullptr;
-        if (s.body) continue;
-        if (s.constraintAdded) world.removeConstraint(s.constraint.get());
-        s.constraintAdded = false;
-        s.constraint.reset();
-        if (Rigidbody* chassis = chassisOf(*wp, this)) {
-            s.body = chassis;
-            chassis->state_->wheels.push_back(wp);
-            s.constraint = makeWheelConstraint(*chassis->state_->rb, s);
-            world.addConstraint(s.constraint.get(), false);
-            s.constraintAdded = true;
-            if (std::find(joined.begin(), joined.end(), chassis) == joined.end()) joined.push_back(chassis);
-        }
-    }
-    for (Rigidbody* chassis : joined) updateSprungMasses(*chassis);
-
-    // Settings and poses of every wheel first, so that the wheels of one chassis share one
-    // broadphase query; then each wheel's probe and rows.
-    std::vector<TyreSweep> sweeps;
-    sweeps.reserve(wheels.size());
-    probeBounds.clear();
-    for (WheelCollider* wp : wheels) {
-        WheelCollider& w = *wp;
-        WheelCollider::State& s = *w.state_.get();
-        s.active = false;
-
-        // A non-finite input or setting would poison the chassis through the solver.
-        bool repaired = false;
-        auto repair = [&](float& v, float fallback) {
-            if (std::isfinite(v)) return;
-            v = fallback;
-            repaired = true;
-        };
-        // Settings fall back to the values of a new wheel.
-        repair(w.motorTorque, 0.f);
-        repair(w.brakeTorque, 0.f);
-        repair(w.steerAngle, 0.f);
-        repair(w.radius, 0.5f);
-        repair(w.mass, 20.f);
-        repair(w.width, 0.3f);
-        repair(w.wheelDampingRate, 0.25f);
-        repair(w.suspensionDistance, 0.3f);
-        repair(w.suspensionSpring.spring, 35000.f);
-        repair(w.suspensionSpring.damper, 4500.f);
-        repair(w.suspensionSpring.targetPosition, 0.5f);
-        repair(w.rollingResistance, 0.015f);
-        for (WheelFrictionCurve* c : {&w.forwardFriction, &w.sidewaysFriction}) {
-            repair(c->extremumSlip, 0.f);
-            repair(c->extremumValue, 0.f);
-            repair(c->asymptoteSlip, 0.f);
-            repair(c->asymptoteValue, 0.f);
-            repair(c->stiffness, 0.f);
-        }
-        if (repaired && !s.nonFiniteInputLogged) {
-            logLine("Physics: wheel " + w.gameObject().name + " was given a non-finite input or setting; it was replaced");
-            s.nonFiniteInputLogged = true;
-        }
-
-        const float r = std::max(w.radius, 0.01f);
-        const float travel = std::max(w.suspensionDistance, 0.f);
-        s.radiusUsed = r;
-        s.inertia = std::max(0.5f * std::max(w.mass, 0.01f) * r * r, 1e-4f);
-
-        if (s.sprungMass > 0.f) {
-            if (w.springFrequency_ > 0.f) w.setSpringFrequency(w.springFrequency_, w.springDampingRatio_);
-            if (w.suspensionSpring.spring != s.checkedSpring) {
-                const float period = kPeriodSteps * dt;
-                const float limit = s.sprungMass * std::pow(2.f * glm::pi<float>() / period, 2.f);
-                if (w.suspensionSpring.spring > limit) {
-                    logLine("Physics: wheel " + w.gameObject().name + " spring " + std::to_string(w.suspensionSpring.spring) +
-                            " N/m on " + std::to_string(s.sprungMass) + " kg swings faster than five physics steps; lowered to " +
-                            std::to_string(limit));
-                    w.suspensionSpring.spring = limit;
-                }
-                s.checkedSpring = w.suspensionSpring.spring;
-            }
-        }
-
-        const Transform& t = w.transform();
-        const glm::quat q = t.rotation();
-        s.top = t.transformPoint(w.center);
-        s.up = q * glm::vec3(0, 1, 0);
-        s.steerRot = q * glm::angleAxis(glm::radians(w.steerAngle), glm::vec3(0, 1, 0));
-        sweeps.push_back(tyreSweep(w, s, r, travel));
-        probeBounds.push_back(sweeps.back().boundsLo);
-        probeBounds.push_back(sweeps.back().boundsHi);
-    }
-
-    std::vector<bool> gathered(wheels.size(), false);
-    for (size_t i = 0; i < wheels.size(); ++i) {
-        if (gathered[i]) continue;
-        probeGroup.clear();
-        groupBounds.clear();
-        for (size_t k = i; k < wheels.size(); ++k) {
-            if (gathered[k] || wheels[k]->state_->body != wheels[i]->state_->body) continue;
-            gathered[k] = true;
-            probeGroup.push_back(wheels[k]);
-            groupBounds.push_back(probeBounds[2 * k]);
-            groupBounds.push_back(probeBounds[2 * k + 1]);
-        }
-        gatherProbeCandidates(probeGroup, groupBounds);
-    }
-
-    for (size_t i = 0; i < wheels.size(); ++i) {
-        WheelCollider& w = *wheels[i];
-        WheelCollider::State& s = *w.state_.get();
-        const float r = s.radiusUsed;
-        const float travel = std::max(w.suspensionDistance, 0.f);
-        btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;
-        const bool dynamic = rb && !s.body->state_->appliedKinematic;
-        s.solid = false;
-        if (rb && dynamic && (w.motorTorque != 0.f || w.brakeTorque != s.lastBrake || w.steerAngle != s.lastSteer))
-            rb->activate(true);  // a steered tyre on its side may now press into the ground
-        s.lastBrake = w.brakeTorque;
-        s.lastSteer = w.steerAngle;
-
-        if (rolledOver(s, world.getGravity())) {
-            s.grounded = false;
-            s.groundBody = nullptr;
-            s.ground.reset();
-            s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
-            s.anchored = false;
-            s.hold = false;
-            s.extension = clampf(s.extension, 0.f, travel);
-            spinFree(w, s, dt);
-            if (!dynamic || !rb->isActive() || !prepareSolidContact(world, s, *rb, dt)) continue;
-            s.solid = true;
-            s.active = true;
-            continue;
-        }
-
-        probe(world, s, sweeps[i], s.candidates, r, travel);
-        if (s.grounded && dynamic && !rb->isActive()) continue;  // asleep: everything stays as it is
-        if (!s.grounded || !dynamic) {
-            if (s.grounded) s.omega = 0.f;
-            else spinFree(w, s, dt);
-            s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
-            s.anchored = false;
-            s.hold = false;
-            continue;
-        }
-
-        // Rows at the contact point, relative to the chassis' centre of mass.
-        const btVector3 com = rb->getCenterOfMassPosition();
-        const btVector3 p = toBt(s.hit.point);
-        s.r = p - com;
-        const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
-        const btVector3 angFactor = rb->getAngularFactor();
-        const btVector3 linFactor = rb->getLinearFactor();
-        const float invMass = rb->getInvMass();
-        auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
-            cross = s.r.cross(d);
-            ang = (invI * cross) * angFactor;
-            return invMass * d.dot(d * linFactor) + cross.dot(ang);
-        };
-        // On a kerb's edge the hit normal leans back towards the wheel; the tyre is lifted along
-        // its suspension there and rolls in the chassis' plane, rather than hitting a wall.
-        const btVector3 upBt = toBt(s.up);
-        const btVector3 hitNormal = toBt(s.hit.normal);
-        const btVector3 n = hitNormal.dot(upBt) >= kSteepContact ? hitNormal : upBt;
-        btVector3 f = toBt(s.steerRot * glm::vec3(0, 0, 1));
-        f = f - n * n.dot(f);
-        if (f.length2() < 1e-8f) f = toBt(s.steerRot * glm::vec3(0, 1, 0)).cross(n);
-        f.normalize();
-        const btVector3 side = n.cross(f);
-        s.dirN = toBt(s.up);
-        s.dirF = f;
-        s.dirS = side;
-        s.dirStop = upBt;
-        s.kN = std::max(row(s.dirN, s.crossN, s.angN), 1e-9f);
-        s.kF = std::max(row(s.dirF, s.crossF, s.angF), 1e-9f);
-        s.kS = std::max(row(s.dirS, s.crossS, s.angS), 1e-9f);
-        s.kStop = std::max(row(s.dirStop, s.crossStop, s.angStop), 1e-9f);
-        // As the solver body applies an impulse: linear through its inverse mass and linear
-        // factor, angular through its angular factor.
-        const btVector3 linearPerImpulse = linFactor * linFactor * invMass;
-        s.dvN = s.dirN * linearPerImpulse;
-        s.dvF = s.dirF * linearPerImpulse;
-        s.dvS = s.dirS * linearPerImpulse;
-        s.dvStop = s.dirStop * linearPerImpulse;
-        s.dwN = s.angN * angFactor;
-        s.dwF = s.angF * angFactor;
-        s.dwS = s.angS * angFactor;
-        s.dwStop = s.angStop * angFactor;
-        s.groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
-                                   : btVector3(0, 0, 0);
-        s.groundN = s.groundVel.dot(s.dirN);
-        s.groundF = s.groundVel.dot(s.dirF);
-        s.groundS = s.groundVel.dot(s.dirS);
-        s.groundStop = s.groundVel.dot(s.dirStop);
-
-        // Spring and damper as a soft constraint: stable for any stiffness at this step.
-        const float k = std::max(0.f, w.suspensionSpring.spring);
-        const float c = std::max(0.f, w.suspensionSpring.damper);
-        const float rest = clampf(w.suspensionSpring.targetPosition, 0.f, 1.f) * travel;
-        const float error = s.extension - rest;
-        s.springOn = c + dt * k > 0.f;
-        if (s.springOn) {
-            s.springGamma = 1.f / (dt * (c + dt * k));
-            s.springBias = k * error / (c + dt * k);
-        }
-        s.stopOn = s.extension < 0.f;
-        s.stopBias = s.stopOn ? kStopErp * -s.extension / dt : 0.f;
-
-        const btVector3 v = rb->getVelocityInLocalPoint(s.r) - s.groundVel;
-        const float vf = v.dot(f), vs = v.dot(side);
-        const float floor = std::max(std::abs(vf), 1.f);
-        s.hit.forwardSlip = (s.omega * r - vf) / floor;
-        s.hit.sidewaysSlip = vs / floor;
-        s.hit.forwardDir = toGlm(f);
-        s.hit.sidewaysDir = toGlm(side);
-        const Collider* g = s.ground.get();
-        const PhysicsMaterial ground = g ? g->material : PhysicsMaterial{};
-
-        const bool braked = w.brakeTorque > 0.f && w.brakeTorque > std::abs(w.motorTorque);
-        s.hold = braked && std::sqrt(vf * vf + vs * vs) < kHoldSpeed;
-        if (s.hold) {
-            s.muF = std::max(0.f, ground.staticFriction) * gripAt(w.forwardFriction, 0.f);
-            s.muS = std::max(0.f, ground.staticFriction) * gripAt(w.sidewaysFriction, 0.f);
-            if (!s.anchored) {
-                s.anchor = s.top;
-                s.anchored = true;
-            }
-            glm::vec3 drift = s.top - s.anchor;
-            if (glm::length(drift) > kHoldDrift) {
-                s.anchor = s.top;
-                drift = glm::vec3(0.f);
-            }
-            s.holdBiasF = kHoldErp / dt * glm::dot(drift, toGlm(f));
-            s.holdBiasS = kHoldErp / dt * glm::dot(drift, toGlm(side));
-            s.omega = 0.f;
-            s.lambdaBrake = 0.f;
-        } else {
-            s.anchored = false;
-            s.muF = std::max(0.f, ground.dynamicFriction) * gripAt(w.forwardFriction, s.hit.forwardSlip);
-            s.muS = std::max(0.f, ground.dynamicFriction) * gripAt(w.sidewaysFriction, s.hit.sidewaysSlip);
-            s.omega += w.motorTorque * dt / s.inertia;
-            s.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.inertia;
-        }
-        s.brakeImpulse = std::max(0.f, w.brakeTorque) * dt;
-        s.rollingImpulsePerLoad = std::max(0.f, w.rollingResistance) * r;
-        const float speed = rb->getLinearVelocity().length();
-        s.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
-        // What every solver pass divides by, worked out once.
-        s.springDenominator = s.kN + s.springGamma;
-        s.invInertia = 1.f / s.inertia;
-        s.invWheelMass = 1.f / (s.kF + r * r * s.invInertia);
-        s.active = true;
-    }
+    s.brakeImpulse = std::max(0.f, w.brakeTorque) * dt;
+    s.rollingImpulsePerLoad = std::max(0.f, w.rollingResistance) * r;
+    const float speed = rb->getLinearVelocity().length();
+    s.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
+    // What every solver pass divides by, worked out once.
+    s.springDenominator = s.kN + s.springGamma;
+    s.invInertia = 1.f / s.inertia;
+    s.invWheelMass = 1.f / (s.kF + r * r * s.invInertia);
+    s.active = true;
 }
 
 void PhysicsWorld::Impl::finishWheels(float dt) {
