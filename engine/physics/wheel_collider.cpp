@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace hw {
 
@@ -20,6 +21,8 @@ constexpr float kHoldErp = 0.2f;       // share of the drift taken back per step
 constexpr float kStopErp = 0.5f;       // share of a bottomed-out overlap pushed out per step
 constexpr float kSteepContact = 0.7f;  // cosine: steeper hits are edges, not road
 constexpr int kPeriodSteps = 5;        // springs faster than five steps are rejected
+
+const WheelSettings kNewWheel;  // what a non-finite setting falls back to
 
 } // namespace
 
@@ -266,25 +269,26 @@ void PhysicsWorld::Impl::validateWheel(WheelCollider& w, float dt) {
         v = fallback;
         repaired = true;
     };
-    // Settings fall back to the values of a new wheel.
+    // Inputs fall back to none, settings to those of a new wheel.
     repair(w.motorTorque, 0.f);
     repair(w.brakeTorque, 0.f);
     repair(w.steerAngle, 0.f);
-    repair(w.radius, 0.5f);
-    repair(w.mass, 20.f);
-    repair(w.width, 0.3f);
-    repair(w.wheelDampingRate, 0.25f);
-    repair(w.suspensionDistance, 0.3f);
-    repair(w.suspensionSpring.spring, 35000.f);
-    repair(w.suspensionSpring.damper, 4500.f);
-    repair(w.suspensionSpring.targetPosition, 0.5f);
-    repair(w.rollingResistance, 0.015f);
-    for (WheelFrictionCurve* c : {&w.forwardFriction, &w.sidewaysFriction}) {
-        repair(c->extremumSlip, 0.f);
-        repair(c->extremumValue, 0.f);
-        repair(c->asymptoteSlip, 0.f);
-        repair(c->asymptoteValue, 0.f);
-        repair(c->stiffness, 0.f);
+    repair(w.radius, kNewWheel.radius);
+    repair(w.mass, kNewWheel.mass);
+    repair(w.width, kNewWheel.width);
+    repair(w.wheelDampingRate, kNewWheel.wheelDampingRate);
+    repair(w.suspensionDistance, kNewWheel.suspensionDistance);
+    repair(w.suspensionSpring.spring, kNewWheel.suspensionSpring.spring);
+    repair(w.suspensionSpring.damper, kNewWheel.suspensionSpring.damper);
+    repair(w.suspensionSpring.targetPosition, kNewWheel.suspensionSpring.targetPosition);
+    repair(w.rollingResistance, kNewWheel.rollingResistance);
+    for (auto [curve, fresh] : {std::pair{&w.forwardFriction, &kNewWheel.forwardFriction},
+                                std::pair{&w.sidewaysFriction, &kNewWheel.sidewaysFriction}}) {
+        repair(curve->extremumSlip, fresh->extremumSlip);
+        repair(curve->extremumValue, fresh->extremumValue);
+        repair(curve->asymptoteSlip, fresh->asymptoteSlip);
+        repair(curve->asymptoteValue, fresh->asymptoteValue);
+        repair(curve->stiffness, fresh->stiffness);
     }
     if (repaired && !s.nonFiniteInputLogged) {
         logLine("Physics: wheel " + w.gameObject().name + " was given a non-finite input or setting; it was replaced");
