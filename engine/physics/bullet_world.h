@@ -150,14 +150,13 @@ struct WheelCollider::State {
     WheelCollider* owner = nullptr;
     Rigidbody* body = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;  // marks the wheel's rows in the chassis' solver group
+    bool constraintAdded = false;
+    // The tyre's shape, for the sweep and for a rolled-over tyre's contact test.
     std::unique_ptr<btCylinderShapeX> sweepShape;
     float shapeRadius = 0.f, shapeWidth = 0.f;
-    bool constraintAdded = false;
+    std::unique_ptr<btCollisionObject> solidProbe;  // the tyre where it stands, for the contact test
 
-    // Spin.
-    float omega = 0.f;      // rad/s
-    float spinAngle = 0.f;  // rad
-    float inertia = 1.f;    // kg*m^2
+    WheelSpin spin;
 
     // Ground.
     bool grounded = false;
@@ -170,41 +169,11 @@ struct WheelCollider::State {
     glm::vec3 up{0.f, 1.f, 0.f};
     glm::quat steerRot{1.f, 0.f, 0.f, 0.f};
 
-    // Rows prepared for the solver (world, relative to the chassis centre of mass).
+    // Rows prepared for the solver: the tread's, or the solid's when `solid`.
     bool active = false;  // rows are solved this step
-    btVector3 r, dirN, dirF, dirS, dirStop;
-    btVector3 angN, angF, angS, angStop;  // chassis angular response per unit impulse
-    btVector3 crossN, crossF, crossS, crossStop;  // r x direction of each row
-    // The chassis' velocity change per unit impulse of each row, linear and angular, as the
-    // solver body takes it.
-    btVector3 dvN, dvF, dvS, dvStop, dwN, dwF, dwS, dwStop;
-    float kN = 0, kF = 0, kS = 0, kStop = 0;  // chassis effective inverse masses
-    btVector3 groundVel{0, 0, 0};
-    float groundN = 0, groundF = 0, groundS = 0, groundStop = 0;  // its velocity along each row
-    float springBias = 0, springGamma = 0;
-    float springDenominator = 1;              // kN + springGamma
-    float invInertia = 1, invWheelMass = 1;   // 1 / inertia; 1 / (kF + r^2 / inertia)
-    bool springOn = false;
-    bool stopOn = false;
-    float stopBias = 0;
-    float muF = 0, muS = 0;
-    bool hold = false;
-    float holdBiasF = 0, holdBiasS = 0;
-    float brakeImpulse = 0;  // brake torque * h
-    float rollingImpulsePerLoad = 0;  // rolling resistance * radius
-    float radiusUsed = 0.5f;
-    int passes = 1;
-    // Accumulated impulses of this step (and warm start for the next).
-    float lambdaN = 0, lambdaStop = 0, lambdaF = 0, lambdaS = 0, lambdaBrake = 0;
-    // A wheel rolled onto its side touches as a solid: one contact row along the ground's normal
-    // and two friction rows across it, at the deepest point the tyre meets, instead of the rows
-    // above.
     bool solid = false;
-    std::unique_ptr<btCollisionObject> solidProbe;  // the tyre where it stands, for the contact test
-    btVector3 pointC, dirC, dirT1, dirT2, crossC, crossT1, crossT2, angC, angT1, angT2;
-    float kC = 0, kT1 = 0, kT2 = 0, biasC = 0, muC = 0;
-    float groundC = 0, groundT1 = 0, groundT2 = 0;
-    float lambdaC = 0, lambdaT1 = 0, lambdaT2 = 0;
+    TyreRows tread;
+    SolidRows solidRows;
     // Static hold anchor: where the wheel top stood when the hold began.
     bool anchored = false;
     glm::vec3 anchor{0.f};

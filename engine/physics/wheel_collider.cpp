@@ -70,7 +70,7 @@ void WheelCollider::onDisable() {
     state_.reset();
 }
 
-float WheelCollider::rpm() const { return state_ ? state_->omega * 60.f / (2.f * glm::pi<float>()) : 0.f; }
+float WheelCollider::rpm() const { return state_ ? state_->spin.omega * 60.f / (2.f * glm::pi<float>()) : 0.f; }
 
 bool WheelCollider::isGrounded() const { return state_ && state_->grounded; }
 
@@ -87,7 +87,7 @@ void WheelCollider::getWorldPose(glm::vec3& position, glm::quat& rotation) const
     const glm::quat steer = t.rotation() * glm::angleAxis(glm::radians(steerAngle), glm::vec3(0, 1, 0));
     const float extension = state_ ? state_->extension : suspensionDistance;
     position = top - (t.rotation() * glm::vec3(0, 1, 0)) * extension;
-    rotation = steer * glm::angleAxis(state_ ? state_->spinAngle : 0.f, glm::vec3(1, 0, 0));
+    rotation = steer * glm::angleAxis(state_ ? state_->spin.angle : 0.f, glm::vec3(1, 0, 0));
 }
 
 float WheelCollider::sprungMass() const { return state_ ? state_->sprungMass : 0.f; }
@@ -188,16 +188,27 @@ Rigidbody* chassisOf(WheelCollider& w, PhysicsWorld::Impl* world) {
 }
 
 bool finiteWheel(const WheelCollider::State& s) {
-    return std::isfinite(s.omega) && std::isfinite(s.spinAngle) && std::isfinite(s.lambdaN) && std::isfinite(s.lambdaF) &&
-           std::isfinite(s.lambdaS) && std::isfinite(s.lambdaBrake) && std::isfinite(s.lambdaStop) &&
-           std::isfinite(s.lambdaC) && std::isfinite(s.lambdaT1) && std::isfinite(s.lambdaT2) && std::isfinite(s.extension);
+    const TyreRows& t = s.tread;
+    const SolidRows& o = s.solidRows;
+    return std::isfinite(s.spin.omega) && std::isfinite(s.spin.angle) && std::isfinite(t.suspension.lambda) &&
+           std::isfinite(t.forward.lambda) && std::isfinite(t.sideways.lambda) && std::isfinite(t.lambdaBrake) &&
+           std::isfinite(t.stop.lambda) && std::isfinite(o.contact.lambda) && std::isfinite(o.tangent1.lambda) &&
+           std::isfinite(o.tangent2.lambda) && std::isfinite(s.extension);
+}
+
+// A wheel without tyre rows this step: no impulses to start the next from, and no hold.
+void letGo(WheelCollider::State& s) {
+    TyreRows& t = s.tread;
+    t.suspension.lambda = t.forward.lambda = t.sideways.lambda = t.lambdaBrake = t.stop.lambda = 0.f;
+    s.anchored = false;
+    t.hold = false;
 }
 
 void spinFree(WheelCollider& w, WheelCollider::State& s, float dt) {
-    s.omega += w.motorTorque * dt / s.inertia;
-    const float stop = std::max(0.f, w.brakeTorque) * dt / s.inertia;
-    s.omega = std::abs(s.omega) <= stop ? 0.f : s.omega - std::copysign(stop, s.omega);
-    s.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.inertia;
+    s.spin.omega += w.motorTorque * dt / s.spin.inertia;
+    const float stop = std::max(0.f, w.brakeTorque) * dt / s.spin.inertia;
+    s.spin.omega = std::abs(s.spin.omega) <= stop ? 0.f : s.spin.omega - std::copysign(stop, s.spin.omega);
+    s.spin.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.spin.inertia;
 }
 
 // Past this share of gravity along the axle (rolled 30 degrees from upright) the tyre no longer
@@ -296,8 +307,8 @@ void PhysicsWorld::Impl::validateWheel(WheelCollider& w, float dt) {
     }
 
     const float r = std::max(w.radius, 0.01f);
-    s.radiusUsed = r;
-    s.inertia = std::max(0.5f * std::max(w.mass, 0.01f) * r * r, 1e-4f);
+    s.spin.radius = r;
+    s.spin.inertia = std::max(0.5f * std::max(w.mass, 0.01f) * r * r, 1e-4f);
 
     if (s.sprungMass > 0.f) {
         if (w.springFrequency_ > 0.f) w.setSpringFrequency(w.springFrequency_, w.springDampingRatio_);
@@ -322,7 +333,7 @@ TyreSweep PhysicsWorld::Impl::placeWheel(WheelCollider& w) {
     s.top = t.transformPoint(w.center);
     s.up = q * glm::vec3(0, 1, 0);
     s.steerRot = q * glm::angleAxis(glm::radians(w.steerAngle), glm::vec3(0, 1, 0));
-    return tyreSweep(w, s, s.radiusUsed, std::max(w.suspensionDistance, 0.f));
+    return tyreSweep(w, s, s.spin.radius, std::max(w.suspensionDistance, 0.f));
 }
 
 void PhysicsWorld::Impl::gatherProbeCandidates() {
@@ -367,7 +378,7 @@ void PhysicsWorld::Impl::gatherChassisCandidates(const std::vector<WheelCollider
 PhysicsWorld::Impl::WheelContact PhysicsWorld::Impl::probeWheel(WheelCollider& w, const TyreSweep& sweep,
                                                                 SolidTouch& touch, float dt) {
     WheelCollider::State& s = *w.state_.get();
-    const float r = s.radiusUsed;
+    const float r = s.spin.radius;
     const float travel = std::max(w.suspensionDistance, 0.f);
     btRigidBody* rb = s.body ? s.body->state_->rb.get() : nullptr;
     const bool dynamic = rb && !s.body->state_->appliedKinematic;
@@ -382,9 +393,7 @@ PhysicsWorld::Impl::WheelContact PhysicsWorld::Impl::probeWheel(WheelCollider& w
         s.grounded = false;
         s.groundBody = nullptr;
         s.ground.reset();
-        s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
-        s.anchored = false;
-        s.hold = false;
+        letGo(s);
         s.extension = clampf(s.extension, 0.f, travel);
         spinFree(w, s, dt);
         if (!dynamic || !rb->isActive() || !touchSolid(world, s, touch)) return WheelContact::None;
@@ -394,11 +403,9 @@ PhysicsWorld::Impl::WheelContact PhysicsWorld::Impl::probeWheel(WheelCollider& w
     probe(world, s, sweep, s.candidates, r, travel);
     if (s.grounded && dynamic && !rb->isActive()) return WheelContact::None;  // asleep: everything stays as it is
     if (!s.grounded || !dynamic) {
-        if (s.grounded) s.omega = 0.f;
+        if (s.grounded) s.spin.omega = 0.f;
         else spinFree(w, s, dt);
-        s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
-        s.anchored = false;
-        s.hold = false;
+        letGo(s);
         return WheelContact::None;
     }
     return WheelContact::Tread;
@@ -406,56 +413,64 @@ PhysicsWorld::Impl::WheelContact PhysicsWorld::Impl::probeWheel(WheelCollider& w
 
 void PhysicsWorld::Impl::buildSolidRows(WheelCollider& w, const SolidTouch& touch, float dt) {
     WheelCollider::State& s = *w.state_.get();
+    SolidRows& rows = s.solidRows;
     btRigidBody& rb = *s.body->state_->rb;
-    const btVector3& n = touch.normal;
-    s.pointC = touch.point;
-    s.r = touch.point - rb.getCenterOfMassPosition();
+    rows.point = touch.point;
+    const btVector3 lever = touch.point - rb.getCenterOfMassPosition();
     const btMatrix3x3& invI = rb.getInvInertiaTensorWorld();
-    auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
-        cross = s.r.cross(d);
-        ang = (invI * cross) * rb.getAngularFactor();
-        return std::max(rb.getInvMass() * d.dot(d * rb.getLinearFactor()) + cross.dot(ang), 1e-9f);
-    };
-    s.dirC = n;
-    btPlaneSpace1(n, s.dirT1, s.dirT2);
-    s.kC = row(s.dirC, s.crossC, s.angC);
-    s.kT1 = row(s.dirT1, s.crossT1, s.angT1);
-    s.kT2 = row(s.dirT2, s.crossT2, s.angT2);
     s.groundBody = nullptr;
     btVector3 groundVel(0, 0, 0);
     if (const btRigidBody* g = btRigidBody::upcast(touch.object); g && !g->isStaticObject()) {
         s.groundBody = const_cast<btRigidBody*>(g);
         groundVel = g->getVelocityInLocalPoint(touch.point - g->getCenterOfMassPosition());
     }
-    s.groundC = groundVel.dot(s.dirC);
-    s.groundT1 = groundVel.dot(s.dirT1);
-    s.groundT2 = groundVel.dot(s.dirT2);
+    auto setUp = [&](ChassisRow& row) {
+        row.cross = lever.cross(row.dir);
+        row.ang = (invI * row.cross) * rb.getAngularFactor();
+        row.k = std::max(rb.getInvMass() * row.dir.dot(row.dir * rb.getLinearFactor()) + row.cross.dot(row.ang), 1e-9f);
+        row.ground = groundVel.dot(row.dir);
+        row.lambda = 0.f;
+    };
+    rows.contact.dir = touch.normal;
+    btPlaneSpace1(touch.normal, rows.tangent1.dir, rows.tangent2.dir);
+    setUp(rows.contact);
+    setUp(rows.tangent1);
+    setUp(rows.tangent2);
     // Apart: it may close the gap within the step and no more; overlapping: pushed out gently.
-    s.biasC = touch.distance > 0.f ? -touch.distance / dt : kStopErp * std::max(0.f, -touch.distance - kSolidSlop) / dt;
+    rows.bias = touch.distance > 0.f ? -touch.distance / dt : kStopErp * std::max(0.f, -touch.distance - kSolidSlop) / dt;
     const Collider* c = colliderOf(touch.object, touch.child);
-    s.muC = std::max(0.f, c ? c->material.dynamicFriction : PhysicsMaterial{}.dynamicFriction);
-    s.lambdaC = s.lambdaT1 = s.lambdaT2 = 0.f;
+    rows.mu = std::max(0.f, c ? c->material.dynamicFriction : PhysicsMaterial{}.dynamicFriction);
     s.solid = true;
     s.active = true;
 }
 
 void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     WheelCollider::State& s = *w.state_.get();
-    const float r = s.radiusUsed;
+    TyreRows& t = s.tread;
+    const float r = s.spin.radius;
     const float travel = std::max(w.suspensionDistance, 0.f);
     btRigidBody* rb = s.body->state_->rb.get();
     // Rows at the contact point, relative to the chassis' centre of mass.
     const btVector3 com = rb->getCenterOfMassPosition();
     const btVector3 p = toBt(s.hit.point);
-    s.r = p - com;
+    const btVector3 lever = p - com;
     const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
     const btVector3 angFactor = rb->getAngularFactor();
     const btVector3 linFactor = rb->getLinearFactor();
     const float invMass = rb->getInvMass();
-    auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
-        cross = s.r.cross(d);
-        ang = (invI * cross) * angFactor;
-        return invMass * d.dot(d * linFactor) + cross.dot(ang);
+    const btVector3 groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
+                                             : btVector3(0, 0, 0);
+    // As the solver body applies an impulse: linear through its inverse mass and linear
+    // factor, angular through its angular factor.
+    const btVector3 linearPerImpulse = linFactor * linFactor * invMass;
+    auto setUp = [&](TyreRow& row, const btVector3& dir) {
+        row.dir = dir;
+        row.cross = lever.cross(dir);
+        row.ang = (invI * row.cross) * angFactor;
+        row.k = std::max(invMass * dir.dot(dir * linFactor) + row.cross.dot(row.ang), 1e-9f);
+        row.dv = dir * linearPerImpulse;
+        row.dw = row.ang * angFactor;
+        row.ground = groundVel.dot(dir);
     };
     // On a kerb's edge the hit normal leans back towards the wheel; the tyre is lifted along
     // its suspension there and rolls in the chassis' plane, rather than hitting a wall.
@@ -467,49 +482,28 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     if (f.length2() < 1e-8f) f = toBt(s.steerRot * glm::vec3(0, 1, 0)).cross(n);
     f.normalize();
     const btVector3 side = n.cross(f);
-    s.dirN = toBt(s.up);
-    s.dirF = f;
-    s.dirS = side;
-    s.dirStop = upBt;
-    s.kN = std::max(row(s.dirN, s.crossN, s.angN), 1e-9f);
-    s.kF = std::max(row(s.dirF, s.crossF, s.angF), 1e-9f);
-    s.kS = std::max(row(s.dirS, s.crossS, s.angS), 1e-9f);
-    s.kStop = std::max(row(s.dirStop, s.crossStop, s.angStop), 1e-9f);
-    // As the solver body applies an impulse: linear through its inverse mass and linear
-    // factor, angular through its angular factor.
-    const btVector3 linearPerImpulse = linFactor * linFactor * invMass;
-    s.dvN = s.dirN * linearPerImpulse;
-    s.dvF = s.dirF * linearPerImpulse;
-    s.dvS = s.dirS * linearPerImpulse;
-    s.dvStop = s.dirStop * linearPerImpulse;
-    s.dwN = s.angN * angFactor;
-    s.dwF = s.angF * angFactor;
-    s.dwS = s.angS * angFactor;
-    s.dwStop = s.angStop * angFactor;
-    s.groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
-                               : btVector3(0, 0, 0);
-    s.groundN = s.groundVel.dot(s.dirN);
-    s.groundF = s.groundVel.dot(s.dirF);
-    s.groundS = s.groundVel.dot(s.dirS);
-    s.groundStop = s.groundVel.dot(s.dirStop);
+    setUp(t.suspension, upBt);
+    setUp(t.forward, f);
+    setUp(t.sideways, side);
+    setUp(t.stop, upBt);
 
     // Spring and damper as a soft constraint: stable for any stiffness at this step.
     const float k = std::max(0.f, w.suspensionSpring.spring);
     const float c = std::max(0.f, w.suspensionSpring.damper);
     const float rest = clampf(w.suspensionSpring.targetPosition, 0.f, 1.f) * travel;
     const float error = s.extension - rest;
-    s.springOn = c + dt * k > 0.f;
-    if (s.springOn) {
-        s.springGamma = 1.f / (dt * (c + dt * k));
-        s.springBias = k * error / (c + dt * k);
+    t.springOn = c + dt * k > 0.f;
+    if (t.springOn) {
+        t.springGamma = 1.f / (dt * (c + dt * k));
+        t.springBias = k * error / (c + dt * k);
     }
-    s.stopOn = s.extension < 0.f;
-    s.stopBias = s.stopOn ? kStopErp * -s.extension / dt : 0.f;
+    t.stopOn = s.extension < 0.f;
+    t.stopBias = t.stopOn ? kStopErp * -s.extension / dt : 0.f;
 
-    const btVector3 v = rb->getVelocityInLocalPoint(s.r) - s.groundVel;
+    const btVector3 v = rb->getVelocityInLocalPoint(lever) - groundVel;
     const float vf = v.dot(f), vs = v.dot(side);
     const float floor = std::max(std::abs(vf), 1.f);
-    s.hit.forwardSlip = (s.omega * r - vf) / floor;
+    s.hit.forwardSlip = (s.spin.omega * r - vf) / floor;
     s.hit.sidewaysSlip = vs / floor;
     s.hit.forwardDir = toGlm(f);
     s.hit.sidewaysDir = toGlm(side);
@@ -517,10 +511,10 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     const PhysicsMaterial ground = g ? g->material : PhysicsMaterial{};
 
     const bool braked = w.brakeTorque > 0.f && w.brakeTorque > std::abs(w.motorTorque);
-    s.hold = braked && std::sqrt(vf * vf + vs * vs) < kHoldSpeed;
-    if (s.hold) {
-        s.muF = std::max(0.f, ground.staticFriction) * gripAt(w.forwardFriction, 0.f);
-        s.muS = std::max(0.f, ground.staticFriction) * gripAt(w.sidewaysFriction, 0.f);
+    t.hold = braked && std::sqrt(vf * vf + vs * vs) < kHoldSpeed;
+    if (t.hold) {
+        t.muF = std::max(0.f, ground.staticFriction) * gripAt(w.forwardFriction, 0.f);
+        t.muS = std::max(0.f, ground.staticFriction) * gripAt(w.sidewaysFriction, 0.f);
         if (!s.anchored) {
             s.anchor = s.top;
             s.anchored = true;
@@ -530,25 +524,25 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
             s.anchor = s.top;
             drift = glm::vec3(0.f);
         }
-        s.holdBiasF = kHoldErp / dt * glm::dot(drift, toGlm(f));
-        s.holdBiasS = kHoldErp / dt * glm::dot(drift, toGlm(side));
-        s.omega = 0.f;
-        s.lambdaBrake = 0.f;
+        t.holdBiasF = kHoldErp / dt * glm::dot(drift, toGlm(f));
+        t.holdBiasS = kHoldErp / dt * glm::dot(drift, toGlm(side));
+        s.spin.omega = 0.f;
+        t.lambdaBrake = 0.f;
     } else {
         s.anchored = false;
-        s.muF = std::max(0.f, ground.dynamicFriction) * gripAt(w.forwardFriction, s.hit.forwardSlip);
-        s.muS = std::max(0.f, ground.dynamicFriction) * gripAt(w.sidewaysFriction, s.hit.sidewaysSlip);
-        s.omega += w.motorTorque * dt / s.inertia;
-        s.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.inertia;
+        t.muF = std::max(0.f, ground.dynamicFriction) * gripAt(w.forwardFriction, s.hit.forwardSlip);
+        t.muS = std::max(0.f, ground.dynamicFriction) * gripAt(w.sidewaysFriction, s.hit.sidewaysSlip);
+        s.spin.omega += w.motorTorque * dt / s.spin.inertia;
+        s.spin.omega /= 1.f + std::max(0.f, w.wheelDampingRate) * dt / s.spin.inertia;
     }
-    s.brakeImpulse = std::max(0.f, w.brakeTorque) * dt;
-    s.rollingImpulsePerLoad = std::max(0.f, w.rollingResistance) * r;
+    t.brakeImpulse = std::max(0.f, w.brakeTorque) * dt;
+    t.rollingImpulsePerLoad = std::max(0.f, w.rollingResistance) * r;
     const float speed = rb->getLinearVelocity().length();
-    s.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
+    t.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
     // What every solver pass divides by, worked out once.
-    s.springDenominator = s.kN + s.springGamma;
-    s.invInertia = 1.f / s.inertia;
-    s.invWheelMass = 1.f / (s.kF + r * r * s.invInertia);
+    t.springDenominator = t.suspension.k + t.springGamma;
+    s.spin.invInertia = 1.f / s.spin.inertia;
+    t.invWheelMass = 1.f / (t.forward.k + r * r * s.spin.invInertia);
     s.active = true;
 }
 
@@ -556,28 +550,30 @@ void PhysicsWorld::Impl::finishWheels(float dt) {
     for (WheelCollider* wp : wheels) {
         WheelCollider& w = *wp;
         WheelCollider::State& s = *w.state_.get();
+        TyreRows& t = s.tread;
+        SolidRows& o = s.solidRows;
         if (s.active) {
-            s.hit.force = (s.lambdaN + s.lambdaStop) / dt;
+            s.hit.force = (t.suspension.lambda + t.stop.lambda) / dt;
             if (s.groundBody && s.groundBody->getInvMass() > 0.f) {
                 // The ground body gets the tyre's reaction at the next step.
-                const btVector3 impulse =
-                    s.solid ? s.dirC * s.lambdaC + s.dirT1 * s.lambdaT1 + s.dirT2 * s.lambdaT2
-                            : s.dirN * s.lambdaN + s.dirStop * s.lambdaStop + s.dirF * s.lambdaF + s.dirS * s.lambdaS;
-                const btVector3 p = s.solid ? s.pointC : toBt(s.hit.point);
+                auto of = [](const ChassisRow& row) { return row.dir * row.lambda; };
+                const btVector3 impulse = s.solid ? of(o.contact) + of(o.tangent1) + of(o.tangent2)
+                                                  : of(t.suspension) + of(t.stop) + of(t.forward) + of(t.sideways);
+                const btVector3 p = s.solid ? o.point : toBt(s.hit.point);
                 s.groundBody->applyImpulse(-impulse, p - s.groundBody->getCenterOfMassPosition());
                 s.groundBody->activate(true);
             }
         } else if (!s.grounded) {
             s.hit.force = 0.f;
         }
-        s.spinAngle = std::fmod(s.spinAngle + s.omega * dt, 2.f * glm::pi<float>());
+        s.spin.angle = std::fmod(s.spin.angle + s.spin.omega * dt, 2.f * glm::pi<float>());
         if (!finiteWheel(s)) {
             if (!s.nonFiniteLogged)
                 logLine("Physics: wheel " + w.gameObject().name + " reached a non-finite state; spin and loads reset");
             s.nonFiniteLogged = true;
-            s.omega = s.spinAngle = 0.f;
-            s.lambdaN = s.lambdaF = s.lambdaS = s.lambdaBrake = s.lambdaStop = 0.f;
-            s.lambdaC = s.lambdaT1 = s.lambdaT2 = 0.f;
+            s.spin.omega = s.spin.angle = 0.f;
+            t.suspension.lambda = t.forward.lambda = t.sideways.lambda = t.lambdaBrake = t.stop.lambda = 0.f;
+            o.contact.lambda = o.tangent1.lambda = o.tangent2.lambda = 0.f;
             s.extension = std::max(w.suspensionDistance, 0.f);
         }
     }

@@ -36,23 +36,22 @@ private:
     WheelCollider::State& wheel_;
 };
 
-void push(btSolverBody& b, const btVector3& dir, const btVector3& ang, float impulse) {
-    b.internalApplyImpulse(dir * b.m_invMass, ang, impulse);
-}
+void push(btSolverBody& b, const ChassisRow& row) { b.internalApplyImpulse(row.dir * b.m_invMass, row.ang, row.lambda); }
 
 // Warm start: last step's impulses, so the rows start near their answer and a parked chassis
 // does not sink or creep while the iterations converge.
 void warmStart(WheelCollider::State& w, btSolverBody& b) {
     if (w.solid) return;
-    w.lambdaN *= w.springOn ? 1.f : 0.f;
-    w.lambdaStop = 0.f;
-    w.lambdaF *= kWarmStart;
-    w.lambdaS *= kWarmStart;
-    w.lambdaBrake *= kWarmStart;
-    if (w.lambdaN != 0.f) push(b, w.dirN, w.angN, w.lambdaN);
-    if (w.lambdaF != 0.f) push(b, w.dirF, w.angF, w.lambdaF);
-    if (w.lambdaS != 0.f) push(b, w.dirS, w.angS, w.lambdaS);
-    if (!w.hold) w.omega += (w.lambdaBrake - w.lambdaF * w.radiusUsed) / w.inertia;
+    TyreRows& t = w.tread;
+    t.suspension.lambda *= t.springOn ? 1.f : 0.f;
+    t.stop.lambda = 0.f;
+    t.forward.lambda *= kWarmStart;
+    t.sideways.lambda *= kWarmStart;
+    t.lambdaBrake *= kWarmStart;
+    if (t.suspension.lambda != 0.f) push(b, t.suspension);
+    if (t.forward.lambda != 0.f) push(b, t.forward);
+    if (t.sideways.lambda != 0.f) push(b, t.sideways);
+    if (!t.hold) w.spin.omega += (t.lambdaBrake - t.forward.lambda * w.spin.radius) / w.spin.inertia;
 }
 
 // The chassis' velocity as the solver has it now, with the rows' impulses applied to it as they
@@ -66,15 +65,15 @@ struct ChassisVelocity {
           ang(body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity), lin0(lin),
           ang0(ang) {}
     // Velocity along a row: dir . v + (r x dir) . w.
-    float along(const btVector3& dir, const btVector3& cross) const { return dir.dot(lin) + cross.dot(ang); }
-    void apply(const btVector3& dir, const btVector3& angular, float impulse) {
-        lin += dir * b.m_invMass * b.m_linearFactor * impulse;
-        ang += angular * (impulse * b.m_angularFactor);
+    float along(const ChassisRow& row) const { return row.dir.dot(lin) + row.cross.dot(ang); }
+    void apply(const ChassisRow& row, float impulse) {
+        lin += row.dir * b.m_invMass * b.m_linearFactor * impulse;
+        ang += row.ang * (impulse * b.m_angularFactor);
     }
     // The same with the row's velocity changes per unit impulse worked out beforehand.
-    void applyDelta(const btVector3& dv, const btVector3& dw, float impulse) {
-        lin += dv * impulse;
-        ang += dw * impulse;
+    void applyDelta(const TyreRow& row, float impulse) {
+        lin += row.dv * impulse;
+        ang += row.dw * impulse;
     }
     void commit() {
         if (!b.m_originalBody) return;
@@ -83,106 +82,112 @@ struct ChassisVelocity {
     }
 };
 
-float solveSolidRows(WheelCollider::State& w, ChassisVelocity& v) {
+float solveSolidRows(SolidRows& rows, ChassisVelocity& v) {
     float residual = 0.f;
     {
-        const float jv = v.along(w.dirC, w.crossC) - w.groundC;
-        const float next = std::max(0.f, w.lambdaC - (jv - w.biasC) / w.kC);
-        const float applied = next - w.lambdaC;
-        w.lambdaC = next;
-        if (applied != 0.f) v.apply(w.dirC, w.angC, applied);
+        ChassisRow& c = rows.contact;
+        const float jv = v.along(c) - c.ground;
+        const float next = std::max(0.f, c.lambda - (jv - rows.bias) / c.k);
+        const float applied = next - c.lambda;
+        c.lambda = next;
+        if (applied != 0.f) v.apply(c, applied);
         residual += applied * applied;
     }
-    const float bound = w.muC * w.lambdaC;
-    auto friction = [&](const btVector3& dir, const btVector3& cross, const btVector3& ang, float k, float ground,
-                        float& lambda) {
-        const float jv = v.along(dir, cross) - ground;
-        const float next = clampf(lambda - jv / k, -bound, bound);
-        const float applied = next - lambda;
-        lambda = next;
-        if (applied != 0.f) v.apply(dir, ang, applied);
+    const float bound = rows.mu * rows.contact.lambda;
+    auto friction = [&](ChassisRow& row) {
+        const float jv = v.along(row) - row.ground;
+        const float next = clampf(row.lambda - jv / row.k, -bound, bound);
+        const float applied = next - row.lambda;
+        row.lambda = next;
+        if (applied != 0.f) v.apply(row, applied);
         residual += applied * applied;
     };
-    friction(w.dirT1, w.crossT1, w.angT1, w.kT1, w.groundT1, w.lambdaT1);
-    friction(w.dirT2, w.crossT2, w.angT2, w.kT2, w.groundT2, w.lambdaT2);
+    friction(rows.tangent1);
+    friction(rows.tangent2);
     return residual;
 }
 
 float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
+    TyreRows& t = w.tread;
+    WheelSpin& spin = w.spin;
     float residual = 0.f;
     // Suspension: a soft row (implicit spring and damper) that can only push.
-    if (w.springOn) {
-        const float jv = v.along(w.dirN, w.crossN) - w.groundN;
-        const float delta = -(jv + w.springBias + w.springGamma * w.lambdaN) / w.springDenominator;
-        const float next = std::max(0.f, w.lambdaN + delta);
-        const float applied = next - w.lambdaN;
-        w.lambdaN = next;
-        if (applied != 0.f) v.applyDelta(w.dvN, w.dwN, applied);
+    if (t.springOn) {
+        TyreRow& n = t.suspension;
+        const float jv = v.along(n) - n.ground;
+        const float delta = -(jv + t.springBias + t.springGamma * n.lambda) / t.springDenominator;
+        const float next = std::max(0.f, n.lambda + delta);
+        const float applied = next - n.lambda;
+        n.lambda = next;
+        if (applied != 0.f) v.applyDelta(n, applied);
         residual += applied * applied;
     }
     // Bump stop: a hard row when the tyre is pressed past full compression.
-    if (w.stopOn) {
-        const float jv = v.along(w.dirStop, w.crossStop) - w.groundStop;
-        const float delta = -(jv - w.stopBias) / w.kStop;
-        const float next = std::max(0.f, w.lambdaStop + delta);
-        const float applied = next - w.lambdaStop;
-        w.lambdaStop = next;
-        if (applied != 0.f) v.applyDelta(w.dvStop, w.dwStop, applied);
+    if (t.stopOn) {
+        TyreRow& stop = t.stop;
+        const float jv = v.along(stop) - stop.ground;
+        const float delta = -(jv - t.stopBias) / stop.k;
+        const float next = std::max(0.f, stop.lambda + delta);
+        const float applied = next - stop.lambda;
+        stop.lambda = next;
+        if (applied != 0.f) v.applyDelta(stop, applied);
         residual += applied * applied;
     }
-    const float load = w.lambdaN + w.lambdaStop;
+    const float load = t.suspension.lambda + t.stop.lambda;
 
     // Forward row, coupled to the wheel's spin.
-    const float boundF = w.muF * load;
-    if (w.hold) {
-        const float jv = v.along(w.dirF, w.crossF) - w.groundF + w.holdBiasF;
-        const float cap = std::min(boundF, w.brakeImpulse / w.radiusUsed);
-        const float next = clampf(w.lambdaF - jv / w.kF, -cap, cap);
-        const float applied = next - w.lambdaF;
-        w.lambdaF = next;
-        if (applied != 0.f) v.applyDelta(w.dvF, w.dwF, applied);
+    TyreRow& f = t.forward;
+    const float boundF = t.muF * load;
+    if (t.hold) {
+        const float jv = v.along(f) - f.ground + t.holdBiasF;
+        const float cap = std::min(boundF, t.brakeImpulse / spin.radius);
+        const float next = clampf(f.lambda - jv / f.k, -cap, cap);
+        const float applied = next - f.lambda;
+        f.lambda = next;
+        if (applied != 0.f) v.applyDelta(f, applied);
         residual += applied * applied;
     } else {
-        // The chassis is taken as fixed effective mass kF during the passes; its impulse is
+        // The chassis is taken as fixed effective mass f.k during the passes; its impulse is
         // applied once after them.
-        float vf = v.along(w.dirF, w.crossF) - w.groundF;
-        const float r = w.radiusUsed;
-        const float invI = w.invInertia;
-        const float invKWheel = w.invWheelMass;
-        const float start = w.lambdaF;
-        const float resist = w.brakeImpulse + w.rollingImpulsePerLoad * load;
+        float vf = v.along(f) - f.ground;
+        const float r = spin.radius;
+        const float invI = spin.invInertia;
+        const float invKWheel = t.invWheelMass;
+        const float start = f.lambda;
+        const float resist = t.brakeImpulse + t.rollingImpulsePerLoad * load;
         const float settled = 1e-6f * (boundF + resist) + 1e-7f;
-        for (int pass = 0; pass < w.passes; ++pass) {
-            const float slip = vf - w.omega * r;
-            const float next = clampf(w.lambdaF - slip * invKWheel, -boundF, boundF);
-            const float applied = next - w.lambdaF;
-            w.lambdaF = next;
-            vf += w.kF * applied;
-            w.omega -= applied * r * invI;
+        for (int pass = 0; pass < t.passes; ++pass) {
+            const float slip = vf - spin.omega * r;
+            const float next = clampf(f.lambda - slip * invKWheel, -boundF, boundF);
+            const float applied = next - f.lambda;
+            f.lambda = next;
+            vf += f.k * applied;
+            spin.omega -= applied * r * invI;
             // Brake and rolling resistance: a bounded row that holds the spin at zero.
-            const float nextBrake = clampf(w.lambdaBrake - w.omega * w.inertia, -resist, resist);
-            const float braked = nextBrake - w.lambdaBrake;
-            w.omega += braked * invI;
-            w.lambdaBrake = nextBrake;
+            const float nextBrake = clampf(t.lambdaBrake - spin.omega * spin.inertia, -resist, resist);
+            const float braked = nextBrake - t.lambdaBrake;
+            spin.omega += braked * invI;
+            t.lambdaBrake = nextBrake;
             if (std::abs(applied) + std::abs(braked) < settled) break;
         }
-        const float applied = w.lambdaF - start;
-        if (applied != 0.f) v.applyDelta(w.dvF, w.dwF, applied);
+        const float applied = f.lambda - start;
+        if (applied != 0.f) v.applyDelta(f, applied);
         residual += applied * applied;
     }
 
     // Sideways row, within what the forward row leaves of the friction ellipse.
     {
-        float boundS = w.muS * load;
+        TyreRow& side = t.sideways;
+        float boundS = t.muS * load;
         if (boundF > 0.f) {
-            const float used = w.lambdaF / boundF;
+            const float used = f.lambda / boundF;
             boundS *= std::sqrt(std::max(0.f, 1.f - used * used));
         }
-        const float jv = v.along(w.dirS, w.crossS) - w.groundS + (w.hold ? w.holdBiasS : 0.f);
-        const float next = clampf(w.lambdaS - jv / w.kS, -boundS, boundS);
-        const float applied = next - w.lambdaS;
-        w.lambdaS = next;
-        if (applied != 0.f) v.applyDelta(w.dvS, w.dwS, applied);
+        const float jv = v.along(side) - side.ground + (t.hold ? t.holdBiasS : 0.f);
+        const float next = clampf(side.lambda - jv / side.k, -boundS, boundS);
+        const float applied = next - side.lambda;
+        side.lambda = next;
+        if (applied != 0.f) v.applyDelta(side, applied);
         residual += applied * applied;
     }
     return residual;
@@ -190,7 +195,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
 
 float solveRows(WheelCollider::State& w, btSolverBody& body) {
     ChassisVelocity v(body);
-    const float residual = w.solid ? solveSolidRows(w, v) : solveTyreRows(w, v);
+    const float residual = w.solid ? solveSolidRows(w.solidRows, v) : solveTyreRows(w, v);
     v.commit();
     return residual;
 }
