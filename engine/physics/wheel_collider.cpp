@@ -190,16 +190,15 @@ Rigidbody* chassisOf(WheelCollider& w, PhysicsWorld::Impl* world) {
 bool finiteWheel(const WheelCollider::State& s) {
     const TyreRows& t = s.tread;
     const SolidRows& o = s.solidRows;
-    return std::isfinite(s.spin.omega) && std::isfinite(s.spin.angle) && std::isfinite(t.suspension.lambda) &&
-           std::isfinite(t.forward.lambda) && std::isfinite(t.sideways.lambda) && std::isfinite(t.lambdaBrake) &&
-           std::isfinite(t.stop.lambda) && std::isfinite(o.contact.lambda) && std::isfinite(o.tangent1.lambda) &&
-           std::isfinite(o.tangent2.lambda) && std::isfinite(s.extension);
+    return std::isfinite(s.spin.omega) && std::isfinite(s.spin.angle) && std::isfinite(t.lambdaN) && std::isfinite(t.lambdaF) &&
+           std::isfinite(t.lambdaS) && std::isfinite(t.lambdaBrake) && std::isfinite(t.lambdaStop) && std::isfinite(o.lambdaC) &&
+           std::isfinite(o.lambdaT1) && std::isfinite(o.lambdaT2) && std::isfinite(s.extension);
 }
 
 // A wheel without tyre rows this step: no impulses to start the next from, and no hold.
 void letGo(WheelCollider::State& s) {
     TyreRows& t = s.tread;
-    t.suspension.lambda = t.forward.lambda = t.sideways.lambda = t.lambdaBrake = t.stop.lambda = 0.f;
+    t.lambdaN = t.lambdaF = t.lambdaS = t.lambdaBrake = t.lambdaStop = 0.f;
     s.anchored = false;
     t.hold = false;
 }
@@ -413,33 +412,36 @@ PhysicsWorld::Impl::WheelContact PhysicsWorld::Impl::probeWheel(WheelCollider& w
 
 void PhysicsWorld::Impl::buildSolidRows(WheelCollider& w, const SolidTouch& touch, float dt) {
     WheelCollider::State& s = *w.state_.get();
-    SolidRows& rows = s.solidRows;
+    SolidRows& o = s.solidRows;
     btRigidBody& rb = *s.body->state_->rb;
-    rows.point = touch.point;
+    const btVector3& n = touch.normal;
+    o.pointC = touch.point;
     const btVector3 lever = touch.point - rb.getCenterOfMassPosition();
     const btMatrix3x3& invI = rb.getInvInertiaTensorWorld();
+    auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
+        cross = lever.cross(d);
+        ang = (invI * cross) * rb.getAngularFactor();
+        return std::max(rb.getInvMass() * d.dot(d * rb.getLinearFactor()) + cross.dot(ang), 1e-9f);
+    };
+    o.dirC = n;
+    btPlaneSpace1(n, o.dirT1, o.dirT2);
+    o.kC = row(o.dirC, o.crossC, o.angC);
+    o.kT1 = row(o.dirT1, o.crossT1, o.angT1);
+    o.kT2 = row(o.dirT2, o.crossT2, o.angT2);
     s.groundBody = nullptr;
     btVector3 groundVel(0, 0, 0);
     if (const btRigidBody* g = btRigidBody::upcast(touch.object); g && !g->isStaticObject()) {
         s.groundBody = const_cast<btRigidBody*>(g);
         groundVel = g->getVelocityInLocalPoint(touch.point - g->getCenterOfMassPosition());
     }
-    auto setUp = [&](ChassisRow& row) {
-        row.cross = lever.cross(row.dir);
-        row.ang = (invI * row.cross) * rb.getAngularFactor();
-        row.k = std::max(rb.getInvMass() * row.dir.dot(row.dir * rb.getLinearFactor()) + row.cross.dot(row.ang), 1e-9f);
-        row.ground = groundVel.dot(row.dir);
-        row.lambda = 0.f;
-    };
-    rows.contact.dir = touch.normal;
-    btPlaneSpace1(touch.normal, rows.tangent1.dir, rows.tangent2.dir);
-    setUp(rows.contact);
-    setUp(rows.tangent1);
-    setUp(rows.tangent2);
+    o.groundC = groundVel.dot(o.dirC);
+    o.groundT1 = groundVel.dot(o.dirT1);
+    o.groundT2 = groundVel.dot(o.dirT2);
     // Apart: it may close the gap within the step and no more; overlapping: pushed out gently.
-    rows.bias = touch.distance > 0.f ? -touch.distance / dt : kStopErp * std::max(0.f, -touch.distance - kSolidSlop) / dt;
+    o.biasC = touch.distance > 0.f ? -touch.distance / dt : kStopErp * std::max(0.f, -touch.distance - kSolidSlop) / dt;
     const Collider* c = colliderOf(touch.object, touch.child);
-    rows.mu = std::max(0.f, c ? c->material.dynamicFriction : PhysicsMaterial{}.dynamicFriction);
+    o.muC = std::max(0.f, c ? c->material.dynamicFriction : PhysicsMaterial{}.dynamicFriction);
+    o.lambdaC = o.lambdaT1 = o.lambdaT2 = 0.f;
     s.solid = true;
     s.active = true;
 }
@@ -458,19 +460,10 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     const btVector3 angFactor = rb->getAngularFactor();
     const btVector3 linFactor = rb->getLinearFactor();
     const float invMass = rb->getInvMass();
-    const btVector3 groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
-                                             : btVector3(0, 0, 0);
-    // As the solver body applies an impulse: linear through its inverse mass and linear
-    // factor, angular through its angular factor.
-    const btVector3 linearPerImpulse = linFactor * linFactor * invMass;
-    auto setUp = [&](TyreRow& row, const btVector3& dir) {
-        row.dir = dir;
-        row.cross = lever.cross(dir);
-        row.ang = (invI * row.cross) * angFactor;
-        row.k = std::max(invMass * dir.dot(dir * linFactor) + row.cross.dot(row.ang), 1e-9f);
-        row.dv = dir * linearPerImpulse;
-        row.dw = row.ang * angFactor;
-        row.ground = groundVel.dot(dir);
+    auto row = [&](const btVector3& d, btVector3& cross, btVector3& ang) {
+        cross = lever.cross(d);
+        ang = (invI * cross) * angFactor;
+        return invMass * d.dot(d * linFactor) + cross.dot(ang);
     };
     // On a kerb's edge the hit normal leans back towards the wheel; the tyre is lifted along
     // its suspension there and rolls in the chassis' plane, rather than hitting a wall.
@@ -482,10 +475,31 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     if (f.length2() < 1e-8f) f = toBt(s.steerRot * glm::vec3(0, 1, 0)).cross(n);
     f.normalize();
     const btVector3 side = n.cross(f);
-    setUp(t.suspension, upBt);
-    setUp(t.forward, f);
-    setUp(t.sideways, side);
-    setUp(t.stop, upBt);
+    t.dirN = toBt(s.up);
+    t.dirF = f;
+    t.dirS = side;
+    t.dirStop = upBt;
+    t.kN = std::max(row(t.dirN, t.crossN, t.angN), 1e-9f);
+    t.kF = std::max(row(t.dirF, t.crossF, t.angF), 1e-9f);
+    t.kS = std::max(row(t.dirS, t.crossS, t.angS), 1e-9f);
+    t.kStop = std::max(row(t.dirStop, t.crossStop, t.angStop), 1e-9f);
+    // As the solver body applies an impulse: linear through its inverse mass and linear
+    // factor, angular through its angular factor.
+    const btVector3 linearPerImpulse = linFactor * linFactor * invMass;
+    t.dvN = t.dirN * linearPerImpulse;
+    t.dvF = t.dirF * linearPerImpulse;
+    t.dvS = t.dirS * linearPerImpulse;
+    t.dvStop = t.dirStop * linearPerImpulse;
+    t.dwN = t.angN * angFactor;
+    t.dwF = t.angF * angFactor;
+    t.dwS = t.angS * angFactor;
+    t.dwStop = t.angStop * angFactor;
+    const btVector3 groundVel = s.groundBody ? s.groundBody->getVelocityInLocalPoint(p - s.groundBody->getCenterOfMassPosition())
+                                             : btVector3(0, 0, 0);
+    t.groundN = groundVel.dot(t.dirN);
+    t.groundF = groundVel.dot(t.dirF);
+    t.groundS = groundVel.dot(t.dirS);
+    t.groundStop = groundVel.dot(t.dirStop);
 
     // Spring and damper as a soft constraint: stable for any stiffness at this step.
     const float k = std::max(0.f, w.suspensionSpring.spring);
@@ -540,9 +554,9 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     const float speed = rb->getLinearVelocity().length();
     t.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
     // What every solver pass divides by, worked out once.
-    t.springDenominator = t.suspension.k + t.springGamma;
+    t.springDenominator = t.kN + t.springGamma;
     s.spin.invInertia = 1.f / s.spin.inertia;
-    t.invWheelMass = 1.f / (t.forward.k + r * r * s.spin.invInertia);
+    t.invWheelMass = 1.f / (t.kF + r * r * s.spin.invInertia);
     s.active = true;
 }
 
@@ -553,13 +567,13 @@ void PhysicsWorld::Impl::finishWheels(float dt) {
         TyreRows& t = s.tread;
         SolidRows& o = s.solidRows;
         if (s.active) {
-            s.hit.force = (t.suspension.lambda + t.stop.lambda) / dt;
+            s.hit.force = (t.lambdaN + t.lambdaStop) / dt;
             if (s.groundBody && s.groundBody->getInvMass() > 0.f) {
                 // The ground body gets the tyre's reaction at the next step.
-                auto of = [](const ChassisRow& row) { return row.dir * row.lambda; };
-                const btVector3 impulse = s.solid ? of(o.contact) + of(o.tangent1) + of(o.tangent2)
-                                                  : of(t.suspension) + of(t.stop) + of(t.forward) + of(t.sideways);
-                const btVector3 p = s.solid ? o.point : toBt(s.hit.point);
+                const btVector3 impulse =
+                    s.solid ? o.dirC * o.lambdaC + o.dirT1 * o.lambdaT1 + o.dirT2 * o.lambdaT2
+                            : t.dirN * t.lambdaN + t.dirStop * t.lambdaStop + t.dirF * t.lambdaF + t.dirS * t.lambdaS;
+                const btVector3 p = s.solid ? o.pointC : toBt(s.hit.point);
                 s.groundBody->applyImpulse(-impulse, p - s.groundBody->getCenterOfMassPosition());
                 s.groundBody->activate(true);
             }
@@ -572,8 +586,8 @@ void PhysicsWorld::Impl::finishWheels(float dt) {
                 logLine("Physics: wheel " + w.gameObject().name + " reached a non-finite state; spin and loads reset");
             s.nonFiniteLogged = true;
             s.spin.omega = s.spin.angle = 0.f;
-            t.suspension.lambda = t.forward.lambda = t.sideways.lambda = t.lambdaBrake = t.stop.lambda = 0.f;
-            o.contact.lambda = o.tangent1.lambda = o.tangent2.lambda = 0.f;
+            t.lambdaN = t.lambdaF = t.lambdaS = t.lambdaBrake = t.lambdaStop = 0.f;
+            o.lambdaC = o.lambdaT1 = o.lambdaT2 = 0.f;
             s.extension = std::max(w.suspensionDistance, 0.f);
         }
     }

@@ -36,22 +36,24 @@ private:
     WheelCollider::State& wheel_;
 };
 
-void push(btSolverBody& b, const ChassisRow& row) { b.internalApplyImpulse(row.dir * b.m_invMass, row.ang, row.lambda); }
+void push(btSolverBody& b, const btVector3& dir, const btVector3& ang, float impulse) {
+    b.internalApplyImpulse(dir * b.m_invMass, ang, impulse);
+}
 
 // Warm start: last step's impulses, so the rows start near their answer and a parked chassis
 // does not sink or creep while the iterations converge.
 void warmStart(WheelCollider::State& w, btSolverBody& b) {
     if (w.solid) return;
     TyreRows& t = w.tread;
-    t.suspension.lambda *= t.springOn ? 1.f : 0.f;
-    t.stop.lambda = 0.f;
-    t.forward.lambda *= kWarmStart;
-    t.sideways.lambda *= kWarmStart;
+    t.lambdaN *= t.springOn ? 1.f : 0.f;
+    t.lambdaStop = 0.f;
+    t.lambdaF *= kWarmStart;
+    t.lambdaS *= kWarmStart;
     t.lambdaBrake *= kWarmStart;
-    if (t.suspension.lambda != 0.f) push(b, t.suspension);
-    if (t.forward.lambda != 0.f) push(b, t.forward);
-    if (t.sideways.lambda != 0.f) push(b, t.sideways);
-    if (!t.hold) w.spin.omega += (t.lambdaBrake - t.forward.lambda * w.spin.radius) / w.spin.inertia;
+    if (t.lambdaN != 0.f) push(b, t.dirN, t.angN, t.lambdaN);
+    if (t.lambdaF != 0.f) push(b, t.dirF, t.angF, t.lambdaF);
+    if (t.lambdaS != 0.f) push(b, t.dirS, t.angS, t.lambdaS);
+    if (!t.hold) w.spin.omega += (t.lambdaBrake - t.lambdaF * w.spin.radius) / w.spin.inertia;
 }
 
 // The chassis' velocity as the solver has it now, with the rows' impulses applied to it as they
@@ -65,15 +67,15 @@ struct ChassisVelocity {
           ang(body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity), lin0(lin),
           ang0(ang) {}
     // Velocity along a row: dir . v + (r x dir) . w.
-    float along(const ChassisRow& row) const { return row.dir.dot(lin) + row.cross.dot(ang); }
-    void apply(const ChassisRow& row, float impulse) {
-        lin += row.dir * b.m_invMass * b.m_linearFactor * impulse;
-        ang += row.ang * (impulse * b.m_angularFactor);
+    float along(const btVector3& dir, const btVector3& cross) const { return dir.dot(lin) + cross.dot(ang); }
+    void apply(const btVector3& dir, const btVector3& angular, float impulse) {
+        lin += dir * b.m_invMass * b.m_linearFactor * impulse;
+        ang += angular * (impulse * b.m_angularFactor);
     }
     // The same with the row's velocity changes per unit impulse worked out beforehand.
-    void applyDelta(const TyreRow& row, float impulse) {
-        lin += row.dv * impulse;
-        ang += row.dw * impulse;
+    void applyDelta(const btVector3& dv, const btVector3& dw, float impulse) {
+        lin += dv * impulse;
+        ang += dw * impulse;
     }
     void commit() {
         if (!b.m_originalBody) return;
@@ -82,28 +84,28 @@ struct ChassisVelocity {
     }
 };
 
-float solveSolidRows(SolidRows& rows, ChassisVelocity& v) {
+float solveSolidRows(SolidRows& o, ChassisVelocity& v) {
     float residual = 0.f;
     {
-        ChassisRow& c = rows.contact;
-        const float jv = v.along(c) - c.ground;
-        const float next = std::max(0.f, c.lambda - (jv - rows.bias) / c.k);
-        const float applied = next - c.lambda;
-        c.lambda = next;
-        if (applied != 0.f) v.apply(c, applied);
+        const float jv = v.along(o.dirC, o.crossC) - o.groundC;
+        const float next = std::max(0.f, o.lambdaC - (jv - o.biasC) / o.kC);
+        const float applied = next - o.lambdaC;
+        o.lambdaC = next;
+        if (applied != 0.f) v.apply(o.dirC, o.angC, applied);
         residual += applied * applied;
     }
-    const float bound = rows.mu * rows.contact.lambda;
-    auto friction = [&](ChassisRow& row) {
-        const float jv = v.along(row) - row.ground;
-        const float next = clampf(row.lambda - jv / row.k, -bound, bound);
-        const float applied = next - row.lambda;
-        row.lambda = next;
-        if (applied != 0.f) v.apply(row, applied);
+    const float bound = o.muC * o.lambdaC;
+    auto friction = [&](const btVector3& dir, const btVector3& cross, const btVector3& ang, float k, float ground,
+                        float& lambda) {
+        const float jv = v.along(dir, cross) - ground;
+        const float next = clampf(lambda - jv / k, -bound, bound);
+        const float applied = next - lambda;
+        lambda = next;
+        if (applied != 0.f) v.apply(dir, ang, applied);
         residual += applied * applied;
     };
-    friction(rows.tangent1);
-    friction(rows.tangent2);
+    friction(o.dirT1, o.crossT1, o.angT1, o.kT1, o.groundT1, o.lambdaT1);
+    friction(o.dirT2, o.crossT2, o.angT2, o.kT2, o.groundT2, o.lambdaT2);
     return residual;
 }
 
@@ -113,55 +115,52 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
     float residual = 0.f;
     // Suspension: a soft row (implicit spring and damper) that can only push.
     if (t.springOn) {
-        TyreRow& n = t.suspension;
-        const float jv = v.along(n) - n.ground;
-        const float delta = -(jv + t.springBias + t.springGamma * n.lambda) / t.springDenominator;
-        const float next = std::max(0.f, n.lambda + delta);
-        const float applied = next - n.lambda;
-        n.lambda = next;
-        if (applied != 0.f) v.applyDelta(n, applied);
+        const float jv = v.along(t.dirN, t.crossN) - t.groundN;
+        const float delta = -(jv + t.springBias + t.springGamma * t.lambdaN) / t.springDenominator;
+        const float next = std::max(0.f, t.lambdaN + delta);
+        const float applied = next - t.lambdaN;
+        t.lambdaN = next;
+        if (applied != 0.f) v.applyDelta(t.dvN, t.dwN, applied);
         residual += applied * applied;
     }
     // Bump stop: a hard row when the tyre is pressed past full compression.
     if (t.stopOn) {
-        TyreRow& stop = t.stop;
-        const float jv = v.along(stop) - stop.ground;
-        const float delta = -(jv - t.stopBias) / stop.k;
-        const float next = std::max(0.f, stop.lambda + delta);
-        const float applied = next - stop.lambda;
-        stop.lambda = next;
-        if (applied != 0.f) v.applyDelta(stop, applied);
+        const float jv = v.along(t.dirStop, t.crossStop) - t.groundStop;
+        const float delta = -(jv - t.stopBias) / t.kStop;
+        const float next = std::max(0.f, t.lambdaStop + delta);
+        const float applied = next - t.lambdaStop;
+        t.lambdaStop = next;
+        if (applied != 0.f) v.applyDelta(t.dvStop, t.dwStop, applied);
         residual += applied * applied;
     }
-    const float load = t.suspension.lambda + t.stop.lambda;
+    const float load = t.lambdaN + t.lambdaStop;
 
     // Forward row, coupled to the wheel's spin.
-    TyreRow& f = t.forward;
     const float boundF = t.muF * load;
     if (t.hold) {
-        const float jv = v.along(f) - f.ground + t.holdBiasF;
+        const float jv = v.along(t.dirF, t.crossF) - t.groundF + t.holdBiasF;
         const float cap = std::min(boundF, t.brakeImpulse / spin.radius);
-        const float next = clampf(f.lambda - jv / f.k, -cap, cap);
-        const float applied = next - f.lambda;
-        f.lambda = next;
-        if (applied != 0.f) v.applyDelta(f, applied);
+        const float next = clampf(t.lambdaF - jv / t.kF, -cap, cap);
+        const float applied = next - t.lambdaF;
+        t.lambdaF = next;
+        if (applied != 0.f) v.applyDelta(t.dvF, t.dwF, applied);
         residual += applied * applied;
     } else {
-        // The chassis is taken as fixed effective mass f.k during the passes; its impulse is
+        // The chassis is taken as fixed effective mass kF during the passes; its impulse is
         // applied once after them.
-        float vf = v.along(f) - f.ground;
+        float vf = v.along(t.dirF, t.crossF) - t.groundF;
         const float r = spin.radius;
         const float invI = spin.invInertia;
         const float invKWheel = t.invWheelMass;
-        const float start = f.lambda;
+        const float start = t.lambdaF;
         const float resist = t.brakeImpulse + t.rollingImpulsePerLoad * load;
         const float settled = 1e-6f * (boundF + resist) + 1e-7f;
         for (int pass = 0; pass < t.passes; ++pass) {
             const float slip = vf - spin.omega * r;
-            const float next = clampf(f.lambda - slip * invKWheel, -boundF, boundF);
-            const float applied = next - f.lambda;
-            f.lambda = next;
-            vf += f.k * applied;
+            const float next = clampf(t.lambdaF - slip * invKWheel, -boundF, boundF);
+            const float applied = next - t.lambdaF;
+            t.lambdaF = next;
+            vf += t.kF * applied;
             spin.omega -= applied * r * invI;
             // Brake and rolling resistance: a bounded row that holds the spin at zero.
             const float nextBrake = clampf(t.lambdaBrake - spin.omega * spin.inertia, -resist, resist);
@@ -170,24 +169,23 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
             t.lambdaBrake = nextBrake;
             if (std::abs(applied) + std::abs(braked) < settled) break;
         }
-        const float applied = f.lambda - start;
-        if (applied != 0.f) v.applyDelta(f, applied);
+        const float applied = t.lambdaF - start;
+        if (applied != 0.f) v.applyDelta(t.dvF, t.dwF, applied);
         residual += applied * applied;
     }
 
     // Sideways row, within what the forward row leaves of the friction ellipse.
     {
-        TyreRow& side = t.sideways;
         float boundS = t.muS * load;
         if (boundF > 0.f) {
-            const float used = f.lambda / boundF;
+            const float used = t.lambdaF / boundF;
             boundS *= std::sqrt(std::max(0.f, 1.f - used * used));
         }
-        const float jv = v.along(side) - side.ground + (t.hold ? t.holdBiasS : 0.f);
-        const float next = clampf(side.lambda - jv / side.k, -boundS, boundS);
-        const float applied = next - side.lambda;
-        side.lambda = next;
-        if (applied != 0.f) v.applyDelta(side, applied);
+        const float jv = v.along(t.dirS, t.crossS) - t.groundS + (t.hold ? t.holdBiasS : 0.f);
+        const float next = clampf(t.lambdaS - jv / t.kS, -boundS, boundS);
+        const float applied = next - t.lambdaS;
+        t.lambdaS = next;
+        if (applied != 0.f) v.applyDelta(t.dvS, t.dwS, applied);
         residual += applied * applied;
     }
     return residual;

@@ -20,31 +20,23 @@ struct WheelSpin {
     float radius = 0.5f;     // the wheel's radius as used (at least 1 cm), metres
 };
 
-// One velocity row between the chassis and the ground at a contact point (world, relative to the
-// chassis' centre of mass).
-struct ChassisRow {
-    btVector3 dir{0, 0, 0};
-    btVector3 cross{0, 0, 0};  // r x dir
-    btVector3 ang{0, 0, 0};    // chassis angular response per unit impulse
-    float k = 0;               // chassis effective inverse mass along dir
-    float ground = 0;          // the ground's velocity along dir
-    float lambda = 0;          // impulse accumulated this step (and the warm start of the next)
-};
-
-// A row of a tyre on its tread, with the chassis' velocity change per unit impulse, linear and
-// angular, as the solver body takes it.
-struct TyreRow : ChassisRow {
-    btVector3 dv{0, 0, 0}, dw{0, 0, 0};
-};
-
-// The rows of a tyre on its tread: the suspension (a soft row, implicit spring and damper, that
-// can only push), the bump stop (a hard row past full compression), and the forward and sideways
-// friction rows, the forward one coupled to the wheel's spin.
+// The rows of a tyre on its tread, at its ground hit (world, relative to the chassis' centre of
+// mass): N the suspension (a soft row, implicit spring and damper, that can only push), Stop the
+// bump stop (a hard row past full compression), F and S the forward and sideways friction rows,
+// the forward one coupled to the wheel's spin.
 struct TyreRows {
-    TyreRow suspension, stop, forward, sideways;
-    bool springOn = false;
+    btVector3 dirN, dirF, dirS, dirStop;
+    btVector3 angN, angF, angS, angStop;          // chassis angular response per unit impulse
+    btVector3 crossN, crossF, crossS, crossStop;  // r x direction of each row
+    // The chassis' velocity change per unit impulse of each row, linear and angular, as the
+    // solver body takes it.
+    btVector3 dvN, dvF, dvS, dvStop, dwN, dwF, dwS, dwStop;
+    float kN = 0, kF = 0, kS = 0, kStop = 0;                      // chassis effective inverse masses
+    float groundN = 0, groundF = 0, groundS = 0, groundStop = 0;  // the ground's velocity along each row
     float springBias = 0, springGamma = 0;
-    float springDenominator = 1;  // suspension.k + springGamma
+    float springDenominator = 1;  // kN + springGamma
+    float invWheelMass = 1;       // 1 / (kF + r^2 / inertia)
+    bool springOn = false;
     bool stopOn = false;
     float stopBias = 0;
     float muF = 0, muS = 0;
@@ -54,18 +46,18 @@ struct TyreRows {
     float holdBiasF = 0, holdBiasS = 0;
     float brakeImpulse = 0;           // brake torque * h
     float rollingImpulsePerLoad = 0;  // rolling resistance * radius
-    float lambdaBrake = 0;            // impulse of brake and rolling resistance on the spin
-    float invWheelMass = 1;           // 1 / (forward.k + r^2 / inertia)
     int passes = 1;                   // passes of the forward row and the spin per solver pass
+    // Accumulated impulses of this step (and warm start for the next); Brake acts on the spin.
+    float lambdaN = 0, lambdaStop = 0, lambdaF = 0, lambdaS = 0, lambdaBrake = 0;
 };
 
-// A wheel rolled onto its side touches as a solid: one contact row along the ground's normal and
-// two friction rows across it, at the deepest point the tyre meets.
+// A wheel rolled onto its side touches as a solid: one contact row (C) along the ground's normal
+// and two friction rows (T1, T2) across it, at the deepest point the tyre meets.
 struct SolidRows {
-    btVector3 point{0, 0, 0};
-    ChassisRow contact, tangent1, tangent2;
-    float bias = 0;  // the contact row's velocity target
-    float mu = 0;
+    btVector3 pointC, dirC, dirT1, dirT2, crossC, crossT1, crossT2, angC, angT1, angT2;
+    float kC = 0, kT1 = 0, kT2 = 0, biasC = 0, muC = 0;
+    float groundC = 0, groundT1 = 0, groundT2 = 0;
+    float lambdaC = 0, lambdaT1 = 0, lambdaT2 = 0;
 };
 
 // The marker of a wheel in its chassis' constraint list; Bullet itself solves nothing for it.
