@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/tyre_sweep.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/wheel_rows.h"
 #include "engine/physics/world.h"
@@ -215,8 +216,6 @@ struct ColliderPairHash {
 };
 
 class DynamicsWorld;
-struct TyreSweep;
-struct SolidTouch;
 
 // Bullet's island bookkeeping over the objects that can move (see DynamicsWorld).
 class IslandManager : public btSimulationIslandManager {
@@ -348,9 +347,11 @@ struct PhysicsWorld::Impl {
     // The suspension, bump-stop, forward and sideways rows of a tyre on its tread at its ground hit.
     void buildTyreRows(WheelCollider& w, float dt);
     // Scratch of the wheel probes, kept to reuse their memory.
+    std::vector<TyreSweep> sweeps;  // each wheel's, in the order of `wheels`
     std::vector<const btBroadphaseProxy*> probeProxies;
     std::vector<WheelCollider*> probeGroup;
     std::vector<btVector3> probeBounds, groupBounds;
+    std::vector<bool> gathered;
     void finishWheels(float dt);
     void updateSprungMasses(Rigidbody& b);
 

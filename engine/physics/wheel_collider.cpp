@@ -229,8 +229,7 @@ void PhysicsWorld::Impl::prepareWheels(float dt) {
     joinWheels();
     // Settings and poses of every wheel first, so that the wheels of one chassis share one
     // broadphase query; then each wheel's probe and rows.
-    std::vector<TyreSweep> sweeps;
-    sweeps.reserve(wheels.size());
+    sweeps.clear();
     probeBounds.clear();
     for (WheelCollider* w : wheels) {
         validateWheel(*w, dt);
@@ -336,7 +335,7 @@ TyreSweep PhysicsWorld::Impl::placeWheel(WheelCollider& w) {
 }
 
 void PhysicsWorld::Impl::gatherProbeCandidates() {
-    std::vector<bool> gathered(wheels.size(), false);
+    gathered.assign(wheels.size(), false);
     for (size_t i = 0; i < wheels.size(); ++i) {
         if (gathered[i]) continue;
         probeGroup.clear();
