@@ -5,7 +5,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/tyre_sweep.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/physics/wheel_rows.h"
 #include "engine/physics/world.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -26,6 +28,9 @@ inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 inline btTransform toBt(glm::vec3 p, glm::quat q) { return btTransform(toBt(q), toBt(p)); }
+
+// v held within lo..hi; a NaN stays NaN.
+inline float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
 bool finite(const btVector3& v);
 bool finite(const btTransform& t);
@@ -146,14 +151,13 @@ struct WheelCollider::State {
     WheelCollider* owner = nullptr;
     Rigidbody* body = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;  // marks the wheel's rows in the chassis' solver group
+    bool constraintAdded = false;
+    // The tyre's shape, for the sweep and for a rolled-over tyre's contact test.
     std::unique_ptr<btCylinderShapeX> sweepShape;
     float shapeRadius = 0.f, shapeWidth = 0.f;
-    bool constraintAdded = false;
+    std::unique_ptr<btCollisionObject> solidProbe;  // the tyre where it stands, for the contact test
 
-    // Spin.
-    float omega = 0.f;      // rad/s
-    float spinAngle = 0.f;  // rad
-    float inertia = 1.f;    // kg*m^2
+    WheelSpin spin;
 
     // Ground.
     bool grounded = false;
@@ -166,41 +170,11 @@ struct WheelCollider::State {
     glm::vec3 up{0.f, 1.f, 0.f};
     glm::quat steerRot{1.f, 0.f, 0.f, 0.f};
 
-    // Rows prepared for the solver (world, relative to the chassis centre of mass).
+    // Rows prepared for the solver: the tread's, or the solid's when `solid`.
     bool active = false;  // rows are solved this step
-    btVector3 r, dirN, dirF, dirS, dirStop;
-    btVector3 angN, angF, angS, angStop;  // chassis angular response per unit impulse
-    btVector3 crossN, crossF, crossS, crossStop;  // r x direction of each row
-    // The chassis' velocity change per unit impulse of each row, linear and angular, as the
-    // solver body takes it.
-    btVector3 dvN, dvF, dvS, dvStop, dwN, dwF, dwS, dwStop;
-    float kN = 0, kF = 0, kS = 0, kStop = 0;  // chassis effective inverse masses
-    btVector3 groundVel{0, 0, 0};
-    float groundN = 0, groundF = 0, groundS = 0, groundStop = 0;  // its velocity along each row
-    float springBias = 0, springGamma = 0;
-    float springDenominator = 1;              // kN + springGamma
-    float invInertia = 1, invWheelMass = 1;   // 1 / inertia; 1 / (kF + r^2 / inertia)
-    bool springOn = false;
-    bool stopOn = false;
-    float stopBias = 0;
-    float muF = 0, muS = 0;
-    bool hold = false;
-    float holdBiasF = 0, holdBiasS = 0;
-    float brakeImpulse = 0;  // brake torque * h
-    float rollingImpulsePerLoad = 0;  // rolling resistance * radius
-    float radiusUsed = 0.5f;
-    int passes = 1;
-    // Accumulated impulses of this step (and warm start for the next).
-    float lambdaN = 0, lambdaStop = 0, lambdaF = 0, lambdaS = 0, lambdaBrake = 0;
-    // A wheel rolled onto its side touches as a solid: one contact row along the ground's normal
-    // and two friction rows across it, at the deepest point the tyre meets, instead of the rows
-    // above.
     bool solid = false;
-    std::unique_ptr<btCollisionObject> solidProbe;  // the tyre where it stands, for the contact test
-    btVector3 pointC, dirC, dirT1, dirT2, crossC, crossT1, crossT2, angC, angT1, angT2;
-    float kC = 0, kT1 = 0, kT2 = 0, biasC = 0, muC = 0;
-    float groundC = 0, groundT1 = 0, groundT2 = 0;
-    float lambdaC = 0, lambdaT1 = 0, lambdaT2 = 0;
+    TyreRows tread;
+    SolidRows solidRows;
     // Static hold anchor: where the wheel top stood when the hold began.
     bool anchored = false;
     glm::vec3 anchor{0.f};
@@ -227,18 +201,6 @@ struct Joint::State {
     JointSpring appliedSpringValues;
     JointLimits appliedLimitValues;
     ~State();
-};
-
-// Finds the wheel constraints among a solver group and solves their rows with the group.
-class WheelSolver : public btSequentialImpulseConstraintSolver {
-protected:
-    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-                                          int numManifolds, btTypedConstraint** constraints, int numConstraints,
-                                          const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
-    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
-                                  btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
-                                  int numConstraints, const btContactSolverInfo& info,
-                                  btIDebugDraw* debugDrawer) override;
 };
 
 // Pair tests by proxy category (see ProxyKind); a body never tests against its own triggers.
@@ -363,14 +325,33 @@ struct PhysicsWorld::Impl {
     void bodyLeaves(Rigidbody& b);  // wheels and joints let go of it
 
     // --- Wheels (wheel_collider.cpp) ---
+    // Before the world's step: every wheel's rows, made by the steps below in their order.
     void prepareWheels(float dt);
-    // Fills each wheel's candidates for its probe from one broadphase query for the group (the
-    // wheels of one chassis); bounds: each wheel's sweep bounds, min then max.
-    void gatherProbeCandidates(const std::vector<WheelCollider*>& group, const std::vector<btVector3>& bounds);
+    // Wheels without a chassis join the nearest body above them, whose load shares are then made anew.
+    void joinWheels();
+    // Non-finite values replaced; the radius and spin inertia used; the spring held to its stiffness limit.
+    void validateWheel(WheelCollider& w, float dt);
+    // The wheel's pose this step (top, up, steerRot) and its tyre's sweep from there.
+    TyreSweep placeWheel(WheelCollider& w);
+    // Each wheel's candidates, from one broadphase query per chassis over the wheels' probeBounds.
+    void gatherProbeCandidates();
+    // The candidates of the wheels of one chassis; bounds: each wheel's sweep bounds, min then max.
+    void gatherChassisCandidates(const std::vector<WheelCollider*>& group, const std::vector<btVector3>& bounds);
+    // How a tyre touches the ground this step: not at all (or asleep, or on a chassis that does
+    // not move), on its tread, or as a solid rolled onto its side.
+    enum class WheelContact : uint8_t { None, Tread, Solid };
+    // Where the tyre stands; a wheel left without rows is spun and let go. `touch` is set for Solid.
+    WheelContact probeWheel(WheelCollider& w, const TyreSweep& sweep, SolidTouch& touch, float dt);
+    // The contact row and two friction rows of a rolled-over tyre at `touch`.
+    void buildSolidRows(WheelCollider& w, const SolidTouch& touch, float dt);
+    // The suspension, bump-stop, forward and sideways rows of a tyre on its tread at its ground hit.
+    void buildTyreRows(WheelCollider& w, float dt);
     // Scratch of the wheel probes, kept to reuse their memory.
+    std::vector<TyreSweep> sweeps;  // each wheel's, in the order of `wheels`
     std::vector<const btBroadphaseProxy*> probeProxies;
     std::vector<WheelCollider*> probeGroup;
     std::vector<btVector3> probeBounds, groupBounds;
+    std::vector<bool> gathered;
     void finishWheels(float dt);
     void updateSprungMasses(Rigidbody& b);
 

@@ -52,8 +52,8 @@ struct WheelHit {
     Collider* collider = nullptr;  // the ground collider
 };
 
-class WheelCollider : public Component {
-public:
+// A wheel's settings, as a new wheel has them.
+struct WheelSettings {
     float radius = 0.5f;               // metres
     float mass = 20.f;                 // kg; spin inertia is mass * radius^2 / 2
     float width = 0.3f;                // tyre width for the ground sweep, metres
@@ -67,7 +67,12 @@ public:
     WheelFrictionCurve forwardFriction{0.4f, 1.f, 0.8f, 0.5f, 1.f};
     WheelFrictionCurve sidewaysFriction{0.2f, 1.f, 0.5f, 0.75f, 1.f};
     float rollingResistance = 0.015f;  // rolling resistance coefficient (torque = c * load * r)
+};
 
+// Each physics step a non-finite input counts as none and a non-finite setting (but `center`) is set
+// back to a new wheel's, with one log line per wheel.
+class WheelCollider : public Component, public WheelSettings {
+public:
     // Inputs, read every physics step.
     float motorTorque = 0.f;  // N*m, positive drives forward
     float brakeTorque = 0.f;  // N*m, >= 0

@@ -449,6 +449,71 @@ TEST_F(WheelTest, NonFiniteInputsAreReplacedWithALogLineAndPoisonNothing) {
     EXPECT_TRUE(std::isfinite(car.wheels[0]->rpm()));
 }
 
+// Where a car on new wheels ends after a drive that slides its tyres every way; `spoiled`, when
+// given, is the setting each wheel has made NaN before the first step.
+struct Pose {
+    glm::vec3 position;
+    glm::quat rotation;
+};
+Pose driveOnNewWheels(float& (*spoiled)(WheelCollider&)) {
+    Engine::get().reset();
+    PhysicsTest::ground(0.8f);
+    Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f, 0.2f);
+    for (WheelCollider* w : car.wheels) {
+        static_cast<WheelSettings&>(*w) = WheelSettings{};
+        if (spoiled) spoiled(*w) = std::numeric_limits<float>::quiet_NaN();
+    }
+    // Away fast, a coasting swerve, a wheelspin into a turn, then a locked-wheel stop.
+    struct Phase {
+        float drive, brake, steer;
+        int steps;
+    };
+    for (const Phase& p : {Phase{1200.f, 0.f, 0.f, 100}, Phase{0.f, 0.f, -30.f, 30}, Phase{2500.f, 0.f, 30.f, 40},
+                           Phase{0.f, 5000.f, 10.f, 40}}) {
+        car.drive(p.drive);
+        car.brake(p.brake);
+        car.steer(p.steer);
+        PhysicsTest::step(p.steps);
+    }
+    return {car.position(), car.body->transform().rotation()};
+}
+
+TEST_F(WheelTest, NonFiniteSettingsFallBackToThoseOfANewWheel) {
+    struct Case {
+        const char* name;
+        float& (*setting)(WheelCollider&);
+    };
+    const Case cases[] = {
+        {"radius", [](WheelCollider& w) -> float& { return w.radius; }},
+        {"mass", [](WheelCollider& w) -> float& { return w.mass; }},
+        {"width", [](WheelCollider& w) -> float& { return w.width; }},
+        {"wheelDampingRate", [](WheelCollider& w) -> float& { return w.wheelDampingRate; }},
+        {"suspensionDistance", [](WheelCollider& w) -> float& { return w.suspensionDistance; }},
+        {"spring", [](WheelCollider& w) -> float& { return w.suspensionSpring.spring; }},
+        {"damper", [](WheelCollider& w) -> float& { return w.suspensionSpring.damper; }},
+        {"targetPosition", [](WheelCollider& w) -> float& { return w.suspensionSpring.targetPosition; }},
+        {"rollingResistance", [](WheelCollider& w) -> float& { return w.rollingResistance; }},
+        {"forward extremumSlip", [](WheelCollider& w) -> float& { return w.forwardFriction.extremumSlip; }},
+        {"forward extremumValue", [](WheelCollider& w) -> float& { return w.forwardFriction.extremumValue; }},
+        {"forward asymptoteSlip", [](WheelCollider& w) -> float& { return w.forwardFriction.asymptoteSlip; }},
+        {"forward asymptoteValue", [](WheelCollider& w) -> float& { return w.forwardFriction.asymptoteValue; }},
+        {"forward stiffness", [](WheelCollider& w) -> float& { return w.forwardFriction.stiffness; }},
+        {"sideways extremumSlip", [](WheelCollider& w) -> float& { return w.sidewaysFriction.extremumSlip; }},
+        {"sideways extremumValue", [](WheelCollider& w) -> float& { return w.sidewaysFriction.extremumValue; }},
+        {"sideways asymptoteSlip", [](WheelCollider& w) -> float& { return w.sidewaysFriction.asymptoteSlip; }},
+        {"sideways asymptoteValue", [](WheelCollider& w) -> float& { return w.sidewaysFriction.asymptoteValue; }},
+        {"sideways stiffness", [](WheelCollider& w) -> float& { return w.sidewaysFriction.stiffness; }},
+    };
+    LogCapture log;
+    const Pose fresh = driveOnNewWheels(nullptr);
+    ASSERT_GT(glm::length(fresh.position), 3.f) << "the car went somewhere";
+    for (const Case& c : cases) {
+        const Pose spoiled = driveOnNewWheels(c.setting);
+        EXPECT_EQ(spoiled.position, fresh.position) << c.name;
+        EXPECT_EQ(spoiled.rotation, fresh.rotation) << c.name;
+    }
+}
+
 TEST_F(WheelTest, SameInputsGiveTheSameTransforms) {
     std::vector<glm::vec3> positions[2];
     std::vector<glm::quat> rotations[2];
