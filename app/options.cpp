@@ -1,15 +1,19 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
+// The longest run a --seconds or --at may ask for: a week of game time.
+constexpr double kLongestRun = 7.0 * 86400.0;
+
 bool parseNumber(std::string_view text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 bool parseUnsigned(std::string_view text, uint64_t& out) {
@@ -103,8 +107,9 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
         } else if (arg == "--seconds" || arg == "--at") {
             if (!value(v)) return std::nullopt;
             double n = 0;
-            if (!parseNumber(v, n) || n < 0) {
-                error = std::string(arg) + " wants a number of seconds, not '" + std::string(v) + "'";
+            if (!parseNumber(v, n) || n < 0 || n > kLongestRun) {
+                error = std::string(arg) + " wants a number of seconds up to " +
+                        std::to_string(static_cast<int>(kLongestRun)) + ", not '" + std::string(v) + "'";
                 return std::nullopt;
             }
             (arg == "--seconds" ? o.seconds : o.at) = n;

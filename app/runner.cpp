@@ -134,8 +134,21 @@ std::string dumpFileIn(const std::string& dataDir) {
     return file.string();
 }
 
-// Reads and parses a script file; nothing, with the reason in `error`, when it cannot.
+// The largest script file read: far beyond any hand-written one.
+constexpr std::uintmax_t kLargestScript = 1 << 20;
+
+// Reads and parses a script file; nothing, with the reason in `error`, when it cannot. A script
+// is a regular file of at most kLargestScript bytes.
 std::optional<std::vector<ScriptLine>> loadScript(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "cannot read the script " + path + " (not a file)";
+        return std::nullopt;
+    }
+    if (std::filesystem::file_size(path, ec) > kLargestScript) {
+        error = "the script " + path + " is larger than " + std::to_string(kLargestScript) + " bytes";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the script " + path;

@@ -25,6 +25,8 @@ namespace {
 // The finger a script presses with; far from the ids real touches and the autopilot use.
 constexpr int kScriptFinger = 9201;
 constexpr double kDefaultSceneTimeout = 30.0;
+// The longest a script line may wait or hold: a day of the run's time.
+constexpr double kLongestScriptWait = 86400.0;
 constexpr double kEpsilon = 1e-9;
 
 struct KeyName {
@@ -181,8 +183,9 @@ bool readLine(ScriptLine& line, const CommandName& cmd, std::vector<std::string>
         return false;
     }
     auto seconds = [&](const std::string& word, double& out) {
-        if (parseNumber(word, out) && out >= 0) return true;
-        why = std::string(cmd.name) + " wants a number of seconds, not '" + word + "'";
+        if (parseNumber(word, out) && out >= 0 && out <= kLongestScriptWait) return true;
+        why = std::string(cmd.name) + " wants a number of seconds up to " +
+              std::to_string(static_cast<int>(kLongestScriptWait)) + ", not '" + word + "'";
         return false;
     };
     switch (cmd.command) {

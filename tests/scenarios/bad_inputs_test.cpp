@@ -1,0 +1,57 @@
+// Inputs the executable cannot take are refused before anything runs, with exit code 2 and a
+// line that says what is wrong: numbers that are not numbers, scripts that are not files or are
+// far too large, waits longer than any run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Refusal {
+    const char* what;
+    std::string args;  // "DIR" stands for a fresh folder
+    const char* says;
+};
+
+class BadInputs : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(BadInputs, AreRefusedWithExitTwoAndAReason) {
+    char tmpl[] = "/tmp/haulway-inputs-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/long.script") << "wait 1e308\n";
+    {
+        std::ofstream big(dir + "/big.script");
+        for (int i = 0; i < 200000; ++i) big << "wait 0.001\n";
+    }
+    std::string args = GetParam().args;
+    for (size_t at; (at = args.find("DIR")) != std::string::npos;) args.replace(at, 3, dir);
+    const std::string cmd = std::string(HAULWAY_EXE) + " --headless --data-dir " + dir + " " + args + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+    const int status = pclose(pipe);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << out;
+    EXPECT_NE(out.find(GetParam().says), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputs,
+    ::testing::Values(Refusal{"SecondsNaN", "--seconds nan", "--seconds wants a number of seconds"},
+                      Refusal{"AtNaN", "--at nan", "--at wants a number of seconds"},
+                      Refusal{"SecondsInfinite", "--seconds inf", "--seconds wants a number of seconds"},
+                      Refusal{"SecondsBeyondAWeek", "--seconds 1e9", "up to 604800"},
+                      Refusal{"ScriptThatIsAFolder", "--script DIR", "(not a file)"},
+                      Refusal{"ScriptThatNeverEnds", "--script /dev/zero", "(not a file)"},
+                      Refusal{"ScriptFarTooLarge", "--script DIR/big.script", "is larger than"},
+                      Refusal{"WaitLongerThanADay", "--script DIR/long.script", "line 1: wait wants a number of seconds up to 86400"}),
+    [](const auto& tp) { return std::string(tp.param.what); });
+
+} // namespace
