@@ -3,6 +3,8 @@
 #include "app/runner.h"
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 int main(int argc, char** argv) {
     std::string error;
@@ -15,6 +17,13 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
-    if (options->checkAllLevels || !options->checkLevels.empty()) return runLevelChecks(*options);
-    return runGame(*options);
+    // Nothing is meant to escape the game; should something, the run still ends with its line.
+    try {
+        if (options->checkAllLevels || !options->checkLevels.empty()) return runLevelChecks(*options);
+        return runGame(*options);
+    } catch (const std::exception& e) {
+        std::printf("%s\n", resultLine(0, 0, {{"error", std::string("the run stopped: ") + e.what()}}).c_str());
+        std::fprintf(stderr, "haulway: the run stopped: %s\n", e.what());
+        return 1;
+    }
 }

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "engine/core/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,6 +51,13 @@ const char* usageText() {
 
 std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::string& error) {
     RunOptions o;
+    for (int i = 1; i < argc; ++i) {
+        if (!hw::isValidUtf8(argv[i])) {
+            error = "argument " + std::to_string(i) + (i > 1 ? std::string(" (after ") + argv[i - 1] + ")" : "") +
+                    " is not UTF-8 text";
+            return std::nullopt;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& out) {

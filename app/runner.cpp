@@ -174,7 +174,8 @@ std::string resultLine(double simSeconds, double wallSeconds, const std::map<std
         j["outcome"] = g_watch.outcome();
     }
     for (const auto& [key, value] : extra) j[key] = value;
-    return j.dump();
+    // Texts from outside (a level name, a script's words) may hold bytes that are not UTF-8.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 int runGame(const RunOptions& options) {

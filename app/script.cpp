@@ -1,7 +1,9 @@
 #include "app/script.h"
 
+
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/core/utf8.h"
 #include "engine/inspect/scene_dump.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_forms.h"
@@ -375,6 +377,10 @@ std::optional<std::vector<ScriptLine>> parseScript(std::string_view text, std::s
         const std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++number;
+        if (!hw::isValidUtf8(raw)) {
+            error = "line " + std::to_string(number) + ": not UTF-8 text";
+            return std::nullopt;
+        }
         std::vector<std::string> words;
         std::vector<bool> wasQuoted;
         std::string why;

@@ -1,6 +1,6 @@
 // Inputs the executable cannot take are refused before anything runs, with exit code 2 and a
 // line that says what is wrong: numbers that are not numbers, scripts that are not files or are
-// far too large, waits longer than any run.
+// far too large, waits longer than any run, bytes that are not UTF-8 text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,6 +24,7 @@ TEST_P(BadInputs, AreRefusedWithExitTwoAndAReason) {
     char tmpl[] = "/tmp/haulway-inputs-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     std::ofstream(dir + "/long.script") << "wait 1e308\n";
+    std::ofstream(dir + "/bytes.script") << "wait 1\nexpect-scene Menu\xff\n";
     {
         std::ofstream big(dir + "/big.script");
         for (int i = 0; i < 200000; ++i) big << "wait 0.001\n";
@@ -51,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"ScriptThatIsAFolder", "--script DIR", "(not a file)"},
                       Refusal{"ScriptThatNeverEnds", "--script /dev/zero", "(not a file)"},
                       Refusal{"ScriptFarTooLarge", "--script DIR/big.script", "is larger than"},
-                      Refusal{"WaitLongerThanADay", "--script DIR/long.script", "line 1: wait wants a number of seconds up to 86400"}),
+                      Refusal{"WaitLongerThanADay", "--script DIR/long.script", "line 1: wait wants a number of seconds up to 86400"},
+                      // Bytes that are not text: refused, and the result line is still written.
+                      Refusal{"LevelNameNotUtf8", "--play 'City:Level1\xff'", "(after --play) is not UTF-8 text"},
+                      Refusal{"ScriptLineNotUtf8", "--script DIR/bytes.script", "{\"cash\":100,\"error\":\"line 2: not UTF-8 text\""}),
     [](const auto& tp) { return std::string(tp.param.what); });
 
 } // namespace
