@@ -185,10 +185,16 @@ bool readLine(ScriptLine& line, const CommandName& cmd, std::vector<std::string>
         return false;
     }
     auto seconds = [&](const std::string& word, double& out) {
-        if (parseNumber(word, out) && out >= 0 && out <= kLongestScriptWait) return true;
-        why = std::string(cmd.name) + " wants a number of seconds up to " +
-              std::to_string(static_cast<int>(kLongestScriptWait)) + ", not '" + word + "'";
-        return false;
+        if (!parseNumber(word, out) || out < 0) {
+            why = std::string(cmd.name) + " wants a number of seconds, not '" + word + "'";
+            return false;
+        }
+        if (out > kLongestScriptWait) {
+            why = std::string(cmd.name) + " wants at most " + std::to_string(static_cast<int>(kLongestScriptWait)) +
+                  " seconds, not '" + word + "'";
+            return false;
+        }
+        return true;
     };
     switch (cmd.command) {
     case ScriptCommand::Wait:

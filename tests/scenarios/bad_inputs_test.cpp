@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"ScriptThatIsAFolder", "--script DIR", "(not a file)"},
                       Refusal{"ScriptThatNeverEnds", "--script /dev/zero", "(not a file)"},
                       Refusal{"ScriptFarTooLarge", "--script DIR/big.script", "is larger than"},
-                      Refusal{"WaitLongerThanADay", "--script DIR/long.script", "line 1: wait wants a number of seconds up to 86400"},
+                      Refusal{"WaitLongerThanADay", "--script DIR/long.script", "line 1: wait wants at most 86400 seconds"},
                       // Bytes that are not text: refused, and the result line is still written.
                       Refusal{"LevelNameNotUtf8", "--play 'City:Level1\xff'", "(after --play) is not UTF-8 text"},
                       Refusal{"ScriptLineNotUtf8", "--script DIR/bytes.script", "{\"cash\":100,\"error\":\"line 2: not UTF-8 text\""}),
