@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -120,6 +121,16 @@ std::vector<int> getIntArray(std::string_view key, int defaultValue, int default
 }
 void setIntArray(std::string_view key, const std::vector<int>& values) {
     setIntArray(prefs::store(), key, values);
+}
+
+int toStoredInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int addToStoredInt(PrefStore& store, std::string_view key, int64_t amount, int def) {
+    const int sum = toStoredInt(static_cast<int64_t>(store.getInt(key, def)) + amount);
+    store.setInt(key, sum);
+    return sum;
 }
 
 } // namespace hw

@@ -7,6 +7,7 @@
 // "AQEAAAAAAAAAAAAAAAAAAAAAAAAA".
 #include "engine/prefs/pref_store.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,13 @@ void setBool(PrefStore& store, std::string_view key, bool value);
 std::vector<int> getIntArray(const PrefStore& store, std::string_view key, int defaultValue,
                              int defaultSize);
 void setIntArray(PrefStore& store, std::string_view key, const std::vector<int>& values);
+
+// The stored int nearest to `value`: sums and differences of stored ints are worked out in 64
+// bits and saturate at the limits of the 32-bit form instead of wrapping round.
+int toStoredInt(int64_t value);
+
+// Adds `amount` to the int under `key` (absent: `def`) and stores the saturated sum; returns it.
+int addToStoredInt(PrefStore& store, std::string_view key, int64_t amount, int def = 0);
 
 // The same on the process-wide store (prefs::store()).
 bool getBool(std::string_view key);

@@ -1,6 +1,7 @@
 #include "game/ads/ad_manager.h"
 
 #include "engine/core/engine.h"
+#include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
 #include "engine/services/browser.h"
 #include "game/ads/store_settings.h"
@@ -26,7 +27,7 @@ void AdManager::onCreate() {
     auto& store = hw::prefs::store();
     if (store.getInt("sessioncount") == 0) store.setInt("sessioncount", 0);
     if (store.getInt("Rateclick") == 0) store.setInt("Rateclick", 0);
-    store.setInt("sessioncount", store.getInt("sessioncount") + 1);
+    hw::addToStoredInt(store, "sessioncount", 1);
     CallMenu();
 }
 

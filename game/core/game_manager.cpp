@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
+#include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_settings.h"
 #include "engine/tween/tween.h"
@@ -271,7 +272,7 @@ void GameManager::LevelWin() {
     LEVELSCORE = kLevelScore;
     GOODSSCORE = kGoodsScore;
     StoreManager_zeth::AddCash(kRewards[hw::Random::range(0, static_cast<int>(kRewards.size()))]);
-    TOTALSCORE += LEVELSCORE + GOODSSCORE;
+    TOTALSCORE = hw::toStoredInt(static_cast<int64_t>(TOTALSCORE) + LEVELSCORE + GOODSSCORE);
     SaveScore();
 
     if (LevelWinAnimation* panel = LevelWinAnimation::staticscript_levelWin) panel->LevelWinAnimCall();

@@ -1,5 +1,6 @@
 #include "game/core/store_manager_zeth.h"
 
+#include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/cash_labels.h"
 
@@ -8,9 +9,11 @@ int StoreManager_zeth::GetCash() {
     return totalCash;
 }
 
-void StoreManager_zeth::DeductCashAndUpdate(int amount) { hw::prefs::store().setInt(IngameCash, GetCash() - amount); }
+void StoreManager_zeth::DeductCashAndUpdate(int amount) {
+    hw::prefs::store().setInt(IngameCash, hw::toStoredInt(static_cast<int64_t>(GetCash()) - amount));
+}
 
 void StoreManager_zeth::AddCash(int amount) {
-    hw::prefs::store().setInt(IngameCash, GetCash() + amount);
+    hw::prefs::store().setInt(IngameCash, hw::toStoredInt(static_cast<int64_t>(GetCash()) + amount));
     refreshCashLabels();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
+#include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
@@ -208,7 +209,7 @@ void LevelSelectionManager::ShareToUnlock(int clickedInd) { currrentWatchVideoLe
 void LevelSelectionManager::checkVideoStatus() {
     const int n = currrentWatchVideoLevel;
     hw::PrefStore& store = hw::prefs::store();
-    store.setInt(videoKey(n), store.getInt(videoKey(n)) - 1);
+    hw::addToStoredInt(store, videoKey(n), -1);
     const int count = store.getInt(videoKey(n));
     if (count <= 0) {
         showOpen(n);

@@ -221,7 +221,10 @@ void TruckSelectionManager::checkWatchVideoUnlock(bool UnlockImmediatly) {
     if (c < 1 || c >= kTrucks) return;
     hw::PrefStore& store = hw::prefs::store();
     const std::string key = videoKey(c);
-    store.setInt(key, UnlockImmediatly ? 0 : store.getInt(key, 0) - 1);
+    if (UnlockImmediatly)
+        store.setInt(key, 0);
+    else
+        hw::addToStoredInt(store, key, -1);
     const int count = store.getInt(key, 0);
     if (hw::Text* t = at(texts, c)) t->text = std::to_string(count);
     if (count != 0) return;

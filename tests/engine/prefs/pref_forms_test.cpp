@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <climits>
 #include <functional>
 #include <string>
@@ -120,6 +122,24 @@ TEST(IntArrayForm, DamagedValuesAreReported) {
         else
             EXPECT_TRUE(cap.contains(c.line)) << cap.lines[0];
     }
+}
+
+TEST(StoredInts, SumsSaturateAtTheLimitsOfTheStoredForm) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int stored;
+        int64_t amount;
+        int sum;
+    };
+    auto store = PrefStore::openMemory();
+    for (const Case c : {Case{100, 1000, 1100}, Case{2147483000, 1000, kMax}, Case{kMax, 1, kMax}, Case{-5, -10, -15},
+                         Case{kMin, -1, kMin}, Case{kMin + 1, -3, kMin}, Case{kMax, -kMax, 0}}) {
+        store->setInt("cash", c.stored);
+        EXPECT_EQ(addToStoredInt(*store, "cash", c.amount), c.sum) << c.stored << " + " << c.amount;
+        EXPECT_EQ(store->getInt("cash"), c.sum);
+    }
+    EXPECT_EQ(addToStoredInt(*store, "absent", 1, 7), 8) << "an absent key starts from its default";
+    EXPECT_EQ(toStoredInt(int64_t{1} << 40), kMax);
 }
 
 TEST(ProcessWideForms, UseTheInstalledStore) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace hw;
 
 namespace {
@@ -35,6 +37,15 @@ TEST_F(GameStateTest, DeductingMoreThanTheBalanceGoesNegative) {
     prefs::store().setInt("IngameCash", 300);
     StoreManager_zeth::DeductCashAndUpdate(5000);
     EXPECT_EQ(StoreManager_zeth::GetCash(), -4700);
+}
+
+TEST_F(GameStateTest, CashSaturatesInsteadOfWrappingRound) {
+    prefs::store().setInt(StoreManager_zeth::IngameCash, 2147483000);
+    StoreManager_zeth::AddCash(1000);
+    EXPECT_EQ(StoreManager_zeth::GetCash(), std::numeric_limits<int>::max());
+    prefs::store().setInt(StoreManager_zeth::IngameCash, std::numeric_limits<int>::min() + 10);
+    StoreManager_zeth::DeductCashAndUpdate(50000);
+    EXPECT_EQ(StoreManager_zeth::GetCash(), std::numeric_limits<int>::min());
 }
 
 TEST_F(GameStateTest, AddCashRefreshesBothLabelsAndSkipsMissingOnes) {
