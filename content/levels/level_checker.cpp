@@ -35,6 +35,8 @@ constexpr float kBendReach = 4.f;
 // The largest side an entry may have, metres, and the longest time limit, seconds.
 constexpr float kLargestSide = 200.f;
 constexpr float kLongestTimeLimit = 3600.f;
+// The most objects a layout may place: far more than a level needs, few enough to build at once.
+constexpr size_t kMostObjects = 400;
 // Bends reported per route: the first few are enough to find the place.
 constexpr int kBendsReported = 3;
 
@@ -291,6 +293,11 @@ std::vector<std::string> checkLayout(const LevelLayout& layout, const MapInfo& m
                                      const std::vector<MapSolid>& solids, const RigLimits& rigs) {
     std::vector<std::string> errors;
     if (layout.timeLimit > kLongestTimeLimit) errors.push_back("time_limit: longer than " + metres(kLongestTimeLimit) + " s");
+    if (layout.objects.size() > kMostObjects) {
+        errors.push_back("objects: " + std::to_string(layout.objects.size()) + " of them, more than the " +
+                         std::to_string(kMostObjects) + " a level may hold");
+        return errors;
+    }
     if (layout.route.size() >= 2) checkRoute(layout, map, rigs, errors);
     std::vector<SolidShape> shapes;
     shapes.reserve(solids.size());

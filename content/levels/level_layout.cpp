@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using nlohmann::json;
@@ -25,6 +27,7 @@ struct Checker {
         if (!j.is_number()) return fail(entry, j.is_null() ? "missing number" : "expected a number");
         const double v = j.get<double>();
         if (!std::isfinite(v)) return fail(entry, "not a finite number");
+        if (std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) return fail(entry, "out of range");
         out = static_cast<float>(v);
         return true;
     }
@@ -90,7 +93,7 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
     }
     l.theme = known->name;
     const json& level = field(root, "level");
-    if (!level.is_number_integer() || level.get<int>() < 1 || level.get<int>() > known->levels) {
+    if (!level.is_number_integer() || level.get<int64_t>() < 1 || level.get<int64_t>() > known->levels) {
         c.fail("level", "expected a whole number from 1 to " + std::to_string(known->levels) + " (the " + l.theme +
                             " levels)");
         return std::nullopt;

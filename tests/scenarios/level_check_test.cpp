@@ -112,7 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
                [](json& j) { j["objects"][0]["size"] = {6, 3, 9}; }, "cannot hold truck and trailer"},
         Spoilt{"SavePointAwayFromTheRoute",
                [](json& j) { j["objects"][1]["offset"] = {30, 0, 0}; }, "(save_point): 30.0 m off the route"},
-        Spoilt{"LevelAndFileDisagree", [](json& j) { j["level"] = 2; }, "level: 2 in a file named level1.json"}),
+        Spoilt{"LevelAndFileDisagree", [](json& j) { j["level"] = 2; }, "level: 2 in a file named level1.json"},
+        Spoilt{"LoadsThatAreNotANumber",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(R"({"prefab": "load_drop_zone", "route_distance": 100, "loads": "x"})"));
+               },
+               "(load_drop_zone): loads: expected a number from 1 to 6"},
+        Spoilt{"ASideTooLongToBuild", [](json& j) { j["objects"][2]["size"] = {1e6, 1, 1}; }, "a side longer than"},
+        Spoilt{"FarTooManyObjects",
+               [](json& j) {
+                   for (int i = 0; i < 5000; ++i) j["objects"].push_back(j["objects"][1]);
+               },
+               "more than the 400 a level may hold"}),
     [](const ::testing::TestParamInfo<Spoilt>& tp) { return std::string(tp.param.what); });
 
 TEST_F(LevelCheckTest, AnUnreadableFileGivesTwoAndIsStillReported) {

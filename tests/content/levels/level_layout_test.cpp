@@ -104,6 +104,8 @@ TEST(LevelLayoutTest, ABadLayoutIsRefusedNamingFileEntryAndFault) {
         {"two deliveries", [](json& j) { j["objects"].push_back(j["objects"][0]); }, "found 2"},
         {"bad weather", [](json& j) { j["weather"] = "hail"; }, "weather:"},
         {"negative time", [](json& j) { j["time_limit"] = -5; }, "time_limit: must not be negative"},
+        {"size beyond a float", [](json& j) { j["objects"][0]["size"] = {6, 1e39, 24}; }, "objects[0].size[1]: out of range"},
+        {"level beyond an int", [](json& j) { j["level"] = 1000000000000LL; }, "level3.json: level: expected a whole number"},
         {"unknown start", [](json& j) { j["start"] = "Start_Z"; }, "start: no start point \"Start_Z\""},
         {"marker as start", [](json& j) { j["start"] = "Landmark"; }, "start: no start point"},
         {"unknown spot", [](json& j) { j["objects"][0] = {{"prefab", "delivery_zone"}, {"spot", "Nowhere"}}; },
