@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace hw {
 
@@ -44,11 +45,16 @@ bool fileExists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// Runs PRAGMA quick_check, which reads every page, so damage deep inside the file shows up now
-// rather than as failed reads later.
+// The store's one table. `value` has no declared type, so SQLite keeps each value exactly as
+// bound; `kind` says which setter wrote it. sqlite_master keeps "CREATE TABLE " and this.
+constexpr const char* kTable = "prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+
+// Runs PRAGMA integrity_check, which reads every page and checks every index against its table,
+// so damage deep inside the file (a broken key index included) shows up now rather than as
+// failed reads and writes later.
 std::optional<Failure> checkPages(sqlite3* db) {
     sqlite3_stmt* check = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(check);
     std::optional<Failure> failure;
     if (rc == SQLITE_ROW) {
@@ -59,6 +65,27 @@ std::optional<Failure> checkPages(sqlite3* db) {
         failure = Failure{rc, sqlite3_errmsg(db)};
     }
     sqlite3_finalize(check);
+    return failure;
+}
+
+// A file that holds the table in any other form (no unique key, other columns, a CHECK, a
+// trigger on it) would take writes it cannot keep or refuse them for ever.
+std::optional<Failure> checkForm(sqlite3* db) {
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'prefs'", -1, &q, nullptr);
+    std::optional<Failure> failure;
+    while (rc == SQLITE_OK && !failure && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        auto text = [q](int column) {
+            auto t = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
+            return std::string(t ? t : "");
+        };
+        const std::string type = text(0), name = text(1), sql = text(2);
+        const bool ours = (type == "table" && sql == std::string("CREATE TABLE ") + kTable) || (type == "index" && name == "sqlite_autoindex_prefs_1");
+        if (!ours) failure = Failure{SQLITE_FORMAT, "its " + type + " " + name + " is not in the store's form"};
+    }
+    if (!failure && rc != SQLITE_DONE) failure = Failure{rc, sqlite3_errmsg(db)};
+    sqlite3_finalize(q);
     return failure;
 }
 
@@ -79,17 +106,15 @@ std::optional<Failure> connect(const std::string& name, bool isFile, Connection&
         // Closing would otherwise fold the write-ahead log into a file that fails the checks
         // below; that file and its log are to be moved aside as they were found.
         sqlite3_db_config(conn.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (auto failure = checkPages(conn.db)) {
+        auto failure = checkPages(conn.db);
+        if (!failure) failure = checkForm(conn.db);
+        if (failure) {
             conn.close();
             return failure;
         }
     }
-    // `value` has no declared type, so SQLite keeps each value exactly as bound; `kind` says
-    // which setter wrote it.
-    rc = sqlite3_exec(conn.db,
-                      "CREATE TABLE IF NOT EXISTS prefs ("
-                      "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
-                      nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(conn.db, (std::string("CREATE TABLE IF NOT EXISTS ") + kTable).c_str(), nullptr, nullptr,
+                      nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(conn.db, "SELECT kind, value FROM prefs WHERE key = ?1", -1,
                                 &conn.select, nullptr);
@@ -125,6 +150,76 @@ bool fileIsBlameless(int code) {
     default:
         return false;
     }
+}
+
+// One stored value as it was read from a file that is being replaced.
+struct SalvagedRow {
+    std::string key;
+    int kind = 0;
+    bool text = false;
+    sqlite3_int64 number = 0;
+    std::string bytes;
+};
+
+// Every row of `path`'s table that can still be read with the columns the store uses, the newest
+// of each key last (rows follow their insertion). Reading stops at the first damaged page.
+std::vector<SalvagedRow> salvageRows(const std::string& path) {
+    std::vector<SalvagedRow> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* q = nullptr;
+    // NOT INDEXED: the table itself, whatever became of its key index.
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid", -1, &q, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            if (sqlite3_column_type(q, 0) != SQLITE_TEXT) continue;
+            SalvagedRow r;
+            r.key = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            r.kind = sqlite3_column_int(q, 1);
+            const int type = sqlite3_column_type(q, 2);
+            if (type == SQLITE_INTEGER) {
+                r.number = sqlite3_column_int64(q, 2);
+            } else if (type == SQLITE_TEXT) {
+                r.text = true;
+                auto t = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
+                r.bytes.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(q, 2)));
+            } else {
+                continue;
+            }
+            rows.push_back(std::move(r));
+        }
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Writes salvaged rows into a fresh store's table in one transaction; returns how many keys it
+// kept (a later row of a key replaces an earlier one).
+size_t restoreRows(sqlite3* db, sqlite3_stmt* upsert, const std::vector<SalvagedRow>& rows) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const SalvagedRow& r : rows) {
+        sqlite3_bind_text(upsert, 1, r.key.c_str(), static_cast<int>(r.key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, r.kind);
+        if (r.text)
+            sqlite3_bind_text(upsert, 3, r.bytes.c_str(), static_cast<int>(r.bytes.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_int64(upsert, 3, r.number);
+        sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_stmt* count = nullptr;
+    size_t kept = 0;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        kept = static_cast<size_t>(sqlite3_column_int64(count, 0));
+    sqlite3_finalize(count);
+    return kept;
 }
 
 // Renames `path` (and its sidecars) to the first free "<path>.damaged-<n>". Returns the new
@@ -226,6 +321,7 @@ std::unique_ptr<PrefStore> PrefStore::openFile(const std::string& path) {
         return openMemory();
     }
     const std::string unreadable = "could not be read (" + failure->message + ")";
+    const std::vector<SalvagedRow> salvaged = salvageRows(path);
     auto [aside, moveError] = moveAside(path);
     if (moveError) {
         logKeepingInMemory(path, unreadable + " nor moved aside (" + moveError.message() + ")");
@@ -237,8 +333,9 @@ std::unique_ptr<PrefStore> PrefStore::openFile(const std::string& path) {
                                      ")");
         return openMemory();
     }
-    logLine("Preference store " + path + " " + unreadable + "; moved it to " + aside +
-            " and started a new one");
+    const size_t kept = restoreRows(conn.db, conn.upsert, salvaged);
+    logLine("Preference store " + path + " " + unreadable + "; moved it to " + aside + " and started a new one" +
+            (kept > 0 ? " with the " + std::to_string(kept) + " values it could still read" : ""));
     return adopt(conn);
 }
 
@@ -264,33 +361,60 @@ std::string PrefStore::getString(std::string_view key, std::string_view def) con
                 : std::string();
 }
 
-void PrefStore::setInt(std::string_view key, int value) {
-    if (!upsert_) return;
-    sqlite3_bind_int(upsert_, 3, value);
-    commit(key, Kind::Int);
-}
+void PrefStore::setInt(std::string_view key, int value) { write(key, Kind::Int, {false, value, {}}); }
 
 void PrefStore::setFloat(std::string_view key, float value) {
-    if (!upsert_) return;
     // Stored as its bit pattern, which keeps every float exact; SQLite would turn NaN into NULL.
-    sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(value));
-    commit(key, Kind::Float);
+    write(key, Kind::Float, {false, std::bit_cast<std::uint32_t>(value), {}});
 }
 
-void PrefStore::setString(std::string_view key, std::string_view value) {
-    if (!upsert_) return;
-    bindText(upsert_, 3, value);
-    commit(key, Kind::String);
-}
+void PrefStore::setString(std::string_view key, std::string_view value) { write(key, Kind::String, {true, 0, value}); }
 
-void PrefStore::commit(std::string_view key, Kind kind) {
+bool PrefStore::tryWrite(std::string_view key, Kind kind, const Value& value) {
     bindText(upsert_, 1, key);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
-        logLine("Preference store could not write " + std::string(key) + " (" +
-                sqlite3_errmsg(db_) + ")");
+    if (value.text)
+        bindText(upsert_, 3, value.bytes);
+    else
+        sqlite3_bind_int64(upsert_, 3, value.number);
+    const bool done = sqlite3_step(upsert_) == SQLITE_DONE;
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
+    return done;
+}
+
+void PrefStore::write(std::string_view key, Kind kind, const Value& value) {
+    if (!upsert_ || tryWrite(key, kind, value)) return;
+    const std::string first = sqlite3_errmsg(db_);
+    // Once more on the file opened afresh (a passing fault, a connection gone bad).
+    if (!inMemory()) {
+        Connection conn;
+        if (!connect(path_, true, conn)) {
+            adoptConnection(conn.db, conn.select, conn.upsert);
+            if (tryWrite(key, kind, value)) return;
+        }
+    }
+    // Then what the store holds goes on in memory, so nothing more is lost in this run.
+    logLine("Preference store " + (inMemory() ? std::string("in memory") : path_) + " could not write " +
+            std::string(key) + " (" + first + ")" +
+            (inMemory() ? "" : "; keeping preferences in memory for this run"));
+    if (inMemory()) return;
+    const std::vector<SalvagedRow> rows = salvageRows(path_);
+    Connection conn;
+    if (connect(":memory:", false, conn)) return;
+    restoreRows(conn.db, conn.upsert, rows);
+    adoptConnection(conn.db, conn.select, conn.upsert);
+    path_.clear();
+    tryWrite(key, kind, value);
+}
+
+void PrefStore::adoptConnection(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert) {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_close(db_);
+    db_ = db;
+    select_ = select;
+    upsert_ = upsert;
 }
 
 } // namespace hw

@@ -2,8 +2,12 @@
 // The game's persistent key/value store: ints, floats and strings in one SQLite table.
 // Each key holds one value of one type; writing a key with another type replaces it. Every write
 // is its own transaction, so a killed process loses nothing that a setter already returned from.
-// Nothing here throws or crashes: a damaged file is moved aside and replaced, and when no file
-// can be used at all the store keeps its values in memory for the run. Main thread only.
+// Nothing here throws or crashes. A file that is damaged, not a database or holds the table in
+// another form is moved aside and replaced by a new store holding every value that could still be
+// read from it; a file that is busy, protected, unreadable or on a full disk is left alone and the
+// store keeps its values in memory for the run, as it does when a write fails twice during a run.
+// Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,8 +52,17 @@ private:
     enum class Kind : int { Int = 1, Float = 2, String = 3 };
     class Lookup;
 
-    // Binds key and kind to the upsert statement, whose value is already bound, and runs it.
-    void commit(std::string_view key, Kind kind);
+    struct Value {
+        bool text = false;
+        std::int64_t number = 0;
+        std::string_view bytes;
+    };
+    // Writes one value. A write that fails is tried once more on the file opened afresh; failing
+    // again, the store goes on in memory with every value it can still read (one log line).
+    void write(std::string_view key, Kind kind, const Value& value);
+    bool tryWrite(std::string_view key, Kind kind, const Value& value);
+    // Takes over a connection and its two statements, closing the ones held.
+    void adoptConnection(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;

@@ -164,6 +164,26 @@ INSTANTIATE_TEST_SUITE_P(
                    runSql(path, "CREATE TABLE prefs (name TEXT, data BLOB);"
                                 "INSERT INTO prefs VALUES ('b', x'01');");
                }},
+        Damage{"NoUniqueKey",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
+                                "INSERT INTO prefs VALUES ('IngameCash', 1, 5000);");
+               }},
+        Damage{"ExtraRequiredColumn",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value,"
+                                " owner TEXT NOT NULL);");
+               }},
+        Damage{"CheckThatRefusesWrites",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value,"
+                                " CHECK (kind < 0));");
+               }},
+        Damage{"TriggerThatRefusesWrites",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                                "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+               }},
         Damage{"BrokenPage",
                [](const std::string& path) {
                    {
@@ -177,6 +197,52 @@ INSTANTIATE_TEST_SUITE_P(
                    writeFile(path, bytes);
                }}),
     [](const auto& tp) { return std::string(tp.param.name); });
+
+// What a store in another form still holds is carried into its replacement: the newest value of
+// each key the game's columns can read.
+TEST(PrefStoreFile, AStoreInAnotherFormIsSalvagedIntoANewOne) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    runSql(path, "CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
+                 "INSERT INTO prefs VALUES ('IngameCash', 1, 5000);"
+                 "INSERT INTO prefs VALUES ('IngameCash', 1, 6100);"
+                 "INSERT INTO prefs VALUES ('Sound', 3, 'Off');"
+                 "INSERT INTO prefs VALUES (NULL, 1, 1);");
+    {
+        LogCapture cap;
+        auto store = PrefStore::openFile(path);
+        EXPECT_FALSE(store->inMemory());
+        ASSERT_EQ(cap.lines.size(), 1u);
+        EXPECT_TRUE(cap.contains("with the 2 values it could still read")) << cap.lines[0];
+        EXPECT_EQ(store->getInt("IngameCash"), 6100) << "the newest of a key";
+        store->setInt("IngameCash", 7200);
+    }
+    auto store = PrefStore::openFile(path);
+    EXPECT_EQ(store->getInt("IngameCash"), 7200);
+    EXPECT_EQ(store->getString("Sound"), "Off");
+}
+
+// A write the file refuses in the middle of a run is tried again on the file opened afresh, then
+// kept in memory with everything else for the rest of the run.
+TEST(PrefStoreFile, AWriteRefusedDuringARunIsKeptInMemory) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    auto store = PrefStore::openFile(path);
+    store->setInt("IngameCash", 1100);
+    runSql(path, "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+
+    LogCapture cap;
+    store->setInt("KORVAHAUL", 1500);
+    EXPECT_TRUE(store->inMemory());
+    ASSERT_EQ(cap.lines.size(), 1u);
+    EXPECT_TRUE(cap.contains("could not write KORVAHAUL")) << cap.lines[0];
+    EXPECT_TRUE(cap.contains("keeping preferences in memory")) << cap.lines[0];
+    EXPECT_EQ(store->getInt("KORVAHAUL"), 1500);
+    EXPECT_EQ(store->getInt("IngameCash"), 1100);
+    store->setInt("IngameCash", 1600);
+    EXPECT_EQ(store->getInt("IngameCash"), 1600);
+    EXPECT_EQ(cap.lines.size(), 1u) << "one line for the run";
+}
 
 TEST(PrefStoreFile, MovingAsideKeepsEarlierDamagedFiles) {
     TempDir dir;
