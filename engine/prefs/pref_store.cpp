@@ -370,6 +370,20 @@ void PrefStore::setFloat(std::string_view key, float value) {
 
 void PrefStore::setString(std::string_view key, std::string_view value) { write(key, Kind::String, {true, 0, value}); }
 
+PrefStore::Transaction::Transaction(PrefStore& store) : store_(store) {
+    if (store_.transactionDepth_++ == 0 && store_.db_ &&
+        sqlite3_exec(store_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        logLine(std::string("Preference store could not begin a transaction (") + sqlite3_errmsg(store_.db_) + ")");
+}
+
+PrefStore::Transaction::~Transaction() {
+    if (--store_.transactionDepth_ > 0 || !store_.db_ || sqlite3_get_autocommit(store_.db_)) return;
+    if (sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logLine(std::string("Preference store could not commit (") + sqlite3_errmsg(store_.db_) + ")");
+        sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 bool PrefStore::tryWrite(std::string_view key, Kind kind, const Value& value) {
     bindText(upsert_, 1, key);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));

@@ -39,6 +39,19 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
+    // Writes made while a Transaction lives are kept together: a killed process keeps all of
+    // them or none. Transactions nest; the outermost one commits when it ends.
+    class Transaction {
+    public:
+        explicit Transaction(PrefStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        PrefStore& store_;
+    };
+
     // True when the values go to no file (openMemory, or openFile had to fall back).
     bool inMemory() const { return path_.empty(); }
     // The file behind the store; empty when in memory.
@@ -64,6 +77,7 @@ private:
     // Takes over a connection and its two statements, closing the ones held.
     void adoptConnection(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert);
 
+    int transactionDepth_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

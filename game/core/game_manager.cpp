@@ -271,9 +271,11 @@ void GameManager::LevelWin() {
 
     LEVELSCORE = kLevelScore;
     GOODSSCORE = kGoodsScore;
+    // The reward, the score and the next level's unlock are saved together or not at all; the
+    // score is added to what the store holds now, so a second copy of the game keeps its wins.
+    hw::PrefStore::Transaction win(hw::prefs::store());
     StoreManager_zeth::AddCash(kRewards[hw::Random::range(0, static_cast<int>(kRewards.size()))]);
-    TOTALSCORE = hw::toStoredInt(static_cast<int64_t>(TOTALSCORE) + LEVELSCORE + GOODSSCORE);
-    SaveScore();
+    TOTALSCORE = hw::addToStoredInt(hw::prefs::store(), kTotalScoreKey, static_cast<int64_t>(LEVELSCORE) + GOODSSCORE);
 
     if (LevelWinAnimation* panel = LevelWinAnimation::staticscript_levelWin) panel->LevelWinAnimCall();
 

@@ -334,4 +334,46 @@ TEST(PrefStoreFile, KilledWriterLosesNoReturnedWrite) {
 }
 
 } // namespace
+// Writes in one transaction survive a kill together or not at all: a win's cash, score and
+// unlock never part.
+TEST(PrefStoreFile, AKilledWriterKeepsATransactionWholeOrNotAtAll) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        const std::string path = dir.file("prefs.sqlite3");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            auto store = PrefStore::openFile(path);
+            for (int i = 1; i < 1000000; ++i) {
+                {
+                    PrefStore::Transaction win(*store);
+                    store->setInt("IngameCash", 100 + i);
+                    store->setInt("KORVAHAUL", 1500 * i);
+                    store->setInt("levelvideo" + std::to_string(i % 20), -i);
+                }
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        int last = 0, index = 0;
+        for (int n = 0; n < 200 + 37 * round && read(fds[0], &index, sizeof index) == sizeof index; ++n) last = index;
+        kill(child, SIGKILL);
+        while (read(fds[0], &index, sizeof index) == sizeof index) last = index;
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        auto store = PrefStore::openFile(path);
+        const int wins = store->getInt("IngameCash") - 100;
+        EXPECT_GE(wins, last) << "a reported win was lost";
+        EXPECT_EQ(store->getInt("KORVAHAUL"), 1500 * wins);
+        EXPECT_EQ(store->getInt("levelvideo" + std::to_string(wins % 20)), -wins);
+    }
+}
+
 } // namespace hw

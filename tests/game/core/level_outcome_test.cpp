@@ -70,6 +70,16 @@ TEST_F(LevelSceneTest, EveryWinPaysOneOfTheFourRewardsAndAddsFifteenHundredToThe
     EXPECT_EQ(GameManager::GOODSSCORE, 500);
 }
 
+// Another copy of the game on the same store wins meanwhile: both wins count.
+TEST_F(LevelSceneTest, AWinAddsItsScoreToWhatTheStoreHoldsThen) {
+    hw::prefs::store().setInt("KORVAHAUL", 700);
+    startLevel("City", "Level1");
+    hw::prefs::store().setInt("KORVAHAUL", 700 + 1500);
+    GameManager::staticscript_GM->LevelWin();
+    EXPECT_EQ(hw::prefs::store().getInt("KORVAHAUL"), 700 + 2 * 1500);
+    EXPECT_EQ(GameManager::TOTALSCORE, 700 + 2 * 1500);
+}
+
 struct UnlockCase {
     const char* theme;
     const char* level;
