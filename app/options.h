@@ -24,6 +24,8 @@ struct RunOptions {
     bool help = false;              // --help
     std::vector<std::string> checkLevels;  // --check-level FILE (each one given)
     bool checkAllLevels = false;    // --check-levels: every layout the game ships
+    std::string record;             // --record FILE: keep the run for a replay
+    std::string replay;             // --replay FILE: play a recorded run back
 };
 
 // Parses argv; on a bad option returns nothing and sets `error` to one line saying why.

@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include "app/autopilot.h"
+#include "app/replay.h"
 #include "app/script.h"
 #include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
@@ -159,6 +160,27 @@ std::optional<std::vector<ScriptLine>> loadScript(const std::string& path, std::
     return parseScript(text.str(), error);
 }
 
+// The run's per-second hashes as one hash, for the result line.
+std::string stateChainText(const std::vector<uint64_t>& hashes) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t v : hashes)
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// Where a replay went another way than its record, or "" when it went the same way.
+std::string replayDifference(const RunRecord& record, const std::vector<uint64_t>& hashes) {
+    const size_t n = std::min(record.secondHashes.size(), hashes.size());
+    for (size_t i = 0; i < n; ++i)
+        if (record.secondHashes[i] != hashes[i]) return "the state differs from second " + std::to_string(i + 1);
+    if (record.secondHashes.size() != hashes.size())
+        return "it ran " + std::to_string(hashes.size()) + " seconds, the record " +
+               std::to_string(record.secondHashes.size());
+    return "";
+}
+
 } // namespace
 
 std::string resultLine(double simSeconds, double wallSeconds, const std::map<std::string, std::string>& extra) {
@@ -181,6 +203,26 @@ std::string resultLine(double simSeconds, double wallSeconds, const std::map<std
 int runGame(const RunOptions& options) {
     const auto wallStart = std::chrono::steady_clock::now();
     RunOptions o = options;
+    // A replay starts as its record did, and plays headless: its frames keep their own times.
+    std::optional<RunRecord> replay;
+    if (!o.replay.empty()) {
+        std::string error;
+        if (!o.script.empty() || o.autopilot || !o.play.empty() || !o.scene.empty() || !o.record.empty())
+            error = "--replay plays a recorded run as it was; --play, --scene, --script, --autopilot and --record "
+                    "do not go with it";
+        else if (!(replay = loadRunRecord(o.replay, error)))
+            error = "--replay: " + error;
+        if (!error.empty()) {
+            hw::logLine(error);
+            std::printf("%s\n", resultLine(0, 0, {{"error", error}}).c_str());
+            return 2;
+        }
+        o.play = replay->play;
+        o.scene = replay->scene;
+        o.truck = replay->truck;
+        o.seed = replay->seed;
+        o.headless = true;
+    }
     bool window = false;
 #ifdef HW_WINDOWED
     const hw::PlatformModule* platform = o.headless ? nullptr : loadPlatformModule();
@@ -197,9 +239,28 @@ int runGame(const RunOptions& options) {
         }
     }
     const std::string dataDir = o.dataDir.empty() ? hw::prefs::defaultDataDir() : o.dataDir;
-    hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
+    if (replay) {
+        // The store the recorded run started from, in memory: a replay saves nothing.
+        auto store = hw::PrefStore::openMemory();
+        for (const auto& e : replay->store) store->write(e);
+        hw::prefs::install(std::move(store));
+    } else {
+        hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
+    }
     hw::Random::seed(o.seed);
     registerBuildList();
+
+    std::optional<RunRecord> record;
+    if (!o.record.empty()) {
+        record.emplace();
+        record->version = buildVersion();
+        record->play = o.play;
+        record->scene = o.scene;
+        record->truck = o.truck;
+        record->seed = o.seed;
+        record->store = hw::prefs::store().entries();
+    }
+    SecondHasher hasher;
 
     hw::Engine& engine = hw::Engine::get();
     g_watch = RunWatch{};
@@ -244,6 +305,7 @@ int runGame(const RunOptions& options) {
     bool endWithOutcome = false;
     bool scriptRunning = script.has_value();
     auto keepGoing = [&](double limit) {
+        hasher.afterFrame();
         g_watch.tick();
         dumpsDue();
         if (scriptRunning && !(scriptRunning = script->step())) return false;
@@ -251,6 +313,14 @@ int runGame(const RunOptions& options) {
             return false;
         return (limit < 0 || hw::Time::realtimeSinceStartup() + 1e-9 < limit) && !engine.quitRequested();
     };
+    // From the first frame on, every frame's time and input go into the record.
+    struct TapOff {
+        ~TapOff() { hw::Input::setEventTap({}); }
+    } tapOff;
+    if (record)
+        hw::Input::setEventTap([&record](const std::vector<hw::InputEvent>& events) {
+            record->frames.push_back({hw::Time::unscaledDeltaTime(), events});
+        });
     bool started = false;
     if (!o.play.empty()) {
         started = startInLevel(o);
@@ -283,7 +353,16 @@ int runGame(const RunOptions& options) {
         platform->stopAudioDevice();
     }
 #endif
-    if (!window) {
+    if (replay) {
+        for (const RunRecord::Frame& f : replay->frames) {
+            hasher.afterFrame();
+            g_watch.tick();
+            dumpsDue();
+            for (const hw::InputEvent& e : f.events) hw::Input::feedEvent(e);
+            engine.frame(f.dt);
+        }
+        hasher.afterFrame();
+    } else if (!window) {
         endWithOutcome = !o.play.empty() && !script;
         const double limit = o.seconds >= 0 ? o.seconds
                              : script       ? -1.0
@@ -318,8 +397,30 @@ int runGame(const RunOptions& options) {
         }
     }
 
+    if (record || replay) extra["state_hash"] = stateChainText(hasher.hashes());
+    if (replay) {
+        const std::string differs = replayDifference(*replay, hasher.hashes());
+        extra["replay"] = differs.empty() ? "matches" : "differs: " + differs;
+        if (!differs.empty()) {
+            hw::logLine("--replay: " + differs);
+            exitCode = 1;
+        }
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("%s\n", resultLine(hw::Time::realtimeSinceStartup(), wall, extra).c_str());
+    const std::string line = resultLine(hw::Time::realtimeSinceStartup(), wall, extra);
+    if (record) {
+        hw::Input::setEventTap({});
+        record->secondHashes = hasher.hashes();
+        record->result = line;
+        std::string error;
+        if (saveRunRecord(*record, o.record, error)) {
+            hw::logLine("Run recorded: " + o.record + " (" + std::to_string(record->frames.size()) + " frames)");
+        } else {
+            hw::logLine("--record: " + error);
+            exitCode = 1;
+        }
+    }
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     // Shut down while every system is still there: scenes go first, then the store.
     engine.reset();

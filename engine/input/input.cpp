@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -31,14 +32,7 @@ struct Switch {
     void newFrame() { wentDown = wentUp = false; }
 };
 
-struct Fed {
-    enum class Kind { Key, MouseButton, MouseMove, Touch, PadAxis, PadButton } kind;
-    int code = 0;
-    bool down = false;
-    PointerPhase phase = PointerPhase::Began;
-    glm::vec2 position{0.f};
-    float value = 0.f;
-};
+using Fed = InputEvent;
 
 struct State {
     std::array<Switch, kKeyCount> keys{};
@@ -53,6 +47,7 @@ struct State {
     std::vector<Touch> touches;  // real touches, in the order they began
     std::vector<Touch> events;   // this frame's pointer changes
     std::vector<Fed> pending;
+    std::function<void(const std::vector<InputEvent>&)> tap;
     std::map<std::string, float, std::less<>> axes;
     glm::vec3 accel{0.f};
 
@@ -259,7 +254,25 @@ void install() { state(); }
 
 void clear() {
     State& s = state();
+    auto tap = std::move(s.tap);
     s = State{};
+    s.tap = std::move(tap);
+}
+
+void setEventTap(std::function<void(const std::vector<InputEvent>&)> tap) { state().tap = std::move(tap); }
+
+void feedEvent(const InputEvent& event) {
+    int count = 0;
+    switch (event.kind) {
+    case InputEvent::Kind::Key: count = kKeyCount; break;
+    case InputEvent::Kind::MouseButton: count = kMouseButtons; break;
+    case InputEvent::Kind::PadAxis: count = kPadAxes; break;
+    case InputEvent::Kind::PadButton: count = kPadButtons; break;
+    case InputEvent::Kind::MouseMove:
+    case InputEvent::Kind::Touch: count = std::numeric_limits<int>::max(); break;
+    }
+    if (event.code < 0 || event.code >= count) return;
+    state().pending.push_back(event);
 }
 
 void beginFrame() {
@@ -274,6 +287,7 @@ void beginFrame() {
     // Swap out first: a handler run from here must not feed into the list being applied.
     std::vector<Fed> fed;
     fed.swap(s.pending);
+    if (s.tap) s.tap(fed);
     for (const Fed& f : fed) apply(s, f);
 }
 

@@ -12,6 +12,7 @@
 // touch works with the mouse. Escape is the back key. Without a tilt sensor acceleration() is 0.
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,17 @@ enum class Key { Unknown, Up, Down, Left, Right, W, A, S, D, Q, E, R, F, C, P, Y
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
 enum class GamepadButton { A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight };
 enum class PointerPhase { Began, Moved, Stationary, Ended };
+
+// One fed input change as the input system keeps it until the next frame applies it: what a
+// recorded run stores and a replay feeds back.
+struct InputEvent {
+    enum class Kind { Key, MouseButton, MouseMove, Touch, PadAxis, PadButton } kind = Kind::Key;
+    int code = 0;  // the key, mouse button, finger, pad axis or pad button (its enum's index)
+    bool down = false;
+    PointerPhase phase = PointerPhase::Began;
+    glm::vec2 position{0.f};
+    float value = 0.f;
+};
 
 struct Touch {
     int fingerId;
@@ -74,6 +86,12 @@ void feedGamepadButton(GamepadButton button, bool down);
 void setGamepadConnected(bool connected);
 // Sets the device tilt in g (a sensor, or a test); seen at once.
 void setAcceleration(glm::vec3 g);
+
+// Records a run: `tap` sees, at the start of every frame, the events that frame applies, before
+// they apply. Empty: none. Kept over clear().
+void setEventTap(std::function<void(const std::vector<InputEvent>&)> tap);
+// Plays a run back: feeds an event as it was recorded (one whose code is out of range is dropped).
+void feedEvent(const InputEvent& event);
 
 // All state back to nothing pressed, no touches, axes 0, pending events dropped.
 void clear();

@@ -370,6 +370,46 @@ void PrefStore::setFloat(std::string_view key, float value) {
 
 void PrefStore::setString(std::string_view key, std::string_view value) { write(key, Kind::String, {true, 0, value}); }
 
+std::vector<PrefStore::Entry> PrefStore::entries() const {
+    std::vector<Entry> out;
+    sqlite3_stmt* q = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs ORDER BY key", -1, &q, nullptr) != SQLITE_OK)
+        return out;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        Entry e;
+        e.key = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        switch (static_cast<Kind>(sqlite3_column_int(q, 1))) {
+        case Kind::Int:
+            e.type = Entry::Type::Int;
+            e.intValue = sqlite3_column_int(q, 2);
+            break;
+        case Kind::Float:
+            e.type = Entry::Type::Float;
+            e.floatValue = std::bit_cast<float>(static_cast<std::uint32_t>(sqlite3_column_int64(q, 2)));
+            break;
+        case Kind::String: {
+            e.type = Entry::Type::String;
+            auto t = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
+            e.text.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(q, 2)));
+            break;
+        }
+        default:
+            continue;
+        }
+        out.push_back(std::move(e));
+    }
+    sqlite3_finalize(q);
+    return out;
+}
+
+void PrefStore::write(const Entry& entry) {
+    switch (entry.type) {
+    case Entry::Type::Int: setInt(entry.key, entry.intValue); break;
+    case Entry::Type::Float: setFloat(entry.key, entry.floatValue); break;
+    case Entry::Type::String: setString(entry.key, entry.text); break;
+    }
+}
+
 PrefStore::Transaction::Transaction(PrefStore& store) : store_(store) {
     if (store_.transactionDepth_++ == 0 && store_.db_ &&
         sqlite3_exec(store_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)

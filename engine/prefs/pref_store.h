@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -38,6 +39,20 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
+
+    // One stored value with its type, for copying a store (a recorded run keeps the store it
+    // started from, and its replay starts from a copy).
+    struct Entry {
+        enum class Type { Int, Float, String } type = Type::Int;
+        std::string key;
+        int intValue = 0;
+        float floatValue = 0.f;
+        std::string text;
+    };
+    // Every stored value, in key order.
+    std::vector<Entry> entries() const;
+    // Writes each entry as its setter would.
+    void write(const Entry& entry);
 
     // Writes made while a Transaction lives are kept together: a killed process keeps all of
     // them or none. Transactions nest; the outermost one commits when it ends.
