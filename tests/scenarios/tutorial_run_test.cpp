@@ -1,6 +1,6 @@
 // The driving tutorial through the real executable: City Level 1 on a fresh store teaches each
 // control in turn, keys and on-screen presses alike, with the pointer on the control it names,
-// and once completed it does not come back.
+// once completed it does not come back, and the settings page plays it again.
 #include "tests/scenarios/script_fixture.h"
 
 #include <string>
@@ -87,6 +87,14 @@ TEST_F(TutorialRunTest, FirstLevelTeachesEachControlInTurnAndNotAgainOnceDone) {
     EXPECT_FALSE(dumpedObject(again, "Tutorial_Pointer"));
     EXPECT_FALSE(dumpedObject(again, "HelpPopup"));
     EXPECT_TRUE(dumpedObject(again, "Btn_Accelerate"));
+
+    // The settings page plays it again.
+    const ScriptRun replay = run("wait-scene MenuScene 20\nwait 5\nclick btn_settings\nwait 2\nclick btn_replayTutorial\n"
+                                 "wait-scene City 30\nwait 2\ndump " + dir + "/replay.json\n");
+    ASSERT_EQ(replay.exitCode, 0) << replay.lastLine;
+    const json replayed = readDump(dir + "/replay.json");
+    EXPECT_EQ(textOf(replayed, "Txt_Instruction"), steps[0].sentence);
+    EXPECT_EQ(replay.result.value("level", std::string()), "Level1");
 }
 
 TEST_F(TutorialRunTest, AutopilotWinsTheFirstLevelWithTheTutorialRunning) {
