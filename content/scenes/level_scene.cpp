@@ -21,6 +21,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_builder.h"
 #include "game/cameras/camera_follow.h"
+#include "game/cameras/orbit_cameras.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/rules/parking.h"
@@ -115,6 +116,14 @@ SceneBuilder levelScene(const Theme& theme) {
         camera->fieldOfView = 55.f;
         camera->farClip = 700.f;
         auto* follow = cameraObject->addComponent<CameraFollow>();
+        // After parking a finger turns the view about the truck; on the win a crane circles it.
+        auto* parked = cameraObject->addComponent<ParkedViewCameras>();
+        parked->follow = follow;
+        parked->crane = cameraObject->addComponent<CraneCameraControl>();
+        parked->crane->setEnabled(false);
+        parked->pivot = createObject("OrbitPivot")->addComponent<CameraTouchMovementControl>();
+        parked->pivot->mb_setsDrawDistances = false;
+        parked->pivot->setEnabled(false);
 
         for (int k = 0; k < 5; ++k) {
             GameObject* truck = makeTruck(k);
