@@ -83,17 +83,20 @@ GameObject* makeFinger(GameObject* parent, const char* name, bool right) {
 }
 
 GameObject* makeHelpPopup(GameObject* canvas, GameObject*& hand) {
-    hw::Image* card = ui::makePanel(canvas, "HelpPopup", Placement::centered({0.f, 40.f}, {640.f, 360.f}), kPanelColor);
-    GameObject* popup = &card->gameObject();
-    hw::Text* title = ui::makeText(popup, "HelpTitle", Placement::at({0.5f, 1.f}, {0.f, -22.f}, {600.f, 56.f}),
+    // The game stands still behind it: the screen dims and the card stands out whole.
+    GameObject* popup = &ui::makeImage(canvas, "HelpPopup", Placement::fill(), "", {0.02f, 0.04f, 0.1f, 0.5f})->gameObject();
+    hw::Image* plate = ui::makePanel(popup, "HelpCard", Placement::centered({0.f, 40.f}, {640.f, 360.f}),
+                                     {kPanelColor.r, kPanelColor.g, kPanelColor.b, 1.f});
+    GameObject* card = &plate->gameObject();
+    hw::Text* title = ui::makeText(card, "HelpTitle", Placement::at({0.5f, 1.f}, {0.f, -22.f}, {600.f, 56.f}),
                                    "DELIVER THE LOAD", 44.f, kAmber);
     title->bold = true;
-    ui::makeText(popup, "HelpText", Placement::at({0.5f, 1.f}, {0.f, -86.f}, {600.f, 110.f}),
+    ui::makeText(card, "HelpText", Placement::at({0.5f, 1.f}, {0.f, -86.f}, {600.f, 110.f}),
                  "Follow the road to the glowing bay\nand park truck and trailer inside it", 30.f);
-    hw::Image* bay = ui::makePanel(popup, "HelpBay", Placement::at({0.5f, 0.f}, {0.f, 26.f}, {220.f, 70.f}),
+    hw::Image* bay = ui::makePanel(card, "HelpBay", Placement::at({0.5f, 0.f}, {0.f, 26.f}, {220.f, 70.f}),
                                    {0.33f, 0.86f, 0.4f, 0.55f});
     bay->raycastTarget = false;
-    GameObject* holder = &ui::makeElement(popup, "HandHolder", Placement::at({0.5f, 0.f}, {0.f, 110.f}, {10.f, 10.f}))->gameObject();
+    GameObject* holder = &ui::makeElement(card, "HandHolder", Placement::at({0.5f, 0.f}, {0.f, 110.f}, {10.f, 10.f}))->gameObject();
     hw::Image* handImage = passiveImage(holder, "Hand_Anim", Placement::centered({0.f, 0.f}, {72.f, 90.f}), "level_ui/hand");
     handImage->transform().setLocalEulerAngles({0.f, 0.f, 180.f});
     hand = &handImage->gameObject();
