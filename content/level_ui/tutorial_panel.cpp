@@ -147,8 +147,6 @@ TutorialPieces makeTutorial(GameObject* canvas, const ControlsPanel& controls) {
     TutorialPieces out;
 
     out.layer = &ui::makeElement(controls.root, "Tutorial", Placement::fill())->gameObject();
-    out.fingerLeft = makeFinger(out.layer, "Finger_TurnLeft", false);
-    out.fingerRight = makeFinger(out.layer, "Finger_TurnRight", true);
 
     hw::Image* panel = ui::makePanel(out.layer, "Tutorial_Panel", Placement::at({0.5f, 1.f}, {0.f, -116.f}, {700.f, 176.f}),
                                      kPanelColor);
@@ -223,7 +221,8 @@ void addTutorialZones(const TutorialPieces& pieces, GameObject* level, const Lev
             if (t < kBend) break;
             if (t > best) best = t, at = e;
         }
-        GameObject* finger = turn > 0.f ? pieces.fingerRight : pieces.fingerLeft;
+        const bool right = turn > 0.f;
+        GameObject* finger = makeFinger(pieces.layer, right ? "Finger_TurnRight" : "Finger_TurnLeft", right);
         const size_t show = pointAt(along, std::max(0.f, at - kBefore));
         const size_t hide = pointAt(along, std::min(total, at + kAfter));
         GameObject* shown = zoneAt(level, "FingerZone", points[show].position, headingAt(points, show), {12.f, 8.f, 3.f});

@@ -8,7 +8,8 @@
 //                         the controls: pause, outcome panels)
 //   "Tutorial_Panel"      the instruction panel, with the sentence "Txt_Instruction"
 //   "Tutorial_Pointer"    the pointing hand (TutorialHandler); its pivot is the fingertip
-//   "Finger_TurnLeft", "Finger_TurnRight"   hint fingers over the steering control
+//   "Finger_TurnLeft", "Finger_TurnRight"   hint fingers over the steering control, one for
+//                         each bend of the route (a finger is shown and removed by its own zones)
 //   "HelpPopup"           the help pop-up, with the hand "Hand_Anim"
 //   "HelpZone", "FingerZone"                the zones (HelpAttac_Enable, FingerHandler)
 // No piece takes a touch: presses go through to the controls.
@@ -21,8 +22,6 @@ class TutorialHandler;
 struct TutorialPieces {
     hw::GameObject* layer = nullptr;        // "Tutorial"
     TutorialHandler* handler = nullptr;     // on "Tutorial_Pointer"
-    hw::GameObject* fingerLeft = nullptr;   // "Finger_TurnLeft"
-    hw::GameObject* fingerRight = nullptr;  // "Finger_TurnRight"
     hw::GameObject* helpPopup = nullptr;    // "HelpPopup"
     hw::GameObject* hand = nullptr;         // "Hand_Anim"
 };
@@ -33,6 +32,6 @@ struct TutorialPieces {
 // the pause panel draws over the help pop-up.
 TutorialPieces makeTutorial(hw::GameObject* canvas, const ControlsPanel& controls);
 
-// Under `level`: the help zone around the start of `route` and, at each bend of the route, a zone
-// before it that shows the finger of the turn's side and one after it that removes it.
+// Under `level`: the help zone around the start of `route` and, at each bend of the route, a
+// finger for the turn's side with a zone before the bend that shows it and one after that removes it.
 void addTutorialZones(const TutorialPieces& pieces, hw::GameObject* level, const LevelRoute& route);

@@ -63,6 +63,12 @@ TEST_F(TutorialRunTest, FirstLevelTeachesEachControlInTurnAndNotAgainOnceDone) {
         const Step& s = steps[i];
         const json dump = readDump(dumpAt(static_cast<int>(i)));
         ASSERT_TRUE(dump.is_object()) << "step " << i;
+        if (i == 0) {
+            // The route turns right soon after the start: its hint finger is up from the first frames.
+            const json* finger = dumpedObject(dump, "Finger_TurnRight");
+            ASSERT_TRUE(finger);
+            EXPECT_TRUE((*finger)["active"].get<bool>());
+        }
         const json* pointer = dumpedObject(dump, "Tutorial_Pointer");
         ASSERT_TRUE(pointer) << "step " << i;
         if (*s.sentence) {

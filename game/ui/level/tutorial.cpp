@@ -271,13 +271,16 @@ void ButtonOnTap::onFrame() {
 // --- FingerHandler ---
 
 void FingerHandler::onStart() {
-    if (!mb_remove) setActive(mg_finger, false);
+    // A zone made active with the truck already inside it (the start of the level) hears the
+    // truck in before its first frame: that finger stays.
+    if (!mb_remove && !fired_) setActive(mg_finger, false);
 }
 
 void FingerHandler::onTriggerEnter(hw::Collider& other) {
     const auto tagged = [](const hw::GameObject& o) { return o.compareTag("PlayerVehicle") || o.compareTag("Vehicle"); };
     if (!tagged(other.gameObject()) && !tagged(bodyObjectOf(other))) return;
     if (auto* box = gameObject().getComponent<hw::BoxCollider>()) box->setEnabled(false);
+    fired_ = true;
     setActive(mg_finger, !mb_remove);
 }
 

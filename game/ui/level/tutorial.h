@@ -143,6 +143,9 @@ public:
     // A body tagged "PlayerVehicle" or "Vehicle": switches the zone's box collider off and shows
     // (or hides) the finger.
     void onTriggerEnter(hw::Collider& other) override;
+
+private:
+    bool fired_ = false;
 };
 
 // A zone near the start of the first level: when the truck's cab has left it, the help pop-up

@@ -301,6 +301,12 @@ protected:
         }
         frames(2, 0.02f);
     }
+    // A hint finger over the controls, hidden as the game builds it.
+    hw::GameObject* makeFingerObject() {
+        hw::GameObject* f = &hw::ui::makeElement(pieces.layer, "Finger_TurnRight", hw::Placement::fill())->gameObject();
+        f->setActive(false);
+        return f;
+    }
     HelpAttac_Enable* helpZone() {
         auto* help = zone("HelpZone")->addComponent<HelpAttac_Enable>();
         help->helpPopup = pieces.helpPopup;
@@ -311,27 +317,52 @@ protected:
 
 TEST_F(TutorialZoneTest, FingerShowsOnceTheTruckDrivesInAndTheNextZoneRemovesIt) {
     build();
+    hw::GameObject* finger = makeFingerObject();
     hw::GameObject* car = rig("AICars", -30.f);
     hw::GameObject* cab = rig("Vehicle", -30.f);
     frames(2, 0.02f);
     hw::GameObject* show = zone("FingerZone");
-    show->addComponent<FingerHandler>()->mg_finger = pieces.fingerLeft;
+    show->addComponent<FingerHandler>()->mg_finger = finger;
     hw::GameObject* remove = zone("FingerZone", 40.f);
     auto* remover = remove->addComponent<FingerHandler>();
-    remover->mg_finger = pieces.fingerLeft;
+    remover->mg_finger = finger;
     remover->mb_remove = true;
     frames(2, 0.02f);
-    EXPECT_FALSE(pieces.fingerLeft->activeSelf());
+    EXPECT_FALSE(finger->activeSelf());
 
     moveTo(car, 0.f);
-    EXPECT_FALSE(pieces.fingerLeft->activeSelf()) << "other traffic shows nothing";
+    EXPECT_FALSE(finger->activeSelf()) << "other traffic shows nothing";
     moveTo(cab, 0.f);
-    EXPECT_TRUE(pieces.fingerLeft->activeSelf());
+    EXPECT_TRUE(finger->activeSelf());
     EXPECT_FALSE(show->getComponent<hw::BoxCollider>()->enabled()) << "the zone acts once";
     moveTo(cab, 40.f);
-    EXPECT_FALSE(pieces.fingerLeft->activeSelf());
+    EXPECT_FALSE(finger->activeSelf());
     moveTo(cab, 0.f);
-    EXPECT_FALSE(pieces.fingerLeft->activeSelf()) << "driving back through a spent zone";
+    EXPECT_FALSE(finger->activeSelf()) << "driving back through a spent zone";
+}
+
+// Switches its level object on before its first frame, as the level controller does.
+class LevelSwitch : public hw::Behaviour {
+public:
+    hw::Ref<hw::GameObject> level;
+    void onStart() override { level->setActive(true); }
+};
+
+TEST_F(TutorialZoneTest, FingerZoneAtTheStartShowsItsFingerForTheTruckAlreadyThere) {
+    build();
+    hw::GameObject* finger = makeFingerObject();
+    hw::GameObject* cab = rig("Vehicle", 0.f);
+    frames(2, 0.02f);
+    hw::GameObject* level = hw::createObject("Level1");
+    level->setActive(false);
+    hw::GameObject* show = zone("FingerZone");
+    show->transform().setParent(&level->transform(), true);
+    show->addComponent<FingerHandler>()->mg_finger = finger;
+    hw::createObject("GameManager")->addComponent<LevelSwitch>()->level = level;
+    frames(3, 0.02f);
+    EXPECT_TRUE(finger->activeSelf());
+    moveTo(cab, 30.f);
+    EXPECT_TRUE(finger->activeSelf()) << "until a zone removes it";
 }
 
 TEST_F(TutorialZoneTest, HelpPopUpPausesFiveRealSecondsWhenTheCabLeaves) {
