@@ -1,5 +1,6 @@
-// The garage showroom through the real executable: a drag turns the camera around the shown
-// truck at the pivot's rates and within its limits; a drag begun near the edge turns nothing.
+// The orbit cameras through the real executable: in the garage showroom a drag turns the camera
+// around the shown truck at the pivot's rates and within its limits, and a drag begun near the
+// edge turns nothing; on the win the crane camera circles the truck.
 #include "tests/scenarios/script_fixture.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 using hw::test::ScriptRun;
 using nlohmann::json;
 
-class GarageOrbitTest : public hw::test::ScriptTest {
+class OrbitRunTest : public hw::test::ScriptTest {
 protected:
     std::string dumpPath(int i) const { return dir + "/orbit" + std::to_string(i) + ".json"; }
     std::string dumpLine(int i) const { return "dump " + dumpPath(i) + "\n"; }
@@ -24,7 +25,7 @@ protected:
     static double turned(double a, double b) { return std::remainder(b - a, 360.0); }
 };
 
-TEST_F(GarageOrbitTest, DragTurnsTheCameraAroundTheShownTruck) {
+TEST_F(OrbitRunTest, DragTurnsTheCameraAroundTheShownTruck) {
     // Window pixels from the bottom-left; the touch band is 320 < x < 960 on the 1280 window.
     const ScriptRun r = run("wait-scene Garage_Select 30\nwait 4\n" + dumpLine(0) +
                                 "drag 640 400 200 0 0.5\n" + dumpLine(1) + "wait 3\n" + dumpLine(2) +
@@ -51,6 +52,29 @@ TEST_F(GarageOrbitTest, DragTurnsTheCameraAroundTheShownTruck) {
     const auto p1 = fieldOf(2, "Main Camera", "position");
     ASSERT_TRUE(p0.size() == 3 && p1.size() == 3);
     EXPECT_GT(std::hypot(p1[0] - p0[0], p1[2] - p0[2]), 3.0);
+}
+
+TEST_F(OrbitRunTest, WinSequenceCirclesTheTruck) {
+    const ScriptRun r = run("wait-scene City 30\nautopilot on\nwait-outcome 200\nwait 0.5\n" + dumpLine(0) + "wait 1\n" +
+                                dumpLine(1),
+                            "--play City:Level1");
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.result.value("outcome", std::string()), "won");
+    const json dump = readDump(dumpPath(0));
+    const json* crane = dumpedComponent(dumpedObject(dump, "Main Camera"), "CraneCameraControl");
+    ASSERT_TRUE(crane);
+    EXPECT_TRUE((*crane)["enabled"].get<bool>());
+    const auto p0 = fieldOf(0, "Main Camera", "position");
+    const auto p1 = fieldOf(1, "Main Camera", "position");
+    const auto lc = fieldOf(1, "CameraLc", "position");
+    ASSERT_TRUE(p0.size() == 3 && p1.size() == 3 && lc.size() == 3);
+    // 20 degrees in a second about the cab point: the camera keeps its distance and moves round.
+    const double r0 = std::hypot(p0[0] - lc[0], p0[2] - lc[2]);
+    const double r1 = std::hypot(p1[0] - lc[0], p1[2] - lc[2]);
+    EXPECT_NEAR(r0, r1, 0.05);
+    const double a0 = std::atan2(p0[2] - lc[2], p0[0] - lc[0]);
+    const double a1 = std::atan2(p1[2] - lc[2], p1[0] - lc[0]);
+    EXPECT_NEAR(std::abs(std::remainder(a1 - a0, 2 * M_PI)) * 180.0 / M_PI, 20.0, 1.0);
 }
 
 } // namespace
