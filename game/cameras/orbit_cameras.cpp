@@ -147,7 +147,8 @@ void ParkedViewCameras::onFrame() {
         }
         return;
     }
-    hw::GameObject* truck = hw::findWithTag("Vehicle");
+    if (!truck_) truck_ = hw::findWithTag("Vehicle");
+    hw::GameObject* truck = truck_.get();
     if (CameraFollow::camviewvalue != 0 || !truck) {
         if (orbiting_) {
             release();

@@ -79,6 +79,7 @@ public:
     void onFrame() override;
 
 private:
+    hw::Ref<hw::GameObject> truck_;  // the object tagged "Vehicle", looked up until there is one
     bool orbiting_ = false;
     void engage(hw::GameObject& truck);
     void release();

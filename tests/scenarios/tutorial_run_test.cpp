@@ -39,8 +39,8 @@ TEST_F(TutorialRunTest, FirstLevelTeachesEachControlInTurnAndNotAgainOnceDone) {
     };
     const std::vector<Step> steps = {
         {"wait-scene City 30\nwait 2\n", "Tap and Hold\n the acceleration paddle\n to move forward\n while the gear is on Drive", "Btn_Accelerate"},
-        // Let go a little before the hold time: nothing moves on.
-        {"hold Btn_Accelerate 0.9\nwait 0.5\n", "Tap and Hold\n the acceleration paddle\n to move forward\n while the gear is on Drive",
+        // Let go a frame before the second's hold is up (59 frames of 1/60 s): nothing moves on.
+        {"hold Btn_Accelerate 0.9833\nwait 0.5\n", "Tap and Hold\n the acceleration paddle\n to move forward\n while the gear is on Drive",
          "Btn_Accelerate"},
         {"hold-key Up 1.3\nwait 0.5\n", "Slide down the gear handle\n to go to Reverse", "Gear_Slider"},
         {"key F\nwait 1\n", "Tap and Hold\n the acceleration paddle\n to move Backward\n while the gear is on Reverse",
