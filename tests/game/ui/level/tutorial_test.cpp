@@ -37,7 +37,7 @@ protected:
 
     void build() {
         truck = standInTruck();
-        GameObjectPtr canvas = &hw::ui::makeCanvas("LevelCanvas")->gameObject();
+        hw::GameObject* canvas = &hw::ui::makeCanvas("LevelCanvas")->gameObject();
         panel = makeControlsPanel(canvas);
         pieces = makeTutorial(canvas, panel);
         tut = pieces.handler;
@@ -63,7 +63,6 @@ protected:
         return control->getComponent<hw::RectTransform>()->containsScreenPoint(screenPoint);
     }
 
-    using GameObjectPtr = hw::GameObject*;
     Truck truck;
     ControlsPanel panel{};
     TutorialPieces pieces;
