@@ -227,5 +227,6 @@ ControlsPanel makeControlsPanel(hw::GameObject* canvas, const ControlsWiring& wi
     desktop->joystick = stick;
     desktop->changeView = view;
     desktop->pause = pause;
+    desktop->indicator = indicatorButton;
     return out;
 }

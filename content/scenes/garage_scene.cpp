@@ -17,6 +17,7 @@
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
+#include "game/cameras/orbit_cameras.h"
 #include "game/ui/frontend/truck_selection.h"
 #include "game/ui/motion/ui_motion.h"
 
@@ -417,6 +418,21 @@ GameObject* cameraStand(const std::string& name, glm::vec3 eye, glm::vec3 target
     return stand;
 }
 
+// A camera stand hung under a pivot at what it sees: a drag turns the pivot, and with it the
+// stand the camera glides to, about the shown truck.
+GameObject* orbitStand(const std::string& name, glm::vec3 eye, glm::vec3 target) {
+    GameObject* stand = cameraStand(name, eye, target);
+    GameObject* pivot = hw::createObject(name + "_Orbit");
+    pivot->transform().setPosition(target);
+    const glm::vec3 toTarget = target - eye;
+    const float yaw = glm::degrees(std::atan2(toTarget.x, toTarget.z));
+    const float pitch = glm::degrees(std::atan2(-toTarget.y, glm::length(glm::vec2(toTarget.x, toTarget.z))));
+    pivot->transform().setEulerAngles({pitch, yaw, 0.f});
+    stand->transform().setParent(&pivot->transform(), true);
+    pivot->addComponent<CameraTouchMovementControl>()->targetPos = target;
+    return stand;
+}
+
 hw::AudioSource* sound(const char* name, const char* clip, bool loop, float volume) {
     auto* s = hw::createObject(name)->addComponent<hw::AudioSource>();
     s->clip = hw::findClip(clip);
@@ -615,7 +631,7 @@ void buildGarageContent(hw::Scene& scene) {
     for (int k = 0; k < kTruckCount; ++k) {
         const float x = truckX(k);
         manager->mg_truckArray.emplace_back(displayTruck(k, {x, kTurntableTop, 0.f}, 200.f));
-        *stands[static_cast<size_t>(k)] = cameraStand("Truck" + std::to_string(k + 1) + "_CamPos", {x + 5.f, 3.f, -11.5f},
+        *stands[static_cast<size_t>(k)] = orbitStand("Truck" + std::to_string(k + 1) + "_CamPos", {x + 5.f, 3.f, -11.5f},
                                                       {x + 0.4f, 1.6f, -0.5f});
     }
     // The garage opens on a wide view and glides in to T1.

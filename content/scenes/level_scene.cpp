@@ -3,6 +3,7 @@
 #include "content/content.h"
 #include "content/level_ui/controls_panel.h"
 #include "content/level_ui/panels.h"
+#include "content/level_ui/tutorial_panel.h"
 #include "content/levels/level_build.h"
 #include "content/levels/level_checker.h"
 #include "content/levels/level_layout.h"
@@ -20,10 +21,12 @@
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_builder.h"
 #include "game/cameras/camera_follow.h"
+#include "game/cameras/orbit_cameras.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/rules/parking.h"
 #include "game/ui/level/level_buttons.h"
+#include "game/ui/level/tutorial.h"
 
 #include <array>
 #include <filesystem>
@@ -113,6 +116,14 @@ SceneBuilder levelScene(const Theme& theme) {
         camera->fieldOfView = 55.f;
         camera->farClip = 700.f;
         auto* follow = cameraObject->addComponent<CameraFollow>();
+        // After parking a finger turns the view about the truck; on the win a crane circles it.
+        auto* parked = cameraObject->addComponent<ParkedViewCameras>();
+        parked->follow = follow;
+        parked->crane = cameraObject->addComponent<CraneCameraControl>();
+        parked->crane->setEnabled(false);
+        parked->pivot = createObject("OrbitPivot")->addComponent<CameraTouchMovementControl>();
+        parked->pivot->mb_setsDrawDistances = false;
+        parked->pivot->setEnabled(false);
 
         for (int k = 0; k < 5; ++k) {
             GameObject* truck = makeTruck(k);
@@ -124,11 +135,16 @@ SceneBuilder levelScene(const Theme& theme) {
         auto* buttons = createObject("ButtonEventHandler")->addComponent<ButtonEventHandler>();
         GameObject* canvas = &ui::makeCanvas("LevelCanvas")->gameObject();
         const ControlsPanel controls = makeControlsPanel(canvas, {follow, buttons});
+        std::optional<TutorialPieces> tutorial;
+        if (DrivingTutorial::isDue(theme.name, StaticVariables::sv_levelSelected))
+            tutorial = makeTutorial(canvas, controls);
         const LevelPanels panels = makeLevelPanels(canvas, buttons);
         manager->mg_controls = controls.root;
         manager->Joystic_Control = controls.joystick;
         manager->Steer_Control = controls.steering;
-        manager->Help_Controls = controls.help;
+        // The tutorial teaches the wheel itself: its lesson replaces the help overlay.
+        if (tutorial) controls.help->setActive(false);
+        manager->Help_Controls = tutorial ? nullptr : controls.help;
         manager->levelWinUI = panels.levelWinUI;
         manager->levelFailUI = panels.levelFailUI;
         manager->levelFailPrePopUpUI = panels.levelFailPrePopUpUI;
@@ -143,7 +159,7 @@ SceneBuilder levelScene(const Theme& theme) {
         // screen shows real progress.
         auto ground = std::make_shared<LevelGround>();
         build.part([&theme, ground] { ground->root = theme.buildMap(ground->info); });
-        build.part([&theme, ground, manager] {
+        build.part([&theme, ground, manager, tutorial] {
             ground->solids = mapSolids(*ground->root);
             std::vector<GameObject*> trucks;
             for (const auto& t : manager->truckTemplates)
@@ -159,6 +175,8 @@ SceneBuilder levelScene(const Theme& theme) {
                 float yaw = 0.f;
                 const bool ok = buildLevel(theme, n, *ground, level, start, yaw);
                 if (!ok && StaticVariables::sv_levelSelected == "Level" + std::to_string(n)) refused = true;
+                if (const auto* route = level->getComponent<LevelRoute>(); tutorial && n == 1 && route)
+                    addTutorialZones(*tutorial, level, *route);
                 if (n <= 5 && level->getComponent<LevelRoute>()) starts[static_cast<size_t>(n - 1)] = glm::vec4(start, yaw);
                 level->setActive(false);
                 manager->Levels.emplace_back(level);

@@ -16,6 +16,7 @@
 #include "game/ui/frontend/menu_handler.h"
 #include "game/ui/frontend/menu_backdrop.h"
 #include "game/ui/frontend/theme_selection.h"
+#include "game/ui/level/tutorial.h"
 #include "game/ui/motion/ui_motion.h"
 
 #include <algorithm>
@@ -679,6 +680,11 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     choice->badge = &check->gameObject();
 
     boldText(page, "SoundCaption", corner({1.f, 1.f}, {-84.f, -150.f}, {160.f, 40.f}), "SOUND", 28.f);
+
+    // The driving lesson again: City Level 1 with the tutorial.
+    hw::Button* replay = ui::makeButton(board, "btn_replayTutorial", Placement::centered({0.f, -262.f}, {400.f, 76.f}),
+                                        "REPLAY TUTORIAL", {}, colors::grass);
+    replay->addOnClick(replay->gameObject().addComponent<TutorialReplay>(), "ReplayTutorial");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "game/ads/new_ui.h"
 #include "game/audio/sound.h"
 #include "game/cameras/camera_follow.h"
+#include "game/cameras/orbit_cameras.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
@@ -49,6 +50,8 @@
     X(InputControls::staticScript_IC, nullptr) \
     X(CameraFollow::camviewvalue, 0) \
     X(SimpleActivatorMenu::mscript_cameraChange, nullptr) \
+    X(CameraTouchMovementControl::Instance, nullptr) \
+    X(CraneCameraControl::obj, nullptr) \
     X(SavePointHandler::_instance, nullptr) \
     X(LevelWinAnimation::staticscript_levelWin, nullptr) \
     X(LevelFailAnimation::staticscript_levelFail, nullptr) \

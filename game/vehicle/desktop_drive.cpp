@@ -43,6 +43,7 @@ void DesktopDrive::onStart() {
     if (!joystick) joystick = componentNamed<hw::Joystick>("Joystic_Control");
     if (!changeView) changeView = componentNamed<hw::Button>("Btn_ChangeView");
     if (!pause) pause = componentNamed<hw::Button>("Btn_Pause");
+    if (!indicator) indicator = componentNamed<hw::Button>("Btn_Indicator");
 }
 
 void DesktopDrive::onFrame() {
@@ -62,6 +63,8 @@ void DesktopDrive::onFrame() {
         if (Input::getKeyDown(Key::F) || Input::gamepadButtonDown(GamepadButton::DpadDown)) slider->setValue(1.f);
     }
     if (hw::Button* b = changeView.get(); shown(b) && (Input::getKeyDown(Key::C) || Input::gamepadButtonDown(GamepadButton::Y)))
+        b->click();
+    if (hw::Button* b = indicator.get(); shown(b) && (Input::getKeyDown(Key::I) || Input::gamepadButtonDown(GamepadButton::X)))
         b->click();
     if (hw::Button* b = pause.get(); shown(b) && (Input::getKeyDown(Key::P) || Input::getKeyDown(Key::Escape) ||
                                                   Input::gamepadButtonDown(GamepadButton::Start)))

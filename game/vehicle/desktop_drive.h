@@ -6,6 +6,7 @@
 //   steering            Left / Right, A / D, left stick (the wheel, or the joystick when shown)
 //   gear slider         R drive, F reverse (pad: d-pad up / down)
 //   change view         C (pad: Y)                pause          P, Escape (pad: Start)
+//   indicator           I (pad: X)
 //
 // How: pedals are pressed by handing pointer down and, on letting go, pointer up (with this
 // behaviour's own pointer ids, at the pedal's screen point) to every active component of the
@@ -31,7 +32,8 @@ public:
 
     // The controls. Set by the scene, or found before the first frame among the active objects:
     // "Btn_Accelerate", "Btn_Brake", the slider tagged "GearBox", the wheel tagged
-    // "SteeringWheel", the joystick "Joystic_Control", buttons "Btn_ChangeView" and "Btn_Pause".
+    // "SteeringWheel", the joystick "Joystic_Control", buttons "Btn_ChangeView", "Btn_Pause" and
+    // "Btn_Indicator".
     hw::Ref<hw::GameObject> accelerator;
     hw::Ref<hw::GameObject> brake;
     hw::Ref<hw::Slider> gearSlider;
@@ -39,6 +41,7 @@ public:
     hw::Ref<hw::Joystick> joystick;
     hw::Ref<hw::Button> changeView;
     hw::Ref<hw::Button> pause;
+    hw::Ref<hw::Button> indicator;
 
     void onStart() override;
     // Reads keys and pad and works the controls.
