@@ -235,17 +235,17 @@ TEST_P(PointerTest, PointerOverlapsTheNamedControlAtThisWindowSize) {
     hw::Screen::setSize(GetParam().width, GetParam().height);
     build();
     struct Step {
-        void (TutorialHandler::*change)();
+        std::function<void(TutorialHandler&)> change;
         hw::GameObject* control;
     };
-    const std::vector<Step> steps = {{&TutorialHandler::ChangeToAcceleration, panel.accelerator},
-                                     {&TutorialHandler::ChangeToBrake, panel.brake},
-                                     {&TutorialHandler::ChangeToIndicator, panel.indicator},
-                                     {&TutorialHandler::ChangeToGear, panel.gearBox},
-                                     {&TutorialHandler::ChangeToGearReverse, panel.gearBox},
-                                     {&TutorialHandler::ChangeToSteering, panel.steering}};
+    const std::vector<Step> steps = {{[](TutorialHandler& t) { t.ChangeToAcceleration(); }, panel.accelerator},
+                                     {[](TutorialHandler& t) { t.ChangeToBrake(); }, panel.brake},
+                                     {[](TutorialHandler& t) { t.ChangeToIndicator(); }, panel.indicator},
+                                     {[](TutorialHandler& t) { t.ChangeToGear(); }, panel.gearBox},
+                                     {[](TutorialHandler& t) { t.ChangeToGearReverse(); }, panel.gearBox},
+                                     {[](TutorialHandler& t) { t.ChangeToSteering(); }, panel.steering}};
     for (const Step& s : steps) {
-        (tut->*s.change)();
+        s.change(*tut);
         // Every frame of a slide (and of a fixed point) stays on the control.
         for (int i = 0; i < 90; ++i) {
             frame();
