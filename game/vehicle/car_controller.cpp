@@ -324,14 +324,27 @@ void CarController::StopVehicle() {
     hw::Rigidbody* rb = rb_vehicle.get();
     if (!rb) return;
     rb->drag += 0.5f;
-    if (rb->drag >= 15.f) rb->isKinematic = true;
+    if (rb->drag >= 15.f) brakeHold_ = true;
+    applyHolds();
 }
 
 void CarController::StartVehicle() {
     hw::Rigidbody* rb = rb_vehicle.get();
     if (!rb) return;
     rb->drag = 0.05f;
-    rb->isKinematic = false;
+    brakeHold_ = false;
+    applyHolds();
+}
+
+void CarController::HoldForZone(bool hold) {
+    zoneHold_ = hold;
+    applyHolds();
+}
+
+void CarController::applyHolds() {
+    // Before the first frame the body is not taken yet: it is the one on this object.
+    hw::Rigidbody* rb = rb_vehicle ? rb_vehicle.get() : gameObject().getComponent<hw::Rigidbody>();
+    if (rb) rb->isKinematic = brakeHold_ || zoneHold_;
 }
 
 void CarController::resetMetogoodLocation() {
@@ -379,6 +392,10 @@ void CarController::shareTorque(bool& allGrounded) {
 }
 
 void CarController::recordGoodPosition() {
+    // Where the truck rolls while the pre-fail pop-up is up is past the danger: a resume puts it
+    // back before it.
+    if (const GameManager* gm = GameManager::staticscript_GM)
+        if (const hw::GameObject* popUp = gm->levelFailPrePopUpUI.get(); popUp && popUp->activeInHierarchy()) return;
     const double now = hw::Time::time();
     const float rpm = wheelRpm(axleInfos.back().leftWheel);
     if (rpm * 2.29f * ((static_cast<float>(now) - lastTimeSavedPos) / 60.f) < 5.f) return;

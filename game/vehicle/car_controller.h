@@ -175,10 +175,18 @@ public:
     void onPhysicsStep() override;
     void onDestroy() override;
 
-    // Brake pedal holding the truck: linear drag +0.5; frozen (kinematic) once it reaches 15.
+    // The body is frozen (kinematic) while either of two holds is on: the brake pedal's and a
+    // zone's. Each is taken and let go by its own owner, so releasing the brake never undoes a
+    // zone's freeze, and a zone's release never undoes the brake's.
+    //
+    // Brake pedal holding the truck: linear drag +0.5; the brake's hold is on once it reaches 15.
     void StopVehicle();
-    // Brake pedal up: linear drag back to 0.05 and the body released.
+    // Brake pedal up: linear drag back to 0.05 and the brake's hold let go.
     void StartVehicle();
+    // A zone (delivery, hand-over, load drop, lift) freezes the truck (true) or lets it go (false).
+    void HoldForZone(bool hold);
+    bool brakeHolds() const { return brakeHold_; }
+    bool zoneHolds() const { return zoneHold_; }
     // When canResetNow is set: clears it and puts the truck at the older good position.
     void resetMetogoodLocation();
     // Stores the flag; nothing reads it.
@@ -196,6 +204,9 @@ public:
     HW_OPERATIONS(CarController, StopVehicle, StartVehicle, resetMetogoodLocation)
 
 private:
+    bool brakeHold_ = false;
+    bool zoneHold_ = false;
+    void applyHolds();
     float steeringAngle() const;
     void shareTorque(bool& allGrounded);
     void recordGoodPosition();
