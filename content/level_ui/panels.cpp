@@ -221,8 +221,7 @@ GameObject* makePreFailPopUp(GameObject* canvas, ButtonEventHandler* buttons) {
                                                 "ui/round_button", "X", colors::ink);
     wire(video, buttons, "watchvideoretry");
     wire(now, buttons, "ResumeNow");
-    wire(unlimited, buttons, "ResumeAlways");
-    wire(unlimited, buttons, "ResumeNow");
+    wire(unlimited, buttons, "UnlockResumesAlways");
     wire(close, buttons, "closebtnpress");
     anim->WatchVideotoReplay = &video->gameObject();
     anim->resumeNow = &now->gameObject();

@@ -25,7 +25,7 @@ hw::GameObject* makeFailPanel(hw::GameObject* canvas, ButtonEventHandler* button
 
 // Root "LevelFailPrePopUpUI" with LevelFailPrepopUpAnim: the filled bar "youAreDead", buttons
 // "WatchVideotoReplay" (watchvideoretry), "resumeNow" (ResumeNow), "watchUnlimitedResumes"
-// (ResumeAlways, then ResumeNow: unlocking resumes also resumes at once) and "closebtn"
+// (UnlockResumesAlways: a video whose reward unlocks resumes and resumes at once) and "closebtn"
 // (closebtnpress). The video and close buttons stand at the x/y scale their show animation
 // gives them (0.33 x 1.5 and 0.08 x 1); their faces are counter-scaled to look right.
 hw::GameObject* makePreFailPopUp(hw::GameObject* canvas, ButtonEventHandler* buttons);

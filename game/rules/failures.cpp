@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/ui/level/panels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,10 +22,13 @@ void levelFail() {
     if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
 }
 
+// Shows the pop-up and starts its countdown; a pop-up already shown keeps its countdown.
 void showPreFailPopUp() {
     GameManager* gm = GameManager::staticscript_GM;
-    if (!gm) return;
-    if (hw::GameObject* popUp = gm->levelFailPrePopUpUI) popUp->setActive(true);
+    hw::GameObject* popUp = gm ? gm->levelFailPrePopUpUI.get() : nullptr;
+    if (!popUp || popUp->activeInHierarchy()) return;
+    popUp->setActive(true);
+    if (auto* anim = popUp->getComponent<LevelFailPrepopUpAnim>()) anim->LfPrePopUpAnimCall();
 }
 
 void play(hw::AudioSource* sound) {

@@ -203,11 +203,11 @@ wait-scene MenuScene 30
 wait 2
 )" + dumpLine("home.json"));
     ASSERT_EQ(second.exitCode, 0) << second.lastLine;
-    // The menu applies the saved choice and the level keeps it; leaving pause and a retry turn
-    // the sound up until the menu applies the choice again.
+    // The menu applies the saved choice and the level keeps it; leaving pause, a retry and the
+    // way home put the sound back as the player chose it, silent.
     const std::pair<const char*, double> expected[] = {{"menu.json", 0.0},    {"level.json", 0.0},
-                                                       {"paused.json", 0.0},  {"resumed.json", 1.0},
-                                                       {"retried.json", 1.0}, {"home.json", 0.0}};
+                                                       {"paused.json", 0.0},  {"resumed.json", 0.0},
+                                                       {"retried.json", 0.0}, {"home.json", 0.0}};
     for (const auto& [file, volume] : expected) EXPECT_EQ(readDump(file)["listener_volume"], volume) << file;
 }
 

@@ -26,7 +26,8 @@ public:
     void ExitGame();
     // Giving up on the pre-fail pop-up: hides it and loses the level.
     void closebtnpress();
-    // Asks for a reward video; grants nothing by itself.
+    // The pre-fail pop-up's video offer: a reward video, during which the pop-up's countdown
+    // waits; the video's reward resumes the level at the last good position (ResumeNow).
     void watchvideoretry();
     // Asks the truck to be put at its older good position after a reload of the theme scene.
     void ResumeNow();
@@ -34,6 +35,8 @@ public:
     void loadSceneAfterWatchVideo();
     // Stores "unlimitedResumes" = 1: later pre-fail pop-ups offer resumeNow.
     void ResumeAlways();
+    // The pop-up's offer of unlimited resumes: a reward video as for watchvideoretry, whose
+    // reward stores "unlimitedResumes" and resumes the level.
     void UnlockResumesAlways();
     // Adds 200 cash (no video is shown).
     void WatchVideoTo200();

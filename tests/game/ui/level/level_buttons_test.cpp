@@ -35,6 +35,10 @@ protected:
         AdWrapper::Instance = nullptr;
         LevelSceneTest::TearDown();
     }
+    // The service reports that the video asked for last has paid its reward.
+    static void watchTheVideoToTheEnd() {
+        if (AdManager* manager = AdManager::instance()) manager->OnRewardedEarned();
+    }
     static hw::Button* button(hw::GameObject* panel, const char* path) {
         hw::Transform* t = panel->transform().find(path);
         return t ? t->gameObject().getComponent<hw::Button>() : nullptr;
@@ -135,6 +139,34 @@ TEST_F(LevelButtonsTest, WatchVideoOnThePopUpOnlyAsksForARewardVideo) {
     EXPECT_FALSE(CarController::canResetNow);
 }
 
+TEST_F(LevelButtonsTest, TheVideosRewardResumesTheLevelAndTheCountdownWaitsForIt) {
+    startWithAds();
+    built.panels.levelFailPrePopUpUI->setActive(true);
+    auto* popUp = built.panels.levelFailPrePopUpUI->getComponent<LevelFailPrepopUpAnim>();
+    popUp->LfPrePopUpAnimCall();
+    run(1.f);
+    button(built.panels.levelFailPrePopUpUI, "PopUpPanel/WatchVideotoReplay")->click();
+    run(popUp->mf_answerSeconds);
+    EXPECT_TRUE(built.panels.levelFailPrePopUpUI->activeSelf()) << "no time runs out while the video plays";
+    EXPECT_FALSE(StaticVariables::sv_levelFailed);
+    hw::Ref<GameManager> before = built.gm;
+    watchTheVideoToTheEnd();
+    EXPECT_TRUE(CarController::canResetNow);
+    frame();
+    EXPECT_FALSE(before) << "the level is loaded again, the truck at its last good position";
+    EXPECT_EQ(activeScene(), "City");
+}
+
+TEST_F(LevelButtonsTest, ARewardThatComesAfterThePopUpIsGoneResumesNothing) {
+    startWithAds();
+    built.panels.levelFailPrePopUpUI->setActive(true);
+    button(built.panels.levelFailPrePopUpUI, "PopUpPanel/WatchVideotoReplay")->click();
+    button(built.panels.levelFailPrePopUpUI, "PopUpPanel/closebtn")->click();
+    watchTheVideoToTheEnd();
+    EXPECT_FALSE(CarController::canResetNow);
+    EXPECT_TRUE(StaticVariables::sv_levelFailed);
+}
+
 TEST_F(LevelButtonsTest, AdRequestsWithoutAWrapperOrManagerDoNothing) {
     startLevel("City", "Level2");
     built.buttons->watchvideoretry();
@@ -166,6 +198,9 @@ TEST_F(LevelButtonsTest, UnlimitedResumesAreRememberedAndOfferedByTheNextPopUp) 
     startWithAds();
     built.panels.levelFailPrePopUpUI->setActive(true);
     button(built.panels.levelFailPrePopUpUI, "PopUpPanel/watchUnlimitedResumes")->click();
+    EXPECT_FALSE(hw::prefs::store().hasKey("unlimitedResumes")) << "not before the video has paid";
+    EXPECT_FALSE(CarController::canResetNow);
+    watchTheVideoToTheEnd();
     EXPECT_EQ(hw::prefs::store().getInt("unlimitedResumes"), 1);
     EXPECT_TRUE(CarController::canResetNow) << "and resumes at once";
     frame();

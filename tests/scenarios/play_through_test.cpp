@@ -1,0 +1,177 @@
+// A play-through with no dead ends, through the real executable: the level's panels can always
+// be left, a zone's freeze holds whatever the pedals do, a resume is paid for by its own video,
+// and only levels that exist are offered. (The sound choice through pause, retry and home is
+// front_end_test's.)
+#include "tests/scenarios/script_fixture.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace {
+
+using hw::test::ScriptRun;
+using nlohmann::json;
+
+// From the start of City Level 2 to its danger zone: the autopilot drives the first stretch,
+// then a driver steers the rig over the zone beside the lane. The pre-fail pop-up is up at the end.
+const char* const kIntoTheDangerZone = R"(wait-scene City
+autopilot on
+wait 8
+autopilot off
+hold-key Left 0.7
+wait 0.6
+hold-key Right 0.6
+wait 5
+expect-active LevelFailPrePopUpUI
+)";
+
+// From the title card through the menu and the garage into City Level N (open already).
+std::string fromTheTitleCardInto(int level) {
+    return "wait-scene Splash 5\nkey Space\nwait-scene MenuScene 20\nwait 5\nclick btn_playGame\nwait 3\nclick btn_lvl" +
+           std::to_string(level) + "\nwait-scene Garage_Select 30\nwait 3\nclick Btn_Play\nwait-scene City 30\n";
+}
+
+class PlayThroughTest : public hw::test::ScriptTest {
+protected:
+    std::string dumpPath(const std::string& name) const { return dir + "/" + name + ".json"; }
+
+    // World position of the truck (the object tagged "Vehicle") in a dump.
+    static std::optional<json> truckPosition(const json& dump) {
+        if (!dump.is_object()) return std::nullopt;
+        for (const json& scene : dump["scenes"])
+            for (const json& o : scene["objects"])
+                if (o["tag"] == "Vehicle" && o["active"] == true) return o["position"];
+        return std::nullopt;
+    }
+    static double distance(const json& a, const json& b) {
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i) sum += std::pow(a[i].get<double>() - b[i].get<double>(), 2.0);
+        return std::sqrt(sum);
+    }
+    // Wins City Level 1 with the autopilot, which opens Level 2.
+    void winLevelOne() const {
+        const ScriptRun won = runArgs("--play City:Level1 --autopilot");
+        ASSERT_EQ(won.result["outcome"], "won") << won.lastLine;
+    }
+};
+
+TEST_F(PlayThroughTest, ThePauseKeysNeverOpenThePausePanelUnderThePopUpAndTheBackKeyAnswersIt) {
+    const ScriptRun r = run(std::string(kIntoTheDangerZone) + R"(key P
+expect-inactive PauseUI
+expect-active LevelFailPrePopUpUI
+key Escape
+expect-inactive PauseUI
+expect-inactive LevelFailPrePopUpUI
+expect-outcome lost
+wait 2
+click LevelFailUI/mg_home
+wait-scene MenuScene 30
+expect-timescale 1
+)",
+                            "--play City:Level2");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+}
+
+TEST_F(PlayThroughTest, TheBackKeyLeavesEveryPanelOfALevel) {
+    // Pause, then the back key resumes; a lost level's back key goes home; both in turn.
+    const ScriptRun r = run(R"(wait-scene City
+wait 2
+key Escape
+expect-active PauseUI
+expect-timescale 0
+key Escape
+expect-inactive PauseUI
+expect-timescale 1
+key P
+expect-active PauseUI
+key P
+expect-inactive PauseUI
+click Btn_Pause
+click Btn_Retry
+wait 1
+)" + std::string(kIntoTheDangerZone).substr(std::string("wait-scene City\n").size()) +
+                                R"(click closebtn
+expect-outcome lost
+wait 2
+key Escape
+wait-scene MenuScene 30
+)",
+                            "--play City:Level2");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+}
+
+TEST_F(PlayThroughTest, APopUpLeftUnansweredLosesTheLevelWhenItsBarIsFull) {
+    const std::string half = dumpPath("half");
+    const ScriptRun r = run(std::string(kIntoTheDangerZone) + "dump " + half + R"(
+wait 12
+expect-inactive LevelFailPrePopUpUI
+expect-outcome lost
+wait 2
+click LevelFailUI/mg_retry
+wait 1
+expect-inactive LevelFailUI
+)",
+                            "--play City:Level2");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    EXPECT_EQ(r.result["outcome"], "running") << "retried";
+    const json dump = readDump(half);
+    const json* bar = dumpedComponent(dumpedObject(dump, "youAreDead"), "Image");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT((*bar)["fill_amount"].get<double>(), 0.05) << "the countdown bar runs while the pop-up is up";
+    EXPECT_LT((*bar)["fill_amount"].get<double>(), 0.95);
+}
+
+TEST_F(PlayThroughTest, TheRewardOfTheVideoResumesTheLevelAtTheLastGoodPosition) {
+    winLevelOne();
+    const std::string before = dumpPath("before"), after = dumpPath("after");
+    const std::string drive = std::string(kIntoTheDangerZone).substr(std::string("wait-scene City\n").size());
+    const ScriptRun r = run(fromTheTitleCardInto(2) + drive + "dump " + before + R"(
+click WatchVideotoReplay
+wait 8
+expect-inactive LevelFailPrePopUpUI
+expect-inactive LevelFailUI
+)" + "dump " + after + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    EXPECT_EQ(r.result["outcome"], "running");
+    const auto at = truckPosition(readDump(before)), resumed = truckPosition(readDump(after));
+    ASSERT_TRUE(at && resumed);
+    EXPECT_GT(distance(*at, *resumed), 5.0) << "the truck is back behind the danger zone";
+    EXPECT_GT((*resumed)[2].get<double>(), 130.0) << "on the lane before the zone, not at the level's start";
+    EXPECT_LT((*resumed)[2].get<double>(), 190.0);
+}
+
+TEST_F(PlayThroughTest, UnlimitedResumesAreBoughtWithAVideoNotGivenAway) {
+    winLevelOne();
+    const std::string drive = std::string(kIntoTheDangerZone).substr(std::string("wait-scene City\n").size());
+    const ScriptRun r = run(fromTheTitleCardInto(2) + drive + R"(click watchUnlimitedResumes
+wait 1
+expect-active LevelFailPrePopUpUI
+wait 7
+expect-inactive LevelFailPrePopUpUI
+expect-pref unlimitedResumes 1
+expect-inactive LevelFailUI
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    EXPECT_EQ(r.result["outcome"], "running");
+}
+
+TEST_F(PlayThroughTest, AZoneFreezeHoldsWhateverThePedalsDo) {
+    // City Level 1's parking check closes about 72 s in: from then the truck stays put.
+    const std::string parked = dumpPath("parked"), pushed = dumpPath("pushed");
+    const ScriptRun r = run("wait-scene City\nautopilot on\nwait 74\nautopilot off\ndump " + parked +
+                                "\nhold-key Down 1\nhold-key Up 4\ndump " + pushed + "\nwait-outcome 20\nexpect-outcome won\n",
+                            "--play City:Level1");
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    const auto a = truckPosition(readDump(parked)), b = truckPosition(readDump(pushed));
+    ASSERT_TRUE(a && b);
+    EXPECT_LT(distance(*a, *b), 0.05) << "the truck rolled out of the bay it was frozen in";
+}
+
+} // namespace
