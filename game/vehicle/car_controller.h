@@ -183,7 +183,8 @@ public:
     void StopVehicle();
     // Brake pedal up: linear drag back to 0.05 and the brake's hold let go.
     void StartVehicle();
-    // A zone (delivery, hand-over, load drop, lift) freezes the truck (true) or lets it go (false).
+    // A zone (delivery, hand-over, load drop, lift) or the fall check freezes the truck (true) or
+    // lets it go (false).
     void HoldForZone(bool hold);
     bool brakeHolds() const { return brakeHold_; }
     bool zoneHolds() const { return zoneHold_; }

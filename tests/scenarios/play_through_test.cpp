@@ -174,4 +174,71 @@ TEST_F(PlayThroughTest, AZoneFreezeHoldsWhateverThePedalsDo) {
     EXPECT_LT(distance(*a, *b), 0.05) << "the truck rolled out of the bay it was frozen in";
 }
 
+TEST_F(PlayThroughTest, PlayStartsOnlyALevelThatExists) {
+    struct Case {
+        const char* play;
+        int exitCode;
+        const char* error;  // "" for a level that starts
+    };
+    const Case cases[] = {
+        {"Snow:Level2", 2, "Snow Level 2 is not built yet: no layout at "},
+        {"City:Level21", 2, "City Level 21 does not exist: City has levels 1 to 20"},
+        {"Desert:Level0", 2, "'Level0' is not a level name"},
+        {"City:Level1", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play);
+        const ScriptRun r = runArgs(std::string("--play ") + c.play + " --seconds 5");
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.lastLine;
+        if (*c.error) {
+            EXPECT_NE(r.error().find(c.error), std::string::npos) << r.lastLine;
+        } else {
+            EXPECT_EQ(r.result["outcome"], "running") << r.lastLine;
+        }
+    }
+}
+
+TEST_F(PlayThroughTest, TheLevelPagesOfferExactlyTheLevelsOfEachThemeInItsOwnPictures) {
+    const std::string snow = dumpPath("snow");
+    const ScriptRun r = run(R"(wait-scene Splash 5
+key Space
+wait-scene MenuScene 20
+wait 5
+click btn_playGame
+wait 3
+expect-active mg_lvl20
+expect-inactive mg_lvl1/Card/Soon
+click Snow
+wait 3
+expect-active mg_lvl5
+expect-inactive mg_lvl6
+expect-active mg_lvl1/Card/Soon
+click mg_lvl1/Card/Soon
+wait 1
+expect-scene MenuScene
+expect-text LevelSelection_Page/LevelNotice/Text "Snow Level 1 is not built yet"
+)" + std::string("dump ") + snow + R"(
+click Desert
+wait 3
+expect-active mg_lvl6
+expect-inactive mg_lvl7
+click btn_AllLevels
+wait-scene DesertThemeLevels 10
+wait 1
+expect-active mg_lvl6
+expect-active mg_lvl6/Soon
+click mg_lvl6/Soon
+wait 1
+expect-scene DesertThemeLevels
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    const json dump = readDump(snow);
+    for (int n = 1; n <= 5; ++n) {
+        const json* picture = dumpedComponent(dumpedObject(dump, "mg_lvl" + std::to_string(n) + "/Card/btn_lvl" + std::to_string(n)), "Image");
+        ASSERT_NE(picture, nullptr) << n;
+        EXPECT_EQ((*picture)["sprite"], "menu/lvl_snow_" + std::to_string(n));
+    }
+}
+
 } // namespace
