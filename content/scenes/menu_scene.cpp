@@ -15,11 +15,13 @@
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/ui/frontend/back_key.h"
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/frontend/menu_handler.h"
 #include "game/ui/frontend/menu_backdrop.h"
 #include "game/ui/frontend/theme_selection.h"
 #include "game/ui/motion/ui_motion.h"
+#include "game/vehicle/cockpit.h"
 
 #include <algorithm>
 #include <array>
@@ -707,6 +709,18 @@ public:
     }
 };
 
+// Shows the speed unit chosen on its button.
+class SpeedUnitCaption : public hw::Behaviour {
+public:
+    hw::Ref<hw::Text> text, shadow;
+    void onEnable() override { refresh(); }
+    void refresh() {
+        const char* caption = SpeedDisplay::UsesMiles() ? "SPEED IN MPH" : "SPEED IN KM/H";
+        for (hw::Text* t : {text.get(), shadow.get()})
+            if (t) t->text = caption;
+    }
+};
+
 void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     GameObject* page = &ui::makeElement(canvas, "Setting_Page", Placement::fill())->gameObject();
     m->Setting_Page = page;
@@ -777,6 +791,18 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     choice->badge = &check->gameObject();
 
     boldText(page, "SoundCaption", corner({1.f, 1.f}, {-84.f, -150.f}, {160.f, 40.f}), "SOUND", 28.f);
+
+    // The speedometer's unit: a press switches between miles and kilometres per hour.
+    GameObject* unit = &ui::makeElement(page, "btn_speedUnit", corner({0.f, 0.f}, {200.f, 64.f}, {330.f, 84.f}))->gameObject();
+    wideFace(unit, {330.f, 84.f}, colors::sky, nullptr, "", 30.f);
+    auto* caption = unit->addComponent<SpeedUnitCaption>();
+    if (hw::Transform* t = unit->transform().find("Plate/Text")) caption->text = t->gameObject().getComponent<hw::Text>();
+    if (hw::Transform* t = unit->transform().find("Plate/TextShadow")) caption->shadow = t->gameObject().getComponent<hw::Text>();
+    hw::Ref<SpeedUnitCaption> captionRef(caption);
+    addButton(unit, unit)->addOnClick([captionRef] {
+        SpeedDisplay::SwitchUnit();
+        if (SpeedUnitCaption* c = captionRef.get()) c->refresh();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1060,8 +1086,9 @@ hw::SceneBuilder themeLevelsScene(std::string theme) {
 
         GameObject* back = hw::createObject("BackToTheme");
         auto* backTo = back->addComponent<BackToTheme>();
-        ui::makeIconButton(canvas, "btn_Back", corner({0.f, 1.f}, {84.f, -60.f}, {96.f, 96.f}), "ui/arrow_left", {},
-                           colors::sun)
-            ->addOnClick(backTo, "ThemeScene");
+        hw::Button* backButton = ui::makeIconButton(canvas, "btn_Back", corner({0.f, 1.f}, {84.f, -60.f}, {96.f, 96.f}),
+                                                    "ui/arrow_left", {}, colors::sun);
+        backButton->addOnClick(backTo, "ThemeScene");
+        back->addComponent<BackKey>()->backButton = backButton;
     };
 }

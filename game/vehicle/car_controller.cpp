@@ -67,16 +67,24 @@ void splitTorque(float torque, size_t count, IsPowered isPowered, RpmAt rpmAt, S
 
 void CarController::Inputs::Main(CarController& car) {
     if (GameManager::ChangeControls == 1) {
-        xAxis = hw::Input::getAxis("Horizontal") / 3.f;
-        yAxis = hw::Input::getAxis("Vertical");
+        // The joystick steers and drives while it is pushed; at rest the pedals (and the keys
+        // and pad that press them) drive, so the truck answers every control in both modes.
+        const float across = hw::Input::getAxis("Horizontal"), along = hw::Input::getAxis("Vertical");
+        if (across != 0.f || along != 0.f) {
+            xAxis = across / 3.f;
+            yAxis = along;
+        }
     }
     xAxis = std::clamp(xAxis, -1.f, 1.f);
     yAxis = std::clamp(yAxis, -1.f, 1.f);
     direction = yAxis > 0.f ? 1.f : (yAxis == 0.f ? 0.f : -1.f);
 
-    // Held keys flip the setting on every step they are held.
-    if (hw::Input::getKey(hw::Key::Q)) car.awd = !car.awd;
-    if (hw::Input::getKey(hw::Key::E)) car.abs = !car.abs;
+    // Q and E flip their setting once per press, however many steps the key is held.
+    const bool q = hw::Input::getKey(hw::Key::Q), e = hw::Input::getKey(hw::Key::E);
+    if (q && !car.awdKeyHeld_) car.awd = !car.awd;
+    if (e && !car.absKeyHeld_) car.abs = !car.abs;
+    car.awdKeyHeld_ = q;
+    car.absKeyHeld_ = e;
 
     if (hw::Input::getKey(hw::Key::Space)) {
         car.brake = true;

@@ -55,8 +55,9 @@ public:
         float yAxis = 0.f;      // throttle, -1..1 (positive forward)
         float direction = 0.f;  // sign of yAxis: -1, 0 or 1
 
-        // Reads the joystick axes when it is the chosen control, clamps, derives the direction
-        // and reads the Q (awd), E (abs) and Space (brake) keys into `car`.
+        // Reads the joystick axes when it is the chosen control and pushed (at rest the pedals'
+        // values stand), clamps, derives the direction and reads the Q (awd) and E (abs) presses
+        // and the Space (brake) key into `car`.
         void Main(CarController& car);
     };
 
@@ -207,6 +208,7 @@ public:
 private:
     bool brakeHold_ = false;
     bool zoneHold_ = false;
+    bool awdKeyHeld_ = false, absKeyHeld_ = false;  // Q and E as the last step saw them
     void applyHolds();
     float steeringAngle() const;
     void shareTorque(bool& allGrounded);

@@ -241,4 +241,99 @@ expect-scene DesertThemeLevels
     }
 }
 
+TEST_F(PlayThroughTest, TheGarageStartedOnItsOwnStartsCityLevelOne) {
+    const ScriptRun r = run("wait-scene Garage_Select 10\nwait 3\nclick Btn_Play\nwait-scene City 30\nwait 2\n",
+                            "--scene Garage_Select");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    EXPECT_EQ(r.result["level"], "Level1");
+    EXPECT_EQ(r.result["outcome"], "running");
+}
+
+TEST_F(PlayThroughTest, EscapeGoesBackAPageInTheGarageAndOnTheThemeLevelPages) {
+    const ScriptRun r = run(fromTheTitleCardInto(1).substr(0, fromTheTitleCardInto(1).find("click Btn_Play")) + R"(key Escape
+wait-scene MenuScene 30
+wait 3
+expect-active LevelSelection_Page
+click btn_AllLevels
+wait-scene CityThemeLevels 10
+wait 1
+key Escape
+wait-scene Splash 10
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+}
+
+TEST_F(PlayThroughTest, TheSpeedLabelShowsTheRealSpeedInTheChosenUnit) {
+    const std::string driving = dumpPath("driving");
+    const ScriptRun r = run(R"(wait-scene Splash 5
+key Space
+wait-scene MenuScene 20
+wait 5
+click btn_settings
+wait 3
+click btn_speedUnit
+expect-pref SpeedUnit km/h
+click btn_home
+wait 5
+click btn_playGame
+wait 3
+click btn_lvl1
+wait-scene Garage_Select 30
+wait 3
+click Btn_Play
+wait-scene City 30
+wait 2
+expect-text Txt_Speed "0 KM/H"
+autopilot on
+wait 15
+)" + std::string("dump ") + driving + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    const json dump = readDump(driving);
+    const json* label = dumpedComponent(dumpedObject(dump, "Txt_Speed"), "Text");
+    ASSERT_NE(label, nullptr);
+    const json* body = nullptr;
+    for (const json& scene : dump["scenes"])
+        for (const json& o : scene["objects"])
+            if (o["tag"] == "Vehicle" && o["active"] == true) body = dumpedComponent(&o, "Rigidbody");
+    ASSERT_NE(body, nullptr);
+    const json& v = (*body)["velocity"];
+    const double kmh = 3.6 * std::sqrt(std::pow(v[0].get<double>(), 2) + std::pow(v[1].get<double>(), 2) +
+                                       std::pow(v[2].get<double>(), 2));
+    const std::string text = (*label)["text"];
+    ASSERT_TRUE(text.ends_with(" KM/H")) << text;
+    EXPECT_GT(kmh, 10.0) << "the truck is on its way";
+    EXPECT_NEAR(std::stod(text), kmh, 2.0) << text;
+}
+
+TEST_F(PlayThroughTest, ThePedalsDriveWithTheJoystickChosen) {
+    const std::string before = dumpPath("before"), after = dumpPath("after");
+    const ScriptRun r = run(R"(wait-scene Splash 5
+key Space
+wait-scene MenuScene 20
+wait 5
+click btn_settings
+wait 3
+click btn_joystick
+click btn_home
+wait 5
+click btn_playGame
+wait 3
+click btn_lvl1
+wait-scene Garage_Select 30
+wait 3
+click Btn_Play
+wait-scene City 30
+wait 3
+expect-active Joystic_Control
+)" + std::string("dump ") + before + "\nhold Btn_Accelerate 4\ndump " + after + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
+    const auto a = truckPosition(readDump(before)), b = truckPosition(readDump(after));
+    ASSERT_TRUE(a && b);
+    EXPECT_GT(distance(*a, *b), 3.0) << "a finger on the accelerator drives in joystick mode";
+}
+
 } // namespace
