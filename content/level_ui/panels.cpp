@@ -146,6 +146,10 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         wire(button, buttons, spec.operation);
         anim->*spec.field = &button->gameObject();
     }
+    hw::Text* note = ui::makeText(root, "ShareNote", Placement::centered({0.f, -334.f}, {1240.f, 36.f}), "", 24.f,
+                                  colors::white);
+    note->raycastTarget = false;
+    if (buttons) buttons->mtext_shareNote = note;
     return root;
 }
 

@@ -15,7 +15,8 @@ class ButtonEventHandler;
 // "gscore", "tscore"), the message "Matter_Blank" and the cash line "Cash_Avail"; titles
 // "mg_title" and "game_win_tit"; header "up_panel"; strips "strip_up" and "strip_down"; buttons
 // "mg_next" (NextPressed), "mg_retry" (RetryPressed), "mg_home" (HomePressed), "mg_share"
-// (SharePressed), "mg_moreGames" (MoreGamesPressed).
+// (SharePressed), "mg_moreGames" (MoreGamesPressed); the line "ShareNote" below them, which
+// SharePressed fills in.
 hw::GameObject* makeWinPanel(hw::GameObject* canvas, ButtonEventHandler* buttons);
 
 // Root "LevelFailUI" with LevelFailAnimation: "mg_Panel", "mg_title", header "up_panel2", strip

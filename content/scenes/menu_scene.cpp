@@ -355,7 +355,8 @@ struct LevelCard {
     hw::Image* lock = nullptr;
     hw::Text* counter = nullptr;
     hw::Image* video = nullptr;
-    GameObject* soon = nullptr;  // over the card while the level has no layout
+    GameObject* soon = nullptr;   // over the card while the level has no layout
+    GameObject* glyph = nullptr;  // the counter's camera, shown only with the card's video control
 };
 
 // A level tile of `size` with its number, lock badge, videos-needed counter and video button.
@@ -393,6 +394,7 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
                                      "ui/icon_video", colors::ink);
     glyph->preserveAspect = true;
     glyph->raycastTarget = false;
+    card.glyph = &glyph->gameObject();
 
     // Over the card's picture, lock and counter, so that a press on a level that is not built
     // yet only says so; its videos can still be watched down, to open it once it is built.
@@ -432,6 +434,20 @@ public:
     hw::Ref<GameObject> moreSoon;
     float slot = 0.f;
 
+private:
+    // Which levels of each theme have a layout, looked up once per theme: layouts do not come
+    // and go while the game runs.
+    std::vector<std::vector<bool>> built_;
+    bool isBuilt(const Theme& theme, int index, int n) {
+        if (built_.size() <= static_cast<size_t>(index)) built_.resize(static_cast<size_t>(index) + 1);
+        std::vector<bool>& known = built_[static_cast<size_t>(index)];
+        if (known.empty())
+            for (int k = 1; k <= theme.levels; ++k) known.push_back(!whyLevelCannotStart(theme, k));
+        return known[static_cast<size_t>(n - 1)];
+    }
+
+public:
+
     void onLateFrame() override {
         const Theme& theme = shownTheme(pageTheme);
         const int index = static_cast<int>(&theme - themes().data());
@@ -445,7 +461,10 @@ public:
             if (!offered) continue;
             if (hw::Image* b = cards[i].button; b && b->sprite != hw::findSprite(tileName(index, n)))
                 b->sprite = hw::findSprite(tileName(index, n));
-            const bool built = !whyLevelCannotStart(theme, n);
+            // A counter without a video control to watch it down shows the count alone.
+            const bool video = cards[i].video->gameObject().activeSelf();
+            if (cards[i].glyph->activeSelf() != video) cards[i].glyph->setActive(video);
+            const bool built = isBuilt(theme, index, n);
             if (cards[i].soon->activeSelf() == built) cards[i].soon->setActive(!built);
             if (i < holders.size() && onPage && holder->transform().localScale().y < 1e-3f && !hw::Tween::isTweening(holder))
                 holder->transform().setLocalScale({1.f, 1.f, 1.f});
@@ -579,7 +598,9 @@ constexpr float kStripLength = kScrollTravel + kWindowSize.x;
 constexpr float kCardSize = 190.f;
 
 // Keeps the strip's scroll bar and the strip's position in step: dragging the bar moves the
-// strip, and a strip moved by the page shows on the bar.
+// strip, and a strip moved by the page shows on the bar. The strip is as long as what it holds
+// for the theme shown (the start, the theme's cards and the "more soon" sign), so the bar's
+// whole travel shows road with something on it.
 class StripScroll : public hw::Behaviour {
 public:
     hw::Ref<GameObject> strip;
@@ -595,15 +616,32 @@ public:
         GameObject* s = strip.get();
         hw::Scrollbar* b = bar.get();
         if (!s || !b) return;
-        const float v = std::clamp((kStripRestX - s->transform().localPosition().x) / kScrollTravel, 0.f, 1.f);
+        fitTo(shownTheme("").levels);
+        const float v = travel_ > 0.f ? std::clamp((kStripRestX - s->transform().localPosition().x) / travel_, 0.f, 1.f) : 0.f;
         if (std::abs(v - b->value()) > 1e-4f) b->setValueWithoutNotify(v);
     }
     void place(float v) {
         if (GameObject* s = strip.get()) {
             glm::vec3 p = s->transform().localPosition();
-            p.x = kStripRestX - v * kScrollTravel;
+            p.x = kStripRestX - v * travel_;
             s->transform().setLocalPosition(p);
         }
+    }
+
+private:
+    int levels_ = -1;
+    float travel_ = kScrollTravel;
+    // The strip's length for `levels` cards: up to the far edge of the sign after the last card.
+    void fitTo(int levels) {
+        if (levels == levels_) return;
+        levels_ = levels;
+        const float length = kSlot * (static_cast<float>(levels) + 1.6f) + 460.f;
+        travel_ = std::max(0.f, length - kWindowSize.x);
+        if (auto* rect = strip ? strip->getComponent<hw::RectTransform>() : nullptr) {
+            rect->sizeDelta.x = length;
+            rect->pivot.x = kStripRestX / length;
+        }
+        if (hw::Scrollbar* b = bar.get()) b->size = std::min(1.f, kWindowSize.x / length);
     }
 };
 

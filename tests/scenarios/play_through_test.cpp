@@ -239,6 +239,10 @@ expect-scene DesertThemeLevels
         ASSERT_NE(picture, nullptr) << n;
         EXPECT_EQ((*picture)["sprite"], "menu/lvl_snow_" + std::to_string(n));
     }
+    // The strip holds the start, five cards and the sign: no long stretch of empty road.
+    const json* strip = dumpedComponent(dumpedObject(dump, "LS_ViewPort"), "RectTransform");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_LT((*strip)["size_delta"][0].get<double>(), 8.0 * 416.0);
 }
 
 TEST_F(PlayThroughTest, TheGarageStartedOnItsOwnStartsCityLevelOne) {
@@ -334,6 +338,29 @@ expect-active Joystic_Control
     const auto a = truckPosition(readDump(before)), b = truckPosition(readDump(after));
     ASSERT_TRUE(a && b);
     EXPECT_GT(distance(*a, *b), 3.0) << "a finger on the accelerator drives in joystick mode";
+}
+
+TEST_F(PlayThroughTest, ShareSaysWhatBecameOfTheScreenshotAndACounterWithoutAVideoShowsNoCamera) {
+    winLevelOne();
+    const ScriptRun r = run(R"(wait-scene Splash 5
+key Space
+wait-scene MenuScene 20
+wait 5
+click btn_playGame
+wait 3
+expect-active mg_lvl3/Card/Count
+expect-inactive mg_lvl3/Card/Count/Glyph
+expect-active mg_lvl6/Card/Count/Glyph
+)" + fromTheTitleCardInto(2).substr(fromTheTitleCardInto(2).find("click btn_lvl2")) + R"(autopilot on
+wait-outcome 200
+expect-outcome won
+wait 3
+click mg_share
+wait 1
+expect-text ShareNote "Screenshot not saved: no window to capture"
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok") << r.error();
 }
 
 } // namespace

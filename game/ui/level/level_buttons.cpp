@@ -5,6 +5,8 @@
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/screenshot_request.h"
+#include "engine/ui/text.h"
 #include "game/ads/ad_manager.h"
 #include "game/audio/sound_switch.h"
 #include "game/core/game_manager.h"
@@ -13,7 +15,10 @@
 #include "game/ui/level/panels.h"
 #include "game/vehicle/car_controller.h"
 
+#include <ctime>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -155,9 +160,30 @@ void ButtonEventHandler::SignIn() { hw::logLine("sign in"); }
 
 void ButtonEventHandler::ForBtn_Sound() {}
 void ButtonEventHandler::BackToGame() {}
-void ButtonEventHandler::SharePressed() {}
+void ButtonEventHandler::SharePressed() {
+    hw::Ref<hw::Text> note = mtext_shareNote;
+    auto tell = [note](const std::string& text) {
+        hw::logLine("Share: " + text);
+        if (hw::Text* t = note.get()) t->text = text;
+    };
+    const std::string& store = hw::prefs::store().path();
+    if (store.empty()) {
+        tell("Screenshot not saved: there is no data folder");
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string path =
+        (std::filesystem::path(store).parent_path() / "screenshots" / ("share-" + std::string(stamp) + ".png")).string();
+    hw::requestScreenshot({path, [tell, path](bool written, const std::string& error) {
+                               tell(written ? "Screenshot saved to " + path : "Screenshot not saved: " + error);
+                           }});
+}
 void ButtonEventHandler::RateNowPressed() {}
-void ButtonEventHandler::MoreGamesPressed() {}
+void ButtonEventHandler::MoreGamesPressed() {
+    if (AdManager* ads = AdManager::instance()) ads->MoreGames();
+}
 void ButtonEventHandler::Achievements() {}
 void ButtonEventHandler::LeaderBoard() {}
 void ButtonEventHandler::AddIngameCash() {}

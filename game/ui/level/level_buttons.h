@@ -3,6 +3,11 @@
 // the rate and share prompts, the choice of steering control; and the small coins-for-a-video
 // pop-up. Every operation is bound to a button by name.
 #include "engine/core/behaviour.h"
+#include "engine/core/object.h"
+
+namespace hw {
+class Text;
+}
 
 // One per level scene; keeps no state of its own. Scene changes it asks for happen after the
 // current frame.
@@ -10,6 +15,9 @@ class ButtonEventHandler : public hw::Behaviour {
 public:
     // The handler that started last (set before its first frame, replacing any earlier one).
     static ButtonEventHandler* instance_buttonEventH;
+
+    // Where SharePressed tells the player what became of the screenshot (set by the scene).
+    hw::Ref<hw::Text> mtext_shareNote;
 
     void onStart() override;
     void onDestroy() override;
@@ -47,12 +55,15 @@ public:
     void Joystick_Pressed();
     void Steering_Pressed();
     void SignIn();
+    // The maker's page on the store, as the menu's MORE GAMES opens it (AdManager::MoreGames).
+    void MoreGamesPressed();
+    // The win panel's SHARE: a screenshot of the next frame into "screenshots" in the data
+    // folder; mtext_shareNote then says where it went, or why it could not be saved.
+    void SharePressed();
     // Buttons that do nothing yet.
     void ForBtn_Sound();
     void BackToGame();
-    void SharePressed();
     void RateNowPressed();
-    void MoreGamesPressed();
     void Achievements();
     void LeaderBoard();
     void AddIngameCash();

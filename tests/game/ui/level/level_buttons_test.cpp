@@ -3,8 +3,12 @@
 #include "tests/support/level_fixture.h"
 
 #include "engine/core/log.h"
+#include "engine/services/browser.h"
 #include "engine/ui/button.h"
 #include "game/ads/ad_manager.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +169,21 @@ TEST_F(LevelButtonsTest, ARewardThatComesAfterThePopUpIsGoneResumesNothing) {
     watchTheVideoToTheEnd();
     EXPECT_FALSE(CarController::canResetNow);
     EXPECT_TRUE(StaticVariables::sv_levelFailed);
+}
+
+TEST_F(LevelButtonsTest, MoreGamesOnTheWinAndFailPanelsOpensTheMakersPage) {
+    std::vector<std::string> opened;
+    hw::setUrlOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    startWithAds();
+    built.gm->LevelWin();
+    button(built.panels.levelWinUI, "mg_moreGames")->click();
+    button(built.panels.levelFailUI, "mg_moreGames")->click();
+    hw::setUrlOpener(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    for (const std::string& url : opened) EXPECT_NE(url.find("/store/apps/developer?id="), std::string::npos) << url;
 }
 
 TEST_F(LevelButtonsTest, AdRequestsWithoutAWrapperOrManagerDoNothing) {
