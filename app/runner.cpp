@@ -3,6 +3,7 @@
 #include "app/autopilot.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "content/levels/level_offer.h"
 #include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
 #include "content/themes.h"
@@ -42,13 +43,20 @@ constexpr double kDefaultLevelSeconds = 600.0;
 constexpr double kAfterOutcome = 8.0;
 
 // Sets the shared state the way the level page and the garage would, then starts the level
-// behind the loading screen.
-bool startInLevel(const RunOptions& o) {
+// behind the loading screen. A level the game does not offer is not started: false, with why.
+bool startInLevel(const RunOptions& o, std::string& why) {
     const auto colon = o.play.find(':');
     const std::string theme = o.play.substr(0, colon);
     const std::string level = o.play.substr(colon + 1);
-    if (!findTheme(theme)) {
-        hw::logLine("--play: unknown theme '" + theme + "' (" + themeNamesText() + ")");
+    const Theme* t = findTheme(theme);
+    if (!t) {
+        why = "--play: unknown theme '" + theme + "' (" + themeNamesText() + ")";
+        hw::logLine(why);
+        return false;
+    }
+    if (const auto cannot = whyLevelCannotStart(*t, levelNumberIn(level).value_or(0))) {
+        why = "--play: " + (levelNumberIn(level) ? cannot->full() : "'" + level + "' is not a level name (Level1, Level2, ...)");
+        hw::logLine(why);
         return false;
     }
     StaticVariables::sv_themeSelected = theme;
@@ -304,9 +312,15 @@ int runGame(const RunOptions& options) {
     // outcome; in a window the player goes on from the panels. A script run ends with its script.
     bool endWithOutcome = false;
     bool scriptRunning = script.has_value();
+    // A level of --play whose layout its scene refused was never started: the run ends there.
+    bool playRefused = false;
     auto keepGoing = [&](double limit) {
         hasher.afterFrame();
         g_watch.tick();
+        if (!o.play.empty() && !levelNotStartedNotice().message.empty()) {
+            playRefused = true;
+            return false;
+        }
         dumpsDue();
         if (scriptRunning && !(scriptRunning = script->step())) return false;
         if (endWithOutcome && g_watch.outcomeAt >= 0 && hw::Time::realtimeSinceStartup() > g_watch.outcomeAt + kAfterOutcome)
@@ -322,8 +336,9 @@ int runGame(const RunOptions& options) {
             record->frames.push_back({hw::Time::unscaledDeltaTime(), events});
         });
     bool started = false;
+    std::string notStarted;
     if (!o.play.empty()) {
-        started = startInLevel(o);
+        started = startInLevel(o, notStarted);
     } else if (!o.scene.empty()) {
         const int index = engine.buildIndexOf(o.scene);
         if (index < 0) hw::logLine("--scene: no scene named '" + o.scene + "' in the build list");
@@ -332,7 +347,7 @@ int runGame(const RunOptions& options) {
         started = engine.loadSceneNow(0);
     }
     if (!started) {
-        std::printf("%s\n", resultLine(0, 0).c_str());
+        std::printf("%s\n", (notStarted.empty() ? resultLine(0, 0) : resultLine(0, 0, {{"error", notStarted}})).c_str());
         return 2;
     }
 
@@ -380,6 +395,10 @@ int runGame(const RunOptions& options) {
         if (!dumpTo(o.dumpScene)) dumpError = "--dump-scene: not written to " + o.dumpScene;
     }
     std::map<std::string, std::string> extra;
+    if (playRefused) {
+        extra["error"] = "--play: " + levelNotStartedNotice().full();
+        exitCode = 2;
+    }
     if (!dumpError.empty()) {
         extra["error"] = dumpError;
         exitCode = 1;

@@ -146,6 +146,10 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         wire(button, buttons, spec.operation);
         anim->*spec.field = &button->gameObject();
     }
+    hw::Text* note = ui::makeText(root, "ShareNote", Placement::centered({0.f, -334.f}, {1240.f, 36.f}), "", 24.f,
+                                  colors::white);
+    note->raycastTarget = false;
+    if (buttons) buttons->mtext_shareNote = note;
     return root;
 }
 
@@ -221,8 +225,7 @@ GameObject* makePreFailPopUp(GameObject* canvas, ButtonEventHandler* buttons) {
                                                 "ui/round_button", "X", colors::ink);
     wire(video, buttons, "watchvideoretry");
     wire(now, buttons, "ResumeNow");
-    wire(unlimited, buttons, "ResumeAlways");
-    wire(unlimited, buttons, "ResumeNow");
+    wire(unlimited, buttons, "UnlockResumesAlways");
     wire(close, buttons, "closebtnpress");
     anim->WatchVideotoReplay = &video->gameObject();
     anim->resumeNow = &now->gameObject();

@@ -15,7 +15,8 @@ class ButtonEventHandler;
 // "gscore", "tscore"), the message "Matter_Blank" and the cash line "Cash_Avail"; titles
 // "mg_title" and "game_win_tit"; header "up_panel"; strips "strip_up" and "strip_down"; buttons
 // "mg_next" (NextPressed), "mg_retry" (RetryPressed), "mg_home" (HomePressed), "mg_share"
-// (SharePressed), "mg_moreGames" (MoreGamesPressed).
+// (SharePressed), "mg_moreGames" (MoreGamesPressed); the line "ShareNote" below them, which
+// SharePressed fills in.
 hw::GameObject* makeWinPanel(hw::GameObject* canvas, ButtonEventHandler* buttons);
 
 // Root "LevelFailUI" with LevelFailAnimation: "mg_Panel", "mg_title", header "up_panel2", strip
@@ -25,7 +26,7 @@ hw::GameObject* makeFailPanel(hw::GameObject* canvas, ButtonEventHandler* button
 
 // Root "LevelFailPrePopUpUI" with LevelFailPrepopUpAnim: the filled bar "youAreDead", buttons
 // "WatchVideotoReplay" (watchvideoretry), "resumeNow" (ResumeNow), "watchUnlimitedResumes"
-// (ResumeAlways, then ResumeNow: unlocking resumes also resumes at once) and "closebtn"
+// (UnlockResumesAlways: a video whose reward unlocks resumes and resumes at once) and "closebtn"
 // (closebtnpress). The video and close buttons stand at the x/y scale their show animation
 // gives them (0.33 x 1.5 and 0.08 x 1); their faces are counter-scaled to look right.
 hw::GameObject* makePreFailPopUp(hw::GameObject* canvas, ButtonEventHandler* buttons);

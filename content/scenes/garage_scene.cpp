@@ -18,6 +18,7 @@
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
 #include "game/cameras/orbit_cameras.h"
+#include "game/ui/frontend/back_key.h"
 #include "game/ui/frontend/truck_selection.h"
 #include "game/ui/motion/ui_motion.h"
 
@@ -527,6 +528,7 @@ void screen(TruckSelectionManager* manager) {
     hw::Button* back = hw::ui::makeIconButton(canvas, "btn_Back", Placement::at({0.f, 1.f}, {28.f, -28.f}, {96.f, 96.f}),
                                               "ui/arrow_uturn", {}, colors::tomato);
     back->addOnClick(manager, "BackToLevelSelection");
+    canvas->addComponent<BackKey>()->backButton = back;
 
     // Beside it: the name and price of the truck shown.
     hw::Image* card = hw::ui::makePanel(canvas, "TruckCard", Placement::at({0.f, 1.f}, {148.f, -22.f}, {300.f, 116.f}), dark);

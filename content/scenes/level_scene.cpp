@@ -7,6 +7,7 @@
 #include "content/levels/level_build.h"
 #include "content/levels/level_checker.h"
 #include "content/levels/level_layout.h"
+#include "content/levels/level_offer.h"
 #include "content/levels/level_route.h"
 #include "content/levels/prefabs.h"
 #include "content/themes.h"
@@ -24,10 +25,12 @@
 #include "game/cameras/orbit_cameras.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/rules/failures.h"
 #include "game/rules/parking.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/tutorial.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -36,10 +39,14 @@ using namespace hw;
 
 namespace {
 
-// Sends the player back to the menu when the chosen level's layout could not be read.
+// Sends the player back to the level page, which says why, when the chosen level has no layout
+// or its layout was refused: such a level is never started.
 class LayoutRefused : public Behaviour {
 public:
+    LevelUnavailable why;
     void onStart() override {
+        noteLevelNotStarted(why);
+        StaticVariables::sv_goToLvl = true;
         StaticVariables::sv_LoadScene = "MenuScene";
         Engine::get().loadScene("Loading");
     }
@@ -62,26 +69,38 @@ struct LevelGround {
     RigLimits rigs;
 };
 
-// One level object: inactive, filled from its layout when there is one. Returns false when the
-// layout exists but was refused: when it cannot be read or the level checker finds a fault.
+// One level object: inactive, filled from its layout when there is one. Returns false, with the
+// reason in `why`, when the layout exists but was refused: when it cannot be read or the level
+// checker finds a fault.
 bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameObject* level, glm::vec3& start,
-                float& startYaw) {
+                float& startYaw, std::string& why) {
     const std::string path = levelLayoutPath(theme.name, number);
     if (!std::filesystem::exists(path)) return true;
     std::string error;
     const auto layout = loadLevelLayout(path, registeredLayoutNames(), ground.info, error);
     if (!layout) {
         logLine("Level layout refused: " + error);
+        why = error;
         return false;
     }
     if (const auto faults = checkLayout(*layout, ground.info, ground.solids, ground.rigs); !faults.empty()) {
         for (const std::string& fault : faults) logLine("Level layout refused: " + path + ": " + fault);
+        why = path + ": " + faults.front();
         return false;
     }
     buildLevelObjects(*layout, level);
     start = layout->startPosition;
     startYaw = layout->startYaw;
     return true;
+}
+
+// How far below the map's lowest solid a falling rig counts as lost.
+constexpr float kBelowMap = 30.f;
+
+float lowestGround(const std::vector<MapSolid>& solids) {
+    float lowest = 0.f;
+    for (const MapSolid& s : solids) lowest = std::min(lowest, s.centre.y - s.halfSize.y);
+    return lowest;
 }
 
 } // namespace
@@ -167,14 +186,18 @@ SceneBuilder levelScene(const Theme& theme) {
             ground->rigs = measureRigs(trucks);
             const MapInfo* info = &ground->info;
             GameObject* levels = createObject("Levels");
-            bool refused = false;
+            // The chosen level is never started without a sound layout of its own.
+            const std::optional<int> chosen = levelNumberIn(StaticVariables::sv_levelSelected);
+            std::optional<LevelUnavailable> refused = whyLevelCannotStart(theme, chosen.value_or(0));
             std::array<std::optional<glm::vec4>, 5> starts;
             for (int n = 1; n <= theme.levels; ++n) {
                 GameObject* level = createObject("Level" + std::to_string(n), levels);
                 glm::vec3 start{0.f};
                 float yaw = 0.f;
-                const bool ok = buildLevel(theme, n, *ground, level, start, yaw);
-                if (!ok && StaticVariables::sv_levelSelected == "Level" + std::to_string(n)) refused = true;
+                std::string why;
+                const bool ok = buildLevel(theme, n, *ground, level, start, yaw, why);
+                if (!ok && chosen == n)
+                    refused = LevelUnavailable{theme.name + " Level " + std::to_string(n) + " could not be loaded", why};
                 if (const auto* route = level->getComponent<LevelRoute>(); tutorial && n == 1 && route)
                     addTutorialZones(*tutorial, level, *route);
                 if (n <= 5 && level->getComponent<LevelRoute>()) starts[static_cast<size_t>(n - 1)] = glm::vec4(start, yaw);
@@ -197,7 +220,8 @@ SceneBuilder levelScene(const Theme& theme) {
                 point->transform().setEulerAngles({0.f, s.w, 0.f});
                 manager->mt_startPosi.emplace_back(point);
             }
-            if (refused) createObject("LayoutRefused")->addComponent<LayoutRefused>();
+            if (refused) createObject("LayoutRefused")->addComponent<LayoutRefused>()->why = *refused;
+            manager->gameObject().addComponent<BelowMapCheck>()->mf_lowestY = lowestGround(ground->solids) - kBelowMap;
         });
     };
 }

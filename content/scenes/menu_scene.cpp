@@ -1,23 +1,28 @@
 #include "content/scenes/menu_scene.h"
 
+#include "content/levels/level_offer.h"
 #include "content/promo/new_ui_overlay.h"
 #include "content/themes.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/ui/frontend/back_key.h"
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/frontend/menu_handler.h"
 #include "game/ui/frontend/menu_backdrop.h"
 #include "game/ui/frontend/theme_selection.h"
 #include "game/ui/level/tutorial.h"
 #include "game/ui/motion/ui_motion.h"
+#include "game/vehicle/cockpit.h"
 
 #include <algorithm>
 #include <array>
@@ -219,7 +224,7 @@ void registerMenuSprites() {
     using Maker = std::shared_ptr<hw::Sprite> (*)(const std::string&, int);
     const Maker makers[] = {snowTile, cityTile, desertTile};
     for (int theme = 0; theme < 3; ++theme)
-        for (int n = 1; n <= 10; ++n)
+        for (int n = 1; n <= themes()[static_cast<size_t>(theme)].levels; ++n)
             hw::registerSpriteMaker(tileName(theme, n), [make = makers[theme], name = tileName(theme, n), n] {
                 return make(name, n);
             });
@@ -233,12 +238,18 @@ void registerMenuSprites() {
     hw::registerSpriteMaker("menu/flag", flagPicture);
 }
 
-// Snow 5, City 10, Desert 5 pictures, in level order.
+// One picture per level the theme offers, in level order.
 std::vector<hw::SpriteRef> themePictures(int theme) {
     std::vector<hw::SpriteRef> out;
-    const int count = theme == 1 ? 10 : 5;
-    for (int n = 1; n <= count; ++n) out.push_back(hw::findSprite(tileName(theme, n)));
+    for (int n = 1; n <= themes()[static_cast<size_t>(theme)].levels; ++n) out.push_back(hw::findSprite(tileName(theme, n)));
     return out;
+}
+
+// The most levels any theme offers: the level strip has a card for each.
+int mostLevels() {
+    int most = 0;
+    for (const Theme& t : themes()) most = std::max(most, t.levels);
+    return most;
 }
 
 // The theme's place in the themes table (the theme number less one); an unknown theme counts as
@@ -345,6 +356,8 @@ struct LevelCard {
     hw::Image* lock = nullptr;
     hw::Text* counter = nullptr;
     hw::Image* video = nullptr;
+    GameObject* soon = nullptr;   // over the card while the level has no layout
+    GameObject* glyph = nullptr;  // the counter's camera, shown only with the card's video control
 };
 
 // A level tile of `size` with its number, lock badge, videos-needed counter and video button.
@@ -382,6 +395,15 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
                                      "ui/icon_video", colors::ink);
     glyph->preserveAspect = true;
     glyph->raycastTarget = false;
+    card.glyph = &glyph->gameObject();
+
+    // Over the card's picture, lock and counter, so that a press on a level that is not built
+    // yet only says so; its videos can still be watched down, to open it once it is built.
+    hw::Image* soon = ui::makeImage(face, "Soon", Placement::fill(), "ui/round_rect", {kNavy.r, kNavy.g, kNavy.b, 0.78f});
+    soon->gameObject().addComponent<hw::Button>();
+    boldText(&soon->gameObject(), "Text", Placement::centered({0.f, -30.f * k}, {size, 40.f * k}), "SOON", 34.f * k, kAmber);
+    card.soon = &soon->gameObject();
+    soon->gameObject().setActive(false);
 
     hw::Button* video = ui::makeIconButton(face, "WatchVideo", Placement::centered({48.f * k, 48.f * k}, {48.f * k, 48.f * k}),
                                            "ui/icon_video", {}, colors::tomato);
@@ -395,6 +417,100 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
     return card;
 }
 
+// The theme a level page shows: its own, or else the one chosen (the City when none is).
+const Theme& shownTheme(const std::string& pageTheme) {
+    const Theme* t = findTheme(pageTheme.empty() ? StaticVariables::sv_themeSelected : pageTheme);
+    return t ? *t : *findTheme("City");
+}
+
+// Keeps a page's cards to the levels of the theme it shows: a card per level the themes table
+// gives it, with the theme's own pictures, and the "SOON" plate over a level without a layout.
+// On the menu's strip, a card of the theme that no marker animation has grown in stands at its
+// rest size while the page is up; the "more soon" sign follows the theme's last card.
+class ThemeCards : public hw::Behaviour {
+public:
+    std::string pageTheme;  // "" on the menu's page: the theme chosen
+    std::vector<LevelCard> cards;
+    std::vector<hw::Ref<GameObject>> holders;  // the strip's card holders; empty on a theme scene
+    hw::Ref<GameObject> moreSoon;
+    float slot = 0.f;
+
+private:
+    // Which levels of each theme have a layout, looked up once per theme: layouts do not come
+    // and go while the game runs.
+    std::vector<std::vector<bool>> built_;
+    bool isBuilt(const Theme& theme, int index, int n) {
+        if (built_.size() <= static_cast<size_t>(index)) built_.resize(static_cast<size_t>(index) + 1);
+        std::vector<bool>& known = built_[static_cast<size_t>(index)];
+        if (known.empty())
+            for (int k = 1; k <= theme.levels; ++k) known.push_back(!whyLevelCannotStart(theme, k));
+        return known[static_cast<size_t>(n - 1)];
+    }
+
+public:
+
+    void onLateFrame() override {
+        const Theme& theme = shownTheme(pageTheme);
+        const int index = static_cast<int>(&theme - themes().data());
+        const bool onPage = !MenuHandler::static_menuHandler ||
+                            MenuHandler::static_menuHandler->stateMenu == EnumClass::MenuState::levelSelectionPage;
+        for (size_t i = 0; i < cards.size(); ++i) {
+            const int n = static_cast<int>(i) + 1;
+            const bool offered = n <= theme.levels;
+            GameObject* holder = i < holders.size() ? holders[i].get() : cards[i].face;
+            if (holder && holder->activeSelf() != offered) holder->setActive(offered);
+            if (!offered) continue;
+            if (hw::Image* b = cards[i].button; b && b->sprite != hw::findSprite(tileName(index, n)))
+                b->sprite = hw::findSprite(tileName(index, n));
+            // A counter without a video control to watch it down shows the count alone.
+            const bool video = cards[i].video->gameObject().activeSelf();
+            if (cards[i].glyph->activeSelf() != video) cards[i].glyph->setActive(video);
+            const bool built = isBuilt(theme, index, n);
+            if (cards[i].soon->activeSelf() == built) cards[i].soon->setActive(!built);
+            if (i < holders.size() && onPage && holder->transform().localScale().y < 1e-3f && !hw::Tween::isTweening(holder))
+                holder->transform().setLocalScale({1.f, 1.f, 1.f});
+        }
+        if (GameObject* sign = moreSoon.get()) {
+            glm::vec3 p = sign->transform().localPosition();
+            p.x = slot * static_cast<float>(theme.levels + 1) + slot * 0.6f;
+            sign->transform().setLocalPosition(p);
+        }
+    }
+};
+
+// Shows the notice of a level that could not be started, for a few seconds, on the page.
+class LevelNotice : public hw::Behaviour {
+public:
+    hw::Ref<hw::Text> text;
+    hw::Ref<GameObject> banner;
+    float shownFor = 0.f;
+
+    void onLateFrame() override {
+        GameObject* b = banner.get();
+        if (!b) return;
+        if (std::string notice = takeLevelNotStartedNotice(); !notice.empty()) {
+            if (hw::Text* t = text.get()) t->text = notice;
+            b->setActive(true);
+            shownFor = 0.f;
+        } else if (b->activeSelf() && (shownFor += hw::Time::unscaledDeltaTime()) > kSeconds) {
+            b->setActive(false);
+        }
+    }
+
+private:
+    static constexpr float kSeconds = 5.f;
+};
+
+void makeLevelNotice(GameObject* parent, glm::vec2 at) {
+    hw::Image* plate = ui::makePanel(parent, "LevelNotice", Placement::centered(at, {1100.f, 70.f}),
+                                     {kNavy.r, kNavy.g, kNavy.b, 0.92f});
+    plate->raycastTarget = false;
+    auto* notice = parent->addComponent<LevelNotice>();
+    notice->banner = &plate->gameObject();
+    notice->text = boldText(&plate->gameObject(), "Text", Placement::fill(10.f), "", 26.f, kAmber);
+    plate->gameObject().setActive(false);
+}
+
 // Fills the page's per-level arrays from the cards and binds their buttons.
 void wireCards(LevelSelectionManager* page, const std::vector<LevelCard>& cards, const std::string& fixedTheme) {
     hw::Ref<hw::Image> LevelSelectionManager::*buttons[] = {
@@ -406,7 +522,7 @@ void wireCards(LevelSelectionManager* page, const std::vector<LevelCard>& cards,
     for (size_t i = 0; i < cards.size(); ++i) {
         const LevelCard& c = cards[i];
         const int n = static_cast<int>(i) + 1;
-        page->*buttons[i] = c.button;
+        if (i < std::size(buttons)) page->*buttons[i] = c.button;
         page->WatchVideos.push_back(c.video);
         page->texts.push_back(c.counter);
         page->Lock_lvl.push_back(c.lock);
@@ -415,6 +531,9 @@ void wireCards(LevelSelectionManager* page, const std::vector<LevelCard>& cards,
             if (!p) return;
             if (!fixedTheme.empty()) StaticVariables::sv_themeSelected = fixedTheme;
             p->ClickedOnLevel(n);
+        });
+        c.soon->getComponent<hw::Button>()->addOnClick([n, fixedTheme] {
+            if (auto why = whyLevelCannotStart(shownTheme(fixedTheme), n)) noteLevelNotStarted(*why);
         });
         c.video->gameObject().getComponent<hw::Button>()->addOnClick([ref, n] {
             LevelSelectionManager* p = ref.get();
@@ -480,7 +599,9 @@ constexpr float kStripLength = kScrollTravel + kWindowSize.x;
 constexpr float kCardSize = 190.f;
 
 // Keeps the strip's scroll bar and the strip's position in step: dragging the bar moves the
-// strip, and a strip moved by the page shows on the bar.
+// strip, and a strip moved by the page shows on the bar. The strip is as long as what it holds
+// for the theme shown (the start, the theme's cards and the "more soon" sign), so the bar's
+// whole travel shows road with something on it.
 class StripScroll : public hw::Behaviour {
 public:
     hw::Ref<GameObject> strip;
@@ -496,15 +617,32 @@ public:
         GameObject* s = strip.get();
         hw::Scrollbar* b = bar.get();
         if (!s || !b) return;
-        const float v = std::clamp((kStripRestX - s->transform().localPosition().x) / kScrollTravel, 0.f, 1.f);
+        fitTo(shownTheme("").levels);
+        const float v = travel_ > 0.f ? std::clamp((kStripRestX - s->transform().localPosition().x) / travel_, 0.f, 1.f) : 0.f;
         if (std::abs(v - b->value()) > 1e-4f) b->setValueWithoutNotify(v);
     }
     void place(float v) {
         if (GameObject* s = strip.get()) {
             glm::vec3 p = s->transform().localPosition();
-            p.x = kStripRestX - v * kScrollTravel;
+            p.x = kStripRestX - v * travel_;
             s->transform().setLocalPosition(p);
         }
+    }
+
+private:
+    int levels_ = -1;
+    float travel_ = kScrollTravel;
+    // The strip's length for `levels` cards: up to the far edge of the sign after the last card.
+    void fitTo(int levels) {
+        if (levels == levels_) return;
+        levels_ = levels;
+        const float length = kSlot * (static_cast<float>(levels) + 1.6f) + 460.f;
+        travel_ = std::max(0.f, length - kWindowSize.x);
+        if (auto* rect = strip ? strip->getComponent<hw::RectTransform>() : nullptr) {
+            rect->sizeDelta.x = length;
+            rect->pivot.x = kStripRestX / length;
+        }
+        if (hw::Scrollbar* b = bar.get()) b->size = std::min(1.f, kWindowSize.x / length);
     }
 };
 
@@ -610,6 +748,18 @@ public:
     }
 };
 
+// Shows the speed unit chosen on its button.
+class SpeedUnitCaption : public hw::Behaviour {
+public:
+    hw::Ref<hw::Text> text, shadow;
+    void onEnable() override { refresh(); }
+    void refresh() {
+        const char* caption = SpeedDisplay::UsesMiles() ? "SPEED IN MPH" : "SPEED IN KM/H";
+        for (hw::Text* t : {text.get(), shadow.get()})
+            if (t) t->text = caption;
+    }
+};
+
 void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     GameObject* page = &ui::makeElement(canvas, "Setting_Page", Placement::fill())->gameObject();
     m->Setting_Page = page;
@@ -685,6 +835,17 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     hw::Button* replay = ui::makeButton(board, "btn_replayTutorial", Placement::centered({0.f, -262.f}, {400.f, 76.f}),
                                         "REPLAY TUTORIAL", {}, colors::grass);
     replay->addOnClick(replay->gameObject().addComponent<TutorialReplay>(), "ReplayTutorial");
+    // The speedometer's unit: a press switches between miles and kilometres per hour.
+    GameObject* unit = &ui::makeElement(page, "btn_speedUnit", corner({0.f, 0.f}, {200.f, 64.f}, {330.f, 84.f}))->gameObject();
+    wideFace(unit, {330.f, 84.f}, colors::sky, nullptr, "", 30.f);
+    auto* caption = unit->addComponent<SpeedUnitCaption>();
+    if (hw::Transform* t = unit->transform().find("Plate/Text")) caption->text = t->gameObject().getComponent<hw::Text>();
+    if (hw::Transform* t = unit->transform().find("Plate/TextShadow")) caption->shadow = t->gameObject().getComponent<hw::Text>();
+    hw::Ref<SpeedUnitCaption> captionRef(caption);
+    addButton(unit, unit)->addOnClick([captionRef] {
+        SpeedDisplay::SwitchUnit();
+        if (SpeedUnitCaption* c = captionRef.get()) c->refresh();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -792,7 +953,9 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
                                                  &MenuHandler::mg_lvl4, &MenuHandler::mg_lvl5, &MenuHandler::mg_lvl6,
                                                  &MenuHandler::mg_lvl7, &MenuHandler::mg_lvl8, &MenuHandler::mg_lvl9,
                                                  &MenuHandler::mg_lvl10};
-    for (int n = 1; n <= 10; ++n) {
+    auto* shown = page->addComponent<ThemeCards>();
+    shown->slot = kSlot;
+    for (int n = 1; n <= mostLevels(); ++n) {
         const float x = kSlot * static_cast<float>(n) + kSlot * 0.5f;
         GameObject* holder = &ui::makeElement(viewport, "mg_lvl" + std::to_string(n),
                                               corner({0.f, 0.5f}, {x, 30.f}, {kCardSize, kCardSize}))
@@ -801,14 +964,16 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
         GameObject* face = &ui::makeElement(holder, "Card", Placement::fill())->gameObject();
         holder->addComponent<EvenFace>()->face = face;
         cards.push_back(makeLevelCard(face, n, kCardSize, tileName(1, n)));
-        m->*items[n - 1] = holder;
+        if (n <= static_cast<int>(std::size(items))) m->*items[n - 1] = holder;
         levels->mg_lvlShow.push_back(holder);
+        shown->holders.emplace_back(holder);
     }
-    const float endX = kSlot * 11.f + kSlot * 0.6f;
-    hw::Image* soon = ui::makePanel(viewport, "MoreSoon", Placement::at({0.f, 0.5f}, {endX, 10.f}, {420.f, 200.f}),
+    hw::Image* soon = ui::makePanel(viewport, "MoreSoon", Placement::at({0.f, 0.5f}, {0.f, 10.f}, {420.f, 200.f}),
                                     {kNavy.r, kNavy.g, kNavy.b, 0.85f});
     soon->raycastTarget = false;
     boldText(&soon->gameObject(), "Text", Placement::fill(16.f), "MORE LEVELS\nCOMING SOON", 40.f, kAmber);
+    shown->moreSoon = &soon->gameObject();
+    shown->cards = cards;
     wireCards(levels, cards, "");
     levels->mg_snowPointer = themePictures(0);
     levels->mg_cityPointer = themePictures(1);
@@ -832,6 +997,8 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
                               ->gameObject();
     collapse(footer);
     m->down_strip = footer;
+
+    makeLevelNotice(page, {0.f, -150.f});
 
     hw::Button* back = ui::makeIconButton(page, "btn_Back", corner({0.f, 0.f}, {84.f, 64.f}, {100.f, 100.f}),
                                           "ui/arrow_left", {}, colors::sun);
@@ -913,7 +1080,7 @@ hw::SceneBuilder themeLevelsScene(std::string theme) {
     return [theme](hw::SceneBuild&) {
         registerMenuSprites();
         const int index = themeIndex(theme);
-        const int count = index == 1 ? 10 : 5;
+        const int count = themes()[static_cast<size_t>(index)].levels;
         static const glm::vec4 tints[] = {{0.82f, 0.92f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.9f, 0.72f, 1.f}};
         static const char* const titles[] = {"SNOW LEVELS", "CITY LEVELS", "DESERT LEVELS"};
 
@@ -936,25 +1103,35 @@ hw::SceneBuilder themeLevelsScene(std::string theme) {
         GameObject* grid = &ui::makeElement(canvas, "Levels", Placement::centered({0.f, -50.f}, {1180.f, 440.f}))->gameObject();
         auto* levels = grid->addComponent<LevelSelectionManager>();
         levels->totalLevels = count;
+        // Rows of five, or of ten for a theme of more than ten levels, centred in the grid.
         std::vector<LevelCard> cards;
-        const float size = count == 10 ? 170.f : 200.f;
+        const int columns = count > 10 ? 10 : 5;
+        const int rows = (count + columns - 1) / columns;
+        const float pitchX = 1180.f / static_cast<float>(columns);
+        const float pitchY = std::min(215.f, 440.f / static_cast<float>(rows));
+        const float size = std::min({200.f, pitchX - 30.f, pitchY - 25.f});
         for (int n = 1; n <= count; ++n) {
-            const int col = (n - 1) % 5, row = (n - 1) / 5;
-            const float y = count == 10 ? 105.f - 215.f * static_cast<float>(row) : 0.f;
-            GameObject* face = &ui::makeElement(grid, "mg_lvl" + std::to_string(n),
-                                                Placement::centered({-460.f + 230.f * static_cast<float>(col), y}, {size, size}))
+            const int col = (n - 1) % columns, row = (n - 1) / columns;
+            const float x = pitchX * (static_cast<float>(col) - 0.5f * static_cast<float>(columns - 1));
+            const float y = pitchY * (0.5f * static_cast<float>(rows - 1) - static_cast<float>(row));
+            GameObject* face = &ui::makeElement(grid, "mg_lvl" + std::to_string(n), Placement::centered({x, y}, {size, size}))
                                     ->gameObject();
             cards.push_back(makeLevelCard(face, n, size, tileName(index, n)));
         }
         wireCards(levels, cards, theme);
+        auto* shown = grid->addComponent<ThemeCards>();
+        shown->pageTheme = theme;
+        shown->cards = cards;
+        makeLevelNotice(canvas, {0.f, -300.f});
         levels->mg_snowPointer = themePictures(0);
         levels->mg_cityPointer = themePictures(1);
         levels->mg_desertPointer = themePictures(2);
 
         GameObject* back = hw::createObject("BackToTheme");
         auto* backTo = back->addComponent<BackToTheme>();
-        ui::makeIconButton(canvas, "btn_Back", corner({0.f, 1.f}, {84.f, -60.f}, {96.f, 96.f}), "ui/arrow_left", {},
-                           colors::sun)
-            ->addOnClick(backTo, "ThemeScene");
+        hw::Button* backButton = ui::makeIconButton(canvas, "btn_Back", corner({0.f, 1.f}, {84.f, -60.f}, {96.f, 96.f}),
+                                                    "ui/arrow_left", {}, colors::sun);
+        backButton->addOnClick(backTo, "ThemeScene");
+        back->addComponent<BackKey>()->backButton = backButton;
     };
 }

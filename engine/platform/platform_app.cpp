@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/gl_renderer.h"
 #include "engine/platform/screenshot.h"
+#include "engine/render/screenshot_request.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/render/screen.h"
 #include "engine/ui/ui_system.h"
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace hw {
@@ -161,6 +163,7 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                 int64_t frames = 0;
                 bool running = true;
                 bool shotTaken = options.screenshotPath.empty();
+                setScreenshotsServed(true);
                 while (running) {
                     bool f12 = false;
                     SDL_Event e;
@@ -212,9 +215,15 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                         else
                             logLine("Screenshot not written: " + error);
                     }
+                    if (std::optional<ScreenshotRequest> asked = takeScreenshotRequest()) {
+                        std::string why;
+                        const bool written = writeFramebufferPng(asked->path, drawW, drawH, why);
+                        if (asked->done) asked->done(written, why);
+                    }
                     SDL_GL_SwapWindow(w.window);
                     renderer.endFrame();
                 }
+                setScreenshotsServed(false);
                 if (options.fpsReport) printFrameReport(std::move(frameMs), renderer.stats());
             }
         }

@@ -59,6 +59,11 @@ void SoundOnOff::CheckSound() {
     showPicture(0);
 }
 
+void SoundOnOff::RestoreSavedVolume() {
+    const bool firstRunDone = hw::prefs::store().getInt(kFirstRunKey) != 0;
+    hw::AudioListener::setVolume(!firstRunDone || soundOn() ? 1.f : 0.f);
+}
+
 void SoundOnOff::SwitchSound() {
     hw::PrefStore& store = hw::prefs::store();
     if (!soundOn()) {

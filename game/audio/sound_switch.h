@@ -28,6 +28,10 @@ public:
     void CheckSound();
     // Toggles the saved choice, the listener volume and the button.
     void SwitchSound();
+    // Puts the listener volume back to the saved choice: 1 for "On", 0 for anything else; 1
+    // before the first run's default has been written (the default is on). Whatever leaves a
+    // silent pause or a level calls this instead of turning the sound full on.
+    static void RestoreSavedVolume();
 
     HW_OPERATIONS(SoundOnOff, CheckSound, SwitchSound)
 

@@ -10,6 +10,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_settings.h"
 #include "engine/tween/tween.h"
+#include "game/audio/sound_switch.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
@@ -317,7 +318,7 @@ void GameManager::PauseUI() {
 }
 
 void GameManager::ResumeUI() {
-    hw::AudioListener::setVolume(1.f);
+    SoundOnOff::RestoreSavedVolume();
     hw::Time::setTimeScale(1.f);
     setActive(mg_pauseUI, false);
     setActive(mg_controls, true);

@@ -80,7 +80,8 @@ public:
     // panel and opens the next level. A failure shows the fail panel and changes no progress.
     void LevelWin();
     void LevelFail();
-    // Pause: time scale 0, listener volume 0, pause panel in place of the controls. Resume undoes it.
+    // Pause: time scale 0, listener volume 0, pause panel in place of the controls. Resume undoes
+    // it, with the listener volume of the saved sound choice.
     void PauseUI();
     void ResumeUI();
     // Sets the listener volume to 0.

@@ -10,6 +10,8 @@
 #include "engine/ui/text.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/ui/level/panels.h"
+#include "game/vehicle/car_controller.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,10 +23,13 @@ void levelFail() {
     if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
 }
 
+// Shows the pop-up and starts its countdown; a pop-up already shown keeps its countdown.
 void showPreFailPopUp() {
     GameManager* gm = GameManager::staticscript_GM;
-    if (!gm) return;
-    if (hw::GameObject* popUp = gm->levelFailPrePopUpUI) popUp->setActive(true);
+    hw::GameObject* popUp = gm ? gm->levelFailPrePopUpUI.get() : nullptr;
+    if (!popUp || popUp->activeInHierarchy()) return;
+    popUp->setActive(true);
+    if (auto* anim = popUp->getComponent<LevelFailPrepopUpAnim>()) anim->LfPrePopUpAnimCall();
 }
 
 void play(hw::AudioSource* sound) {
@@ -110,6 +115,26 @@ void Danger_Cold::onTriggerEnter(hw::Collider& other) {
     const std::string& name = other.objectName();
     if (name != "CarBack" && name != "TrailerBack") return;
     if (!StaticVariables::sv_levelFailed) showPreFailPopUp();
+}
+
+// --- BelowMapCheck ---
+
+void BelowMapCheck::onStart() { truck = hw::findWithTag("Vehicle"); }
+
+void BelowMapCheck::onPhysicsStep() {
+    hw::GameObject* t = truck.get();
+    if (!t) return;
+    const float y = t->transform().position().y;
+    if (y >= mf_lowestY) return;
+    if (auto* car = t->getComponent<CarController>())
+        car->HoldForZone(true);
+    else if (auto* body = t->getComponent<hw::Rigidbody>())
+        body->isKinematic = true;
+    if (StaticVariables::sv_levelFailed || StaticVariables::sv_levelComplete) return;
+    char where[64];
+    std::snprintf(where, sizeof where, "%.1f", static_cast<double>(y));
+    hw::logLine(std::string("The truck fell below the map (y = ") + where + " m): level lost");
+    levelFail();
 }
 
 // --- DesertTimeLevel ---

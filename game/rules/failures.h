@@ -62,6 +62,17 @@ public:
     void onTriggerEnter(hw::Collider& other) override;
 };
 
+// On the level controller's object: a truck that falls below the map (off an edge, through a
+// gap) loses the level and stops there instead of falling for ever.
+class BelowMapCheck : public hw::Behaviour {
+public:
+    float mf_lowestY = -30.f;       // world metres; the scene sets it from its map
+    hw::Ref<hw::GameObject> truck;  // the first object tagged "Vehicle", found before the first frame
+
+    void onStart() override;
+    void onPhysicsStep() override;
+};
+
 // A desert level's countdown, shown as minutes and seconds ("2:05").
 class DesertTimeLevel : public hw::Behaviour {
 public:

@@ -8,6 +8,7 @@
 #include "game/cameras/camera_follow.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/vehicle/car_controller.h"
 
 #include <algorithm>
 
@@ -15,8 +16,14 @@ namespace {
 
 hw::Rigidbody* bodyOf(hw::GameObject* object) { return hw::getComponentOf<hw::Rigidbody>(object); }
 
+// A truck's body is frozen through its controller's zone hold, which the brake pedal leaves
+// alone; any other body (a trailer, a load) directly.
 void setFrozen(hw::Rigidbody* body, bool frozen) {
-    if (body) body->isKinematic = frozen;
+    if (!body) return;
+    if (auto* car = body->gameObject().getComponent<CarController>())
+        car->HoldForZone(frozen);
+    else
+        body->isKinematic = frozen;
 }
 
 // The zone's own trigger box: made solid, then switched off, so the zone acts once.

@@ -67,16 +67,24 @@ void splitTorque(float torque, size_t count, IsPowered isPowered, RpmAt rpmAt, S
 
 void CarController::Inputs::Main(CarController& car) {
     if (GameManager::ChangeControls == 1) {
-        xAxis = hw::Input::getAxis("Horizontal") / 3.f;
-        yAxis = hw::Input::getAxis("Vertical");
+        // The joystick steers and drives while it is pushed; at rest the pedals (and the keys
+        // and pad that press them) drive, so the truck answers every control in both modes.
+        const float across = hw::Input::getAxis("Horizontal"), along = hw::Input::getAxis("Vertical");
+        if (across != 0.f || along != 0.f) {
+            xAxis = across / 3.f;
+            yAxis = along;
+        }
     }
     xAxis = std::clamp(xAxis, -1.f, 1.f);
     yAxis = std::clamp(yAxis, -1.f, 1.f);
     direction = yAxis > 0.f ? 1.f : (yAxis == 0.f ? 0.f : -1.f);
 
-    // Held keys flip the setting on every step they are held.
-    if (hw::Input::getKey(hw::Key::Q)) car.awd = !car.awd;
-    if (hw::Input::getKey(hw::Key::E)) car.abs = !car.abs;
+    // Q and E flip their setting once per press, however many steps the key is held.
+    const bool q = hw::Input::getKey(hw::Key::Q), e = hw::Input::getKey(hw::Key::E);
+    if (q && !car.awdKeyHeld_) car.awd = !car.awd;
+    if (e && !car.absKeyHeld_) car.abs = !car.abs;
+    car.awdKeyHeld_ = q;
+    car.absKeyHeld_ = e;
 
     if (hw::Input::getKey(hw::Key::Space)) {
         car.brake = true;
@@ -324,14 +332,27 @@ void CarController::StopVehicle() {
     hw::Rigidbody* rb = rb_vehicle.get();
     if (!rb) return;
     rb->drag += 0.5f;
-    if (rb->drag >= 15.f) rb->isKinematic = true;
+    if (rb->drag >= 15.f) brakeHold_ = true;
+    applyHolds();
 }
 
 void CarController::StartVehicle() {
     hw::Rigidbody* rb = rb_vehicle.get();
     if (!rb) return;
     rb->drag = 0.05f;
-    rb->isKinematic = false;
+    brakeHold_ = false;
+    applyHolds();
+}
+
+void CarController::HoldForZone(bool hold) {
+    zoneHold_ = hold;
+    applyHolds();
+}
+
+void CarController::applyHolds() {
+    // Before the first frame the body is not taken yet: it is the one on this object.
+    hw::Rigidbody* rb = rb_vehicle ? rb_vehicle.get() : gameObject().getComponent<hw::Rigidbody>();
+    if (rb) rb->isKinematic = brakeHold_ || zoneHold_;
 }
 
 void CarController::resetMetogoodLocation() {
@@ -379,6 +400,10 @@ void CarController::shareTorque(bool& allGrounded) {
 }
 
 void CarController::recordGoodPosition() {
+    // Where the truck rolls while the pre-fail pop-up is up is past the danger: a resume puts it
+    // back before it.
+    if (const GameManager* gm = GameManager::staticscript_GM)
+        if (const hw::GameObject* popUp = gm->levelFailPrePopUpUI.get(); popUp && popUp->activeInHierarchy()) return;
     const double now = hw::Time::time();
     const float rpm = wheelRpm(axleInfos.back().leftWheel);
     if (rpm * 2.29f * ((static_cast<float>(now) - lastTimeSavedPos) / 60.f) < 5.f) return;

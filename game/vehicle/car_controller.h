@@ -55,8 +55,9 @@ public:
         float yAxis = 0.f;      // throttle, -1..1 (positive forward)
         float direction = 0.f;  // sign of yAxis: -1, 0 or 1
 
-        // Reads the joystick axes when it is the chosen control, clamps, derives the direction
-        // and reads the Q (awd), E (abs) and Space (brake) keys into `car`.
+        // Reads the joystick axes when it is the chosen control and pushed (at rest the pedals'
+        // values stand), clamps, derives the direction and reads the Q (awd) and E (abs) presses
+        // and the Space (brake) key into `car`.
         void Main(CarController& car);
     };
 
@@ -175,10 +176,19 @@ public:
     void onPhysicsStep() override;
     void onDestroy() override;
 
-    // Brake pedal holding the truck: linear drag +0.5; frozen (kinematic) once it reaches 15.
+    // The body is frozen (kinematic) while either of two holds is on: the brake pedal's and a
+    // zone's. Each is taken and let go by its own owner, so releasing the brake never undoes a
+    // zone's freeze, and a zone's release never undoes the brake's.
+    //
+    // Brake pedal holding the truck: linear drag +0.5; the brake's hold is on once it reaches 15.
     void StopVehicle();
-    // Brake pedal up: linear drag back to 0.05 and the body released.
+    // Brake pedal up: linear drag back to 0.05 and the brake's hold let go.
     void StartVehicle();
+    // A zone (delivery, hand-over, load drop, lift) or the fall check freezes the truck (true) or
+    // lets it go (false).
+    void HoldForZone(bool hold);
+    bool brakeHolds() const { return brakeHold_; }
+    bool zoneHolds() const { return zoneHold_; }
     // When canResetNow is set: clears it and puts the truck at the older good position.
     void resetMetogoodLocation();
     // Stores the flag; nothing reads it.
@@ -196,6 +206,10 @@ public:
     HW_OPERATIONS(CarController, StopVehicle, StartVehicle, resetMetogoodLocation)
 
 private:
+    bool brakeHold_ = false;
+    bool zoneHold_ = false;
+    bool awdKeyHeld_ = false, absKeyHeld_ = false;  // Q and E as the last step saw them
+    void applyHolds();
     float steeringAngle() const;
     void shareTorque(bool& allGrounded);
     void recordGoodPosition();

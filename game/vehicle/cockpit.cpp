@@ -1,6 +1,8 @@
 #include "game/vehicle/cockpit.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/locale.h"
+#include "engine/prefs/prefs.h"
 
 #include <cmath>
 #include <glm/glm.hpp>
@@ -51,14 +53,27 @@ void Indicator::show(const hw::SpriteRef& picture) {
 void SpeedDisplay::onStart() {
     truckRdg = hw::getComponentOf<hw::Rigidbody>(hw::findWithTag("Vehicle"));
     mtext_speed = gameObject().getComponent<hw::Text>();
+    mb_miles = UsesMiles();
 }
 
 void SpeedDisplay::onFrame() {
     hw::Rigidbody* body = truckRdg.get();
     hw::Text* text = mtext_speed.get();
-    if (body && text) text->text = format(glm::length(body->velocity()));
+    if (body && text) text->text = format(glm::length(body->velocity()), mb_miles);
 }
 
-std::string SpeedDisplay::format(float metresPerSecond) {
-    return std::to_string(std::lround(metresPerSecond * 10.f)) + " MPH";
+bool SpeedDisplay::UsesMiles() {
+    const std::string saved = hw::prefs::store().getString(kUnitKey);
+    if (saved == "mph") return true;
+    if (saved == "km/h") return false;
+    const std::string country = hw::measurementTerritory();
+    return country.empty() || country == "US" || country == "GB" || country == "LR" || country == "MM";
+}
+
+void SpeedDisplay::SwitchUnit() { hw::prefs::store().setString(kUnitKey, UsesMiles() ? "km/h" : "mph"); }
+
+std::string SpeedDisplay::format(float metresPerSecond, bool miles) {
+    constexpr float kMphPerMetrePerSecond = 2.236936f, kKmhPerMetrePerSecond = 3.6f;
+    const float value = metresPerSecond * (miles ? kMphPerMetrePerSecond : kKmhPerMetrePerSecond);
+    return std::to_string(std::lround(value)) + (miles ? " MPH" : " KM/H");
 }

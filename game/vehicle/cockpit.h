@@ -38,11 +38,20 @@ class SpeedDisplay : public hw::Behaviour {
 public:
     hw::Ref<hw::Rigidbody> truckRdg;  // body of the first object tagged "Vehicle", before the first frame
     hw::Ref<hw::Text> mtext_speed;    // the label's own text, before the first frame
+    bool mb_miles = true;             // the unit, read before the first frame
 
     void onStart() override;
-    // Rewrites the label; without truck or text nothing changes.
+    // Rewrites the label in the player's unit; without truck or text nothing changes.
     void onFrame() override;
 
-    // The label for a speed in metres per second ("24 MPH" for 2.4).
-    static std::string format(float metresPerSecond);
+    // The player's choice of unit, saved under "SpeedUnit": "mph" or "km/h".
+    static constexpr const char* kUnitKey = "SpeedUnit";
+    // Miles per hour when the saved choice says so, or with no choice saved when the system
+    // locale's country drives in miles (US, GB, LR, MM) or names none.
+    static bool UsesMiles();
+    // Saves the other unit.
+    static void SwitchUnit();
+    // The label for a speed in metres per second, to the nearest whole unit: "5 MPH" or "9 KM/H"
+    // for 2.4.
+    static std::string format(float metresPerSecond, bool miles);
 };

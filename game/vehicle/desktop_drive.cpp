@@ -3,9 +3,11 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
+#include "game/core/game_manager.h"
 #include "game/vehicle/input_controls.h"
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,6 +33,15 @@ bool shown(const hw::Component* c) { return c && c->gameObject().activeInHierarc
 template <class T>
 T* componentNamed(const char* name) {
     return hw::getComponentOf<T>(hw::findObject(name));
+}
+
+// The button on the object named `name` anywhere under `root`, or null.
+hw::Button* buttonUnder(const hw::Transform& root, std::string_view name) {
+    for (const hw::Transform* child : root.children()) {
+        if (child->gameObject().name == name) return child->gameObject().getComponent<hw::Button>();
+        if (hw::Button* b = buttonUnder(*child, name)) return b;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -66,9 +77,32 @@ void DesktopDrive::onFrame() {
         b->click();
     if (hw::Button* b = indicator.get(); shown(b) && (Input::getKeyDown(Key::I) || Input::gamepadButtonDown(GamepadButton::X)))
         b->click();
-    if (hw::Button* b = pause.get(); shown(b) && (Input::getKeyDown(Key::P) || Input::getKeyDown(Key::Escape) ||
-                                                  Input::gamepadButtonDown(GamepadButton::Start)))
-        b->click();
+    const bool back = Input::getKeyDown(Key::Escape);
+    if (back || Input::getKeyDown(Key::P) || Input::gamepadButtonDown(GamepadButton::Start)) pauseOrAnswer(back);
+}
+
+void DesktopDrive::pauseOrAnswer(bool back) {
+    // The level's panels from the top-most down (the order they draw in), each with the button
+    // the back key presses on it; the pause key answers only the pause panel.
+    if (const GameManager* gm = GameManager::staticscript_GM) {
+        const struct {
+            hw::GameObject* panel;
+            const char* backButton;
+            bool pauseKeyAnswers;
+        } panels[] = {
+            {gm->levelWinUI.get(), "mg_home", false},
+            {gm->levelFailUI.get(), "mg_home", false},
+            {gm->levelFailPrePopUpUI.get(), "closebtn", false},
+            {gm->mg_pauseUI.get(), "Btn_Resume", true},
+        };
+        for (const auto& p : panels) {
+            if (!p.panel || !p.panel->activeInHierarchy()) continue;
+            if (!back && !p.pauseKeyAnswers) return;
+            if (hw::Button* b = buttonUnder(p.panel->transform(), p.backButton); shown(b)) b->click();
+            return;
+        }
+    }
+    if (hw::Button* b = pause.get(); shown(b)) b->click();
 }
 
 void DesktopDrive::onDisable() {

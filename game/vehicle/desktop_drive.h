@@ -8,6 +8,12 @@
 //   change view         C (pad: Y)                pause          P, Escape (pad: Start)
 //   indicator           I (pad: X)
 //
+// While a level panel is up (GameManager's pause panel, pre-fail pop-up, fail or win panel), the
+// keys answer the top-most one instead and never open the pause panel beneath it: Escape (the
+// back key) presses its way back ("Btn_Resume" on the pause panel, "closebtn" on the pop-up,
+// "mg_home" on the fail and win panels); P and the pad's Start press "Btn_Resume" on the pause
+// panel and nothing on the others.
+//
 // How: pedals are pressed by handing pointer down and, on letting go, pointer up (with this
 // behaviour's own pointer ids, at the pedal's screen point) to every active component of the
 // pedal's object, as the UI does for a finger; the mouse stays free for the other controls.
@@ -60,4 +66,6 @@ private:
     // Presses or lets go of a pedal object so that it matches `held`.
     void press(Pedal& pedal, hw::GameObject* object, int pointerId, bool held);
     void steer(float keys, float stick, bool accelerating);
+    // Escape (`back`) or P / Start went down: pause, or answer the top-most level panel.
+    void pauseOrAnswer(bool back);
 };

@@ -146,15 +146,17 @@ wait 3
 click btn_AllLevels
 wait-scene CityThemeLevels 10
 wait 1
-click btn_lvl6
+click btn_lvl2
 expect-scene CityThemeLevels
 )";
-    // Level 6 waits for seven videos.
+    // Level 6 waits for seven videos. It has no layout yet: open, it still only says so.
     for (int n = 0; n < 7; ++n) script += "expect-active mg_lvl6/Count\nclick mg_lvl6/WatchVideo\nwait 6\n";
     script += R"(expect-pref levelvideo6 0
 expect-inactive mg_lvl6/Count
-click btn_lvl6
-wait-scene Garage_Select 30
+click mg_lvl6/Soon
+wait 1
+expect-scene CityThemeLevels
+expect-text LevelNotice/Text "City Level 6 is not built yet"
 )";
     const ScriptRun r = run(script);
     ASSERT_EQ(r.exitCode, 0) << r.lastLine;
@@ -203,11 +205,11 @@ wait-scene MenuScene 30
 wait 2
 )" + dumpLine("home.json"));
     ASSERT_EQ(second.exitCode, 0) << second.lastLine;
-    // The menu applies the saved choice and the level keeps it; leaving pause and a retry turn
-    // the sound up until the menu applies the choice again.
+    // The menu applies the saved choice and the level keeps it; leaving pause, a retry and the
+    // way home put the sound back as the player chose it, silent.
     const std::pair<const char*, double> expected[] = {{"menu.json", 0.0},    {"level.json", 0.0},
-                                                       {"paused.json", 0.0},  {"resumed.json", 1.0},
-                                                       {"retried.json", 1.0}, {"home.json", 0.0}};
+                                                       {"paused.json", 0.0},  {"resumed.json", 0.0},
+                                                       {"retried.json", 0.0}, {"home.json", 0.0}};
     for (const auto& [file, volume] : expected) EXPECT_EQ(readDump(file)["listener_volume"], volume) << file;
 }
 

@@ -17,9 +17,9 @@ constexpr const char* kLevel = "--play City:Level1";
 // From the first start to the level page, once its cards have grown in.
 const std::string kToLevelPage = "wait-scene MenuScene 20\nwait 5\nclick btn_playGame\nwait 3\n";
 const std::string kToGarage = kToLevelPage + "click btn_lvl1\nwait-scene Garage_Select 30\nwait 3\n";
-// The strip's scroll bar handle sits at (204, 146); 56 pixels to the right moves the strip by
+// The strip's scroll bar handle sits at (204, 146); 62 pixels to the right moves the strip by
 // one and a half cards, the first card out of its window and the third one in.
-constexpr const char* kScrollStrip = "drag 204 146 56 0 0.5\nwait 0.5\n";
+constexpr const char* kScrollStrip = "drag 204 146 62 0 0.5\nwait 0.5\n";
 
 struct PressCase {
     const char* name;
@@ -37,7 +37,7 @@ const PressCase kPressCases[] = {
     {"ScrolledIntoReach", "", kToLevelPage + kScrollStrip + "click btn_lvl3\nexpect-scene MenuScene\n", ""},
     {"ScrolledAway", "", kToLevelPage + kScrollStrip + "click btn_lvl1\n",
      "line 7: click btn_lvl1: 'MenuCanvas/LevelSelection_Page/LS_Window/LS_ViewPort/mg_lvl1/Card/btn_lvl1' is masked out "
-     "by 'MenuCanvas/LevelSelection_Page/LS_Window' at (21, 350)"},
+     "by 'MenuCanvas/LevelSelection_Page/LS_Window' at (19, 350)"},
     // The menu's play button grows in from nothing after the menu appears.
     {"NotGrownInYet", "", "wait-scene MenuScene 20\nclick btn_playGame\n",
      "line 2: click btn_playGame: 'MenuCanvas/Menu_Page/btn_playGame' is not hit at (640, 320): a finger there meets "

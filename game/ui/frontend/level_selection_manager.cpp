@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "game/core/static_variables.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -53,8 +54,11 @@ void LevelSelectionManager::onStart() {
         setShown(entry(WatchVideos, n - 1), false);
         setShown(entry(texts, n - 1), false);
     }
+    // Every level of the page gets its counter: a page of more than ten levels would otherwise
+    // leave levels 11 and on open from the start.
     hw::PrefStore& store = hw::prefs::store();
-    for (int n = 2; n <= 10; ++n) {
+    const int last = std::max(10, static_cast<int>(texts.size()));
+    for (int n = 2; n <= last; ++n) {
         if (!store.hasKey(videoKey(n))) store.setInt(videoKey(n), n + 1);
         const int count = store.getInt(videoKey(n));
         if (hw::Text* t = entry(texts, n - 1)) t->text = std::to_string(count);

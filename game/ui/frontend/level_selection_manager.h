@@ -46,7 +46,8 @@ public:
     // Hides the rate and share pop-ups.
     void onCreate() override;
     // Markers back, theme pictures, and the locks and counters from the store (creating the
-    // counters of levels 2 to 10 that are missing, level N with N + 1).
+    // counters that are missing, level N with N + 1, for levels 2 to 10 and any further level
+    // the page has a counter for).
     void onStart() override;
 
     // Level-button pictures of StaticVariables::sv_themeSelected; another theme changes nothing.

@@ -179,6 +179,14 @@ void TruckSelectionManager::FurtherProcess() {
 }
 
 void TruckSelectionManager::startLevelWith(const char* truckName) {
+    // A garage entered on its own (no theme chosen on the level page) starts City Level 1,
+    // rather than a loading screen with nothing to load.
+    const std::string& theme = StaticVariables::sv_themeSelected;
+    if (theme != "Snow" && theme != "City" && theme != "Desert") {
+        hw::logLine("No theme chosen: the garage starts City Level1");
+        StaticVariables::sv_themeSelected = "City";
+        StaticVariables::sv_levelSelected = "Level1";
+    }
     StaticVariables::sv_truckSelected = truckName;
     StaticVariables::sv_LoadScene = StaticVariables::sv_themeSelected;
     hw::Engine::get().loadScene("Loading");

@@ -1,23 +1,33 @@
 #include "game/ui/level/level_buttons.h"
 
-#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/screenshot_request.h"
+#include "engine/ui/text.h"
 #include "game/ads/ad_manager.h"
+#include "game/audio/sound_switch.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
+#include "game/ui/level/panels.h"
 #include "game/vehicle/car_controller.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace {
 
-// The pause panel leaves time and sound at 0; every way out of a level puts them back first.
+// The pause panel leaves time and sound at 0; every way out of a level puts them back first,
+// the sound as the player chose it in the settings.
 void restoreTimeAndSound() {
     hw::Time::setTimeScale(1.f);
-    hw::AudioListener::setVolume(1.f);
+    SoundOnOff::RestoreSavedVolume();
 }
 
 void loadThemeScene() {
@@ -76,9 +86,35 @@ void ButtonEventHandler::closebtnpress() {
     gm->LevelFail();
 }
 
-void ButtonEventHandler::watchvideoretry() {
-    if (AdManager* ads = AdManager::instance()) ads->ShowRewarded();
+namespace {
+
+// A reward video asked for on the pre-fail pop-up: its countdown waits while the video plays,
+// and the video's own reward runs `grant` while the pop-up is still up. Without an ad service
+// nothing is shown and the countdown goes on.
+void resumeForAVideo(std::function<void()> grant) {
+    AdManager* ads = AdManager::instance();
+    GameManager* gm = GameManager::staticscript_GM;
+    hw::GameObject* popUp = gm ? gm->levelFailPrePopUpUI.get() : nullptr;
+    if (!ads || !popUp) return;
+    if (auto* anim = popUp->getComponent<LevelFailPrepopUpAnim>()) anim->HoldCountdown();
+    hw::Ref<hw::GameObject> shown(popUp);
+    ads->ShowRewarded([shown, grant = std::move(grant)] {
+        hw::GameObject* p = shown.get();
+        if (!p || !p->activeInHierarchy()) {
+            hw::logLine("Reward video ended after the pre-fail pop-up was gone: no resume");
+            return;
+        }
+        grant();
+    });
 }
+
+void resumeNow() {
+    if (ButtonEventHandler* handler = ButtonEventHandler::instance_buttonEventH) handler->ResumeNow();
+}
+
+} // namespace
+
+void ButtonEventHandler::watchvideoretry() { resumeForAVideo(resumeNow); }
 
 void ButtonEventHandler::ResumeNow() {
     CarController::canResetNow = true;
@@ -92,7 +128,12 @@ void ButtonEventHandler::loadSceneAfterWatchVideo() {
 
 void ButtonEventHandler::ResumeAlways() { hw::prefs::store().setInt("unlimitedResumes", 1); }
 
-void ButtonEventHandler::UnlockResumesAlways() {}
+void ButtonEventHandler::UnlockResumesAlways() {
+    resumeForAVideo([] {
+        if (ButtonEventHandler* handler = instance_buttonEventH) handler->ResumeAlways();
+        resumeNow();
+    });
+}
 
 void ButtonEventHandler::WatchVideoTo200() {
     hw::logLine("clicked watch video to earn 200 coins");
@@ -119,9 +160,30 @@ void ButtonEventHandler::SignIn() { hw::logLine("sign in"); }
 
 void ButtonEventHandler::ForBtn_Sound() {}
 void ButtonEventHandler::BackToGame() {}
-void ButtonEventHandler::SharePressed() {}
+void ButtonEventHandler::SharePressed() {
+    hw::Ref<hw::Text> note = mtext_shareNote;
+    auto tell = [note](const std::string& text) {
+        hw::logLine("Share: " + text);
+        if (hw::Text* t = note.get()) t->text = text;
+    };
+    const std::string& store = hw::prefs::store().path();
+    if (store.empty()) {
+        tell("Screenshot not saved: there is no data folder");
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string path =
+        (std::filesystem::path(store).parent_path() / "screenshots" / ("share-" + std::string(stamp) + ".png")).string();
+    hw::requestScreenshot({path, [tell, path](bool written, const std::string& error) {
+                               tell(written ? "Screenshot saved to " + path : "Screenshot not saved: " + error);
+                           }});
+}
 void ButtonEventHandler::RateNowPressed() {}
-void ButtonEventHandler::MoreGamesPressed() {}
+void ButtonEventHandler::MoreGamesPressed() {
+    if (AdManager* ads = AdManager::instance()) ads->MoreGames();
+}
 void ButtonEventHandler::Achievements() {}
 void ButtonEventHandler::LeaderBoard() {}
 void ButtonEventHandler::AddIngameCash() {}

@@ -3,6 +3,11 @@
 // the rate and share prompts, the choice of steering control; and the small coins-for-a-video
 // pop-up. Every operation is bound to a button by name.
 #include "engine/core/behaviour.h"
+#include "engine/core/object.h"
+
+namespace hw {
+class Text;
+}
 
 // One per level scene; keeps no state of its own. Scene changes it asks for happen after the
 // current frame.
@@ -10,6 +15,9 @@ class ButtonEventHandler : public hw::Behaviour {
 public:
     // The handler that started last (set before its first frame, replacing any earlier one).
     static ButtonEventHandler* instance_buttonEventH;
+
+    // Where SharePressed tells the player what became of the screenshot (set by the scene).
+    hw::Ref<hw::Text> mtext_shareNote;
 
     void onStart() override;
     void onDestroy() override;
@@ -26,7 +34,8 @@ public:
     void ExitGame();
     // Giving up on the pre-fail pop-up: hides it and loses the level.
     void closebtnpress();
-    // Asks for a reward video; grants nothing by itself.
+    // The pre-fail pop-up's video offer: a reward video, during which the pop-up's countdown
+    // waits; the video's reward resumes the level at the last good position (ResumeNow).
     void watchvideoretry();
     // Asks the truck to be put at its older good position after a reload of the theme scene.
     void ResumeNow();
@@ -34,6 +43,8 @@ public:
     void loadSceneAfterWatchVideo();
     // Stores "unlimitedResumes" = 1: later pre-fail pop-ups offer resumeNow.
     void ResumeAlways();
+    // The pop-up's offer of unlimited resumes: a reward video as for watchvideoretry, whose
+    // reward stores "unlimitedResumes" and resumes the level.
     void UnlockResumesAlways();
     // Adds 200 cash (no video is shown).
     void WatchVideoTo200();
@@ -44,12 +55,15 @@ public:
     void Joystick_Pressed();
     void Steering_Pressed();
     void SignIn();
+    // The maker's page on the store, as the menu's MORE GAMES opens it (AdManager::MoreGames).
+    void MoreGamesPressed();
+    // The win panel's SHARE: a screenshot of the next frame into "screenshots" in the data
+    // folder; mtext_shareNote then says where it went, or why it could not be saved.
+    void SharePressed();
     // Buttons that do nothing yet.
     void ForBtn_Sound();
     void BackToGame();
-    void SharePressed();
     void RateNowPressed();
-    void MoreGamesPressed();
     void Achievements();
     void LeaderBoard();
     void AddIngameCash();

@@ -19,8 +19,9 @@ namespace {
 // City progress from which the panel shows the "all levels done" title.
 constexpr int kAllCityLevels = 20;
 
+// The end-of-level panels move in real time, so they grow in whatever the time scale.
 void scaleIn(hw::GameObject* element, glm::vec2 scale, float time, float delay) {
-    if (element) hw::Tween::scaleXY(element, scale, time).delay(delay).ease(hw::Ease::Spring);
+    if (element) hw::Tween::scaleXY(element, scale, time).delay(delay).ease(hw::Ease::Spring).realTime();
 }
 
 // Sets x and y scale to 0 now, and replaces any running scale tween with a zero-time one so that
@@ -29,7 +30,7 @@ void collapse(hw::GameObject* element) {
     if (!element) return;
     glm::vec3 s = element->transform().localScale();
     element->transform().setLocalScale({0.f, 0.f, s.z});
-    hw::Tween::scaleXY(element, {0.f, 0.f}, 0.f).ease(hw::Ease::Spring);
+    hw::Tween::scaleXY(element, {0.f, 0.f}, 0.f).ease(hw::Ease::Spring).realTime();
 }
 
 void collapseAll(std::initializer_list<hw::GameObject*> elements) {
@@ -123,11 +124,26 @@ void LevelFailPrepopUpAnim::onEnable() {
 void LevelFailPrepopUpAnim::LfPrePopUpAnimCall() {
     hw::logLine("-->> LfPrePopUpAnimCall");
     hw::Ref<LevelFailPrepopUpAnim> self(this);
-    hw::Tween::value(&gameObject(), 0.f, 1.f, 1.6f, [self](float v) {
-        if (self) self->fillamountvalue(v);
-    });
+    fillamountvalue(0.f);
+    // The bar is the time left to answer: it fills evenly, and a full bar loses the level.
+    hw::Tween::value(&gameObject(), 0.f, 1.f, mf_answerSeconds,
+                     [self](float v) {
+                         if (self) self->fillamountvalue(v);
+                     })
+        .ease(hw::Ease::Linear)
+        .realTime()
+        .onComplete(this, "TimeUp");
     scaleIn(WatchVideotoReplay, {0.33f, 1.5f}, 0.5f, 1.55f);
     scaleIn(closebtn, {0.08f, 1.f}, 0.5f, 1.55f);
+}
+
+void LevelFailPrepopUpAnim::HoldCountdown() { hw::Tween::stopAll(&gameObject()); }
+
+void LevelFailPrepopUpAnim::TimeUp() {
+    if (!gameObject().activeInHierarchy()) return;
+    hw::logLine("Pre-fail pop-up: no answer in time, the level is lost");
+    gameObject().setActive(false);
+    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
 }
 
 void LevelFailPrepopUpAnim::fillamountvalue(float value) {

@@ -65,23 +65,31 @@ public:
 
 // On the pre-fail pop-up's object. Each time it is enabled it picks the resume offers by
 // "unlimitedResumes": with it, only resumeNow; without it, resumeNow hidden and the two video
-// offers as the scene has them.
+// offers as the scene has them. Whoever shows the pop-up starts its countdown
+// (LfPrePopUpAnimCall): a player who has not answered when the bar is full loses the level.
 class LevelFailPrepopUpAnim : public hw::Behaviour {
 public:
     // The pop-up that started last (set before its first frame, replacing any earlier one).
     static LevelFailPrepopUpAnim* Instance_lfprepopUp;
 
-    hw::Ref<hw::Image> youAreDead;  // filled 0..1 by the animation
+    hw::Ref<hw::Image> youAreDead;  // filled 0..1 by the countdown
     hw::Ref<hw::GameObject> WatchVideotoReplay, closebtn, watchUnlimitedResumes, resumeNow;
+    // Real seconds the player has to answer before the level is lost.
+    float mf_answerSeconds = 10.f;
 
     void onStart() override;
     void onEnable() override;
     void onDestroy() override;
 
-    // Fills youAreDead over 1.6 s and grows the video and close buttons in after 1.55 s.
+    // Starts the countdown: youAreDead fills evenly over mf_answerSeconds of real time (so it
+    // runs whatever the time scale), then TimeUp; the video and close buttons grow in after 1.55 s.
     void LfPrePopUpAnimCall();
+    // Stops the countdown where it is: a reward video is being watched.
+    void HoldCountdown();
+    // The countdown ran out: while the pop-up is still shown, hides it and loses the level.
+    void TimeUp();
     // Fill amount of youAreDead, 0..1.
     void fillamountvalue(float value);
 
-    HW_OPERATIONS(LevelFailPrepopUpAnim, LfPrePopUpAnimCall)
+    HW_OPERATIONS(LevelFailPrepopUpAnim, LfPrePopUpAnimCall, HoldCountdown, TimeUp)
 };

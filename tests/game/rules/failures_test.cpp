@@ -99,6 +99,23 @@ TEST_F(FailuresTest, TrailerAndFallContactsLoseByTagOrName) {
     }
 }
 
+TEST_F(FailuresTest, ATruckFallingBelowTheMapLosesOnceAndStopsFalling) {
+    auto* check = gm->gameObject().addComponent<BelowMapCheck>();
+    check->mf_lowestY = -30.f;
+    truckBody->useGravity = true;
+    truck->transform().setPosition({0.f, -20.f, 0.f});
+    run(0.5f);
+    EXPECT_FALSE(StaticVariables::sv_levelFailed) << "above the line nothing happens";
+    run(3.f);
+    EXPECT_TRUE(StaticVariables::sv_levelFailed);
+    EXPECT_TRUE(log.contains("The truck fell below the map"));
+    EXPECT_TRUE(truckBody->isKinematic) << "it does not fall for ever";
+    const float y = truck->transform().position().y;
+    run(1.f);
+    EXPECT_FLOAT_EQ(truck->transform().position().y, y);
+    EXPECT_GT(y, -40.f);
+}
+
 TEST_F(FailuresTest, GroundInTheRigsVolumeShowsThePopUpEvenAfterALoss) {
     GameObject* volume = hw::createObject("GroundProbe", truck);
     volume->transform().setLocalPosition({0, 0, 0});

@@ -23,6 +23,14 @@ TEST_F(ControllerTest, InputRecordReadsJoystickClampsAndKeys) {
     EXPECT_FLOAT_EQ(car.inputs.yAxis, -0.4f);
     EXPECT_EQ(car.inputs.direction, -1.f);
 
+    hw::Input::setAxis("Horizontal", 0.f);  // a joystick at rest leaves the pedals' values
+    hw::Input::setAxis("Vertical", 0.f);
+    car.inputs.xAxis = 0.2f;
+    car.inputs.yAxis = 0.7f;
+    car.inputs.Main(car);
+    EXPECT_FLOAT_EQ(car.inputs.xAxis, 0.2f);
+    EXPECT_FLOAT_EQ(car.inputs.yAxis, 0.7f) << "the pedals, keys and pad drive in joystick mode too";
+
     GameManager::ChangeControls = 2;  // the steering wheel's values stand, clamped
     car.inputs.xAxis = 3.f;
     car.inputs.yAxis = 0.f;
@@ -38,7 +46,15 @@ TEST_F(ControllerTest, InputRecordReadsJoystickClampsAndKeys) {
     EXPECT_TRUE(car.brake);
     EXPECT_EQ(car.brakeTorque, 30000.f);
     car.inputs.Main(car);
-    EXPECT_TRUE(car.awd) << "a held Q flips awd on every step";
+    EXPECT_FALSE(car.awd) << "a held Q flips awd once per press, not on every step";
+    key(hw::Key::Q, false);
+    hw::Input::beginFrame();
+    car.inputs.Main(car);
+    key(hw::Key::Q, true);
+    hw::Input::beginFrame();
+    car.inputs.Main(car);
+    EXPECT_TRUE(car.awd) << "the next press flips it back";
+    key(hw::Key::Q, false);
 
     key(hw::Key::Space, false);
     hw::Input::beginFrame();

@@ -5,6 +5,8 @@
 #include "engine/ui/ui_builder.h"
 #include "game/vehicle/cockpit.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,13 +96,15 @@ TEST_F(IndicatorTest, SwitchedOnAgainAfterAStopBlinksInStep) {
 
 struct SpeedCase {
     glm::vec3 velocity;
+    const char* unit;  // the saved choice
     const char* label;
 };
 
 class SpeedLabelTest : public ControlsTest, public ::testing::WithParamInterface<SpeedCase> {};
 
-TEST_P(SpeedLabelTest, ShowsTenTimesTheBodySpeed) {
+TEST_P(SpeedLabelTest, ShowsTheBodysSpeedInThePlayersUnit) {
     Truck truck = standInTruck();
+    hw::prefs::store().setString(SpeedDisplay::kUnitKey, GetParam().unit);
     hw::Text* text = hw::ui::makeText(&hw::ui::makeCanvas("Canvas")->gameObject(), "Txt_Speed",
                                       hw::Placement::centered({0, 0}, {200, 60}), "0 MPH");
     text->gameObject().addComponent<SpeedDisplay>();
@@ -109,15 +113,45 @@ TEST_P(SpeedLabelTest, ShowsTenTimesTheBodySpeed) {
     EXPECT_EQ(text->text, GetParam().label);
 }
 
+// 10.7 m/s is 24 mph (it used to read "107 MPH") and 39 km/h.
 INSTANTIATE_TEST_SUITE_P(Cases, SpeedLabelTest,
-                         ::testing::Values(SpeedCase{{0.f, 0.f, 2.4f}, "24 MPH"}, SpeedCase{{0.f, 0.f, 0.f}, "0 MPH"},
-                                           SpeedCase{{1.2f, 0.f, -1.6f}, "20 MPH"},
-                                           SpeedCase{{0.f, 0.f, -0.06f}, "1 MPH"},
-                                           SpeedCase{{0.f, 0.f, 13.04f}, "130 MPH"}),
+                         ::testing::Values(SpeedCase{{0.f, 0.f, 10.7f}, "mph", "24 MPH"},
+                                           SpeedCase{{0.f, 0.f, 0.f}, "mph", "0 MPH"},
+                                           SpeedCase{{1.2f, 0.f, -1.6f}, "mph", "4 MPH"},
+                                           SpeedCase{{0.f, 0.f, -0.3f}, "mph", "1 MPH"},
+                                           SpeedCase{{0.f, 0.f, 10.7f}, "km/h", "39 KM/H"},
+                                           SpeedCase{{0.f, 0.f, 0.f}, "km/h", "0 KM/H"}),
                          [](const auto& tp) {
                              std::string s = tp.param.label;
-                             return s.substr(0, s.find(' '));
+                             for (char& ch : s)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return s;
                          });
+
+TEST_F(ControlsTest, SpeedUnitFollowsTheLocaleUntilThePlayerChooses) {
+    struct Case {
+        const char* lang;
+        bool miles;
+    };
+    const Case cases[] = {{"en_US.UTF-8", true}, {"en_GB.UTF-8", true}, {"de_DE.UTF-8", false},
+                          {"fr_CA", false},      {"C.UTF-8", true},     {"POSIX", true}};
+    const char* lcAll = std::getenv("LC_ALL");
+    const std::string keptLcAll = lcAll ? lcAll : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setenv("LC_ALL", c.lang, 1);
+        EXPECT_EQ(SpeedDisplay::UsesMiles(), c.miles);
+    }
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    SpeedDisplay::SwitchUnit();
+    EXPECT_TRUE(SpeedDisplay::UsesMiles()) << "the player's choice beats the locale";
+    SpeedDisplay::SwitchUnit();
+    EXPECT_FALSE(SpeedDisplay::UsesMiles());
+    if (lcAll)
+        setenv("LC_ALL", keptLcAll.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
 
 TEST_F(ControlsTest, SpeedLabelWithoutATruckKeepsItsText) {
     hw::Text* text = hw::ui::makeText(&hw::ui::makeCanvas("Canvas")->gameObject(), "Txt_Speed",

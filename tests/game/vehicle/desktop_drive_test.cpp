@@ -171,6 +171,55 @@ TEST_F(DesktopDriveTest, ViewAndPauseKeysClickTheirButtons) {
     EXPECT_EQ(recorder->pauses, 3) << "a hidden button is not pressed";
 }
 
+// With a level panel up the keys answer the top-most one and never press pause beneath it.
+TEST_F(DesktopDriveTest, KeysAnswerTheTopMostLevelPanel) {
+    struct Case {
+        const char* shown;    // the panels up, bottom first
+        hw::Key key;
+        const char* pressed;  // the button clicked, "" none
+    };
+    const Case cases[] = {
+        {"PauseUI", hw::Key::Escape, "Btn_Resume"},
+        {"PauseUI", hw::Key::P, "Btn_Resume"},
+        {"PopUp", hw::Key::Escape, "closebtn"},
+        {"PopUp", hw::Key::P, ""},
+        {"PauseUI PopUp", hw::Key::Escape, "closebtn"},
+        {"Fail", hw::Key::Escape, "mg_home"},
+        {"Fail", hw::Key::P, ""},
+        {"PopUp Win", hw::Key::Escape, "mg_home"},
+    };
+    GameManager* gm = hw::createObject("GameManager")->addComponent<GameManager>();
+    std::string clicked;
+    auto makePanel = [&clicked](const char* name, const char* button) {
+        hw::GameObject* root = hw::createObject(name);
+        hw::GameObject* holder = hw::createObject("Holder", root);
+        hw::Button* b = hw::createObject(button, holder)->addComponent<hw::Button>();
+        b->addOnClick([&clicked, button] { clicked = button; });
+        root->setActive(false);
+        return root;
+    };
+    gm->mg_pauseUI = makePanel("PauseUI", "Btn_Resume");
+    gm->levelFailPrePopUpUI = makePanel("PopUp", "closebtn");
+    gm->levelFailUI = makePanel("Fail", "mg_home");
+    gm->levelWinUI = makePanel("Win", "mg_home");
+    frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " " + (c.key == hw::Key::P ? "P" : "Escape"));
+        const std::string shown = std::string(" ") + c.shown + " ";
+        for (hw::GameObject* p : {gm->mg_pauseUI.get(), gm->levelFailPrePopUpUI.get(), gm->levelFailUI.get(),
+                                  gm->levelWinUI.get()})
+            p->setActive(shown.find(" " + p->name + " ") != std::string::npos);
+        clicked.clear();
+        const int pauses = recorder->pauses;
+        key(c.key, true);
+        frame();
+        key(c.key, false);
+        frame();
+        EXPECT_EQ(clicked, c.pressed);
+        EXPECT_EQ(recorder->pauses, pauses) << "no pause under a panel";
+    }
+}
+
 TEST_F(DesktopDriveTest, TheMouseStillWorksWhileAKeyHoldsAPedal) {
     key(hw::Key::Up, true);
     frames(8);

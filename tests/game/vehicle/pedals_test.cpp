@@ -124,6 +124,30 @@ TEST_F(PedalTest, HoldingTheBrakeThirtyFramesFreezesTheTruckUntilReleased) {
     EXPECT_FALSE(controls->mb_stopVehicle);
 }
 
+// A zone's freeze and the brake's hold are two holds: each lets go only of its own.
+TEST_F(PedalTest, AZoneFreezeOutlastsTheBrakeAndTheBrakeOutlastsAZoneRelease) {
+    truck.car->HoldForZone(true);
+    frames(10);
+    EXPECT_TRUE(truck.body->isKinematic) << "the brake is up every frame and must not release the zone's truck";
+    hold(accel, true);
+    frames(10);
+    EXPECT_TRUE(truck.body->isKinematic);
+    hold(accel, false);
+
+    hold(brake, true);
+    frames(40);
+    truck.car->HoldForZone(false);
+    EXPECT_TRUE(truck.body->isKinematic) << "the brake still holds the truck";
+    hold(brake, false);
+    frame();
+    EXPECT_FALSE(truck.body->isKinematic);
+
+    truck.car->HoldForZone(true);
+    truck.car->HoldForZone(false);
+    frame();
+    EXPECT_FALSE(truck.body->isKinematic);
+}
+
 TEST_F(PedalTest, AcceleratorWhileTheBrakeHoldsRampsAndTheBrakeStaysOut) {
     hold(brake, true);
     frames(3);

@@ -85,7 +85,7 @@ TEST_P(OpenLevel, GoesToTheGarageThroughTheLoadingScreen) {
     EXPECT_EQ(scene(), "Loading");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, OpenLevel, ::testing::Values(OpenCase{1, -99}, OpenCase{6, 0}, OpenCase{10, -3}),
+INSTANTIATE_TEST_SUITE_P(Levels, OpenLevel, ::testing::Values(OpenCase{1, -99}, OpenCase{6, 0}, OpenCase{5, -3}),
                          [](const auto& tp) { return "Level" + std::to_string(tp.param.level); });
 
 // The gate is "no video left to watch": one still to go keeps the level shut.

@@ -3,8 +3,12 @@
 #include "tests/support/level_fixture.h"
 
 #include "engine/core/log.h"
+#include "engine/services/browser.h"
 #include "engine/ui/button.h"
 #include "game/ads/ad_manager.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,10 @@ protected:
     void TearDown() override {
         AdWrapper::Instance = nullptr;
         LevelSceneTest::TearDown();
+    }
+    // The service reports that the video asked for last has paid its reward.
+    static void watchTheVideoToTheEnd() {
+        if (AdManager* manager = AdManager::instance()) manager->OnRewardedEarned();
     }
     static hw::Button* button(hw::GameObject* panel, const char* path) {
         hw::Transform* t = panel->transform().find(path);
@@ -135,6 +143,49 @@ TEST_F(LevelButtonsTest, WatchVideoOnThePopUpOnlyAsksForARewardVideo) {
     EXPECT_FALSE(CarController::canResetNow);
 }
 
+TEST_F(LevelButtonsTest, TheVideosRewardResumesTheLevelAndTheCountdownWaitsForIt) {
+    startWithAds();
+    built.panels.levelFailPrePopUpUI->setActive(true);
+    auto* popUp = built.panels.levelFailPrePopUpUI->getComponent<LevelFailPrepopUpAnim>();
+    popUp->LfPrePopUpAnimCall();
+    run(1.f);
+    button(built.panels.levelFailPrePopUpUI, "PopUpPanel/WatchVideotoReplay")->click();
+    run(popUp->mf_answerSeconds);
+    EXPECT_TRUE(built.panels.levelFailPrePopUpUI->activeSelf()) << "no time runs out while the video plays";
+    EXPECT_FALSE(StaticVariables::sv_levelFailed);
+    hw::Ref<GameManager> before = built.gm;
+    watchTheVideoToTheEnd();
+    EXPECT_TRUE(CarController::canResetNow);
+    frame();
+    EXPECT_FALSE(before) << "the level is loaded again, the truck at its last good position";
+    EXPECT_EQ(activeScene(), "City");
+}
+
+TEST_F(LevelButtonsTest, ARewardThatComesAfterThePopUpIsGoneResumesNothing) {
+    startWithAds();
+    built.panels.levelFailPrePopUpUI->setActive(true);
+    button(built.panels.levelFailPrePopUpUI, "PopUpPanel/WatchVideotoReplay")->click();
+    button(built.panels.levelFailPrePopUpUI, "PopUpPanel/closebtn")->click();
+    watchTheVideoToTheEnd();
+    EXPECT_FALSE(CarController::canResetNow);
+    EXPECT_TRUE(StaticVariables::sv_levelFailed);
+}
+
+TEST_F(LevelButtonsTest, MoreGamesOnTheWinAndFailPanelsOpensTheMakersPage) {
+    std::vector<std::string> opened;
+    hw::setUrlOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    startWithAds();
+    built.gm->LevelWin();
+    button(built.panels.levelWinUI, "mg_moreGames")->click();
+    button(built.panels.levelFailUI, "mg_moreGames")->click();
+    hw::setUrlOpener(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    for (const std::string& url : opened) EXPECT_NE(url.find("/store/apps/developer?id="), std::string::npos) << url;
+}
+
 TEST_F(LevelButtonsTest, AdRequestsWithoutAWrapperOrManagerDoNothing) {
     startLevel("City", "Level2");
     built.buttons->watchvideoretry();
@@ -166,6 +217,9 @@ TEST_F(LevelButtonsTest, UnlimitedResumesAreRememberedAndOfferedByTheNextPopUp) 
     startWithAds();
     built.panels.levelFailPrePopUpUI->setActive(true);
     button(built.panels.levelFailPrePopUpUI, "PopUpPanel/watchUnlimitedResumes")->click();
+    EXPECT_FALSE(hw::prefs::store().hasKey("unlimitedResumes")) << "not before the video has paid";
+    EXPECT_FALSE(CarController::canResetNow);
+    watchTheVideoToTheEnd();
     EXPECT_EQ(hw::prefs::store().getInt("unlimitedResumes"), 1);
     EXPECT_TRUE(CarController::canResetNow) << "and resumes at once";
     frame();

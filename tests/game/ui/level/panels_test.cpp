@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Store, PreFailOffers,
                                            ResumeOfferCase{1, true, false, false},
                                            ResumeOfferCase{2, false, true, true}));
 
-TEST_F(LevelSceneTest, PreFailAnimationFillsTheBarAndGrowsTheButtonsFromTheirSceneScale) {
+TEST_F(LevelSceneTest, PreFailCountdownFillsTheBarGrowsTheButtonsAndLosesTheLevelWhenFull) {
     startLevel("City", "Level2");
     built.panels.levelFailPrePopUpUI->setActive(true);
     auto* popUp = built.panels.levelFailPrePopUpUI->getComponent<LevelFailPrepopUpAnim>();
@@ -155,9 +155,38 @@ TEST_F(LevelSceneTest, PreFailAnimationFillsTheBarAndGrowsTheButtonsFromTheirSce
     EXPECT_GT(popUp->youAreDead->fillAmount, early);
     EXPECT_TRUE(nearXY(scaleXY(popUp->WatchVideotoReplay), {0.f, 0.f})) << "waits 1.55 s";
     run(1.5f);
-    EXPECT_FLOAT_EQ(popUp->youAreDead->fillAmount, 1.f);
     EXPECT_TRUE(nearXY(scaleXY(popUp->WatchVideotoReplay), {0.33f, 1.5f}));
     EXPECT_TRUE(nearXY(scaleXY(popUp->closebtn), {0.08f, 1.f}));
+    EXPECT_LT(popUp->youAreDead->fillAmount, 1.f) << "the player has time to answer";
+    EXPECT_FALSE(StaticVariables::sv_levelFailed);
+    run(popUp->mf_answerSeconds);
+    EXPECT_FLOAT_EQ(popUp->youAreDead->fillAmount, 1.f);
+    EXPECT_FALSE(built.panels.levelFailPrePopUpUI->activeSelf());
+    EXPECT_TRUE(StaticVariables::sv_levelFailed) << "a full bar loses the level";
+    EXPECT_TRUE(built.panels.levelFailUI->activeSelf());
+}
+
+// A level may end while time stands still (a tutorial hint, a pause): the panels grow in, the
+// pop-up's bar runs and its buttons can be reached all the same.
+TEST_F(LevelSceneTest, PanelsAnimateWhileTheTimeScaleIsZero) {
+    startLevel("City", "Level2");
+    hw::Time::setTimeScale(0.f);
+    built.panels.levelFailPrePopUpUI->setActive(true);
+    auto* popUp = built.panels.levelFailPrePopUpUI->getComponent<LevelFailPrepopUpAnim>();
+    popUp->LfPrePopUpAnimCall();
+    run(1.f);
+    EXPECT_GT(popUp->youAreDead->fillAmount, 0.05f);
+    LevelFailAnimation* fail = built.panels.levelFailUI->getComponent<LevelFailAnimation>();
+    built.gm->LevelFail();
+    run(2.f);
+    for (hw::GameObject* e : {fail->mg_retry.get(), fail->mg_home.get(), fail->mg_moreGames.get()})
+        EXPECT_TRUE(nearXY(scaleXY(e), {1.f, 1.f})) << e->name;
+    LevelWinAnimation* win = built.panels.levelWinUI->getComponent<LevelWinAnimation>();
+    StaticVariables::sv_levelFailed = false;
+    built.gm->LevelWin();
+    run(2.f);
+    for (hw::GameObject* e : {win->mg_next.get(), win->mg_retry.get(), win->mg_home.get()})
+        EXPECT_TRUE(nearXY(scaleXY(e), {1.f, 1.f})) << e->name;
 }
 
 } // namespace
