@@ -1018,7 +1018,82 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    const PhysicsWorld::ColliderFilter& accept;
+    Collider* hitCollider = nullptr;
+    SweepCallback(const btVector3& from, const btVector3& to, const PhysicsWorld::ColliderFilter& filter)
+        : ClosestConvexResultCallback(from, to), accept(filter) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return p && !isTriggerProxy(*p);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = colliderOf(r.m_hitCollisionObject, child);
+        if (!c || (accept && !accept(*c))) return m_closestHitFraction;
+        hitCollider = c;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const PhysicsWorld::ColliderFilter& accept;
+    Collider* hitCollider = nullptr;
+    explicit OverlapCallback(const PhysicsWorld::ColliderFilter& filter) : accept(filter) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return !hitCollider && p && !isTriggerProxy(*p);
+    }
+    btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* a, int, int indexA,
+                             const btCollisionObjectWrapper* b, int, int indexB) override {
+        // One side is the query's own sphere, which carries no proxy.
+        const bool aIsQuery = proxyOf(a->getCollisionObject()) == nullptr;
+        const btCollisionObjectWrapper* other = aIsQuery ? b : a;
+        Collider* c = colliderOf(other->getCollisionObject(), aIsQuery ? indexB : indexA);
+        if (pt.getDistance() < 0.f && c && (!accept || accept(*c))) hitCollider = c;
+        return 0.f;
+    }
+};
+
 } // namespace
+
+bool PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance, RaycastHit& hit,
+                              const ColliderFilter& accept) {
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !(maxDistance > 0.f) || !(radius > 0.f) || !std::isfinite(maxDistance * len)) return false;
+    impl_->sync();
+    const glm::vec3 dir = direction / len;
+    btSphereShape sphere(radius);
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(toBt(origin));
+    to.setOrigin(toBt(origin + dir * maxDistance));
+    SweepCallback cb(from.getOrigin(), to.getOrigin(), accept);
+    impl_->world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.hasHit() || !cb.hitCollider) return false;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.collider = cb.hitCollider;
+    hit.rigidbody = cb.hitCollider->attachedRigidbody();
+    return true;
+}
+
+Collider* PhysicsWorld::overlapSphere(glm::vec3 centre, float radius, const ColliderFilter& accept) {
+    if (!(radius > 0.f) || !std::isfinite(centre.x + centre.y + centre.z)) return nullptr;
+    impl_->sync();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    btTransform at;
+    at.setIdentity();
+    at.setOrigin(toBt(centre));
+    probe.setWorldTransform(at);
+    OverlapCallback cb(accept);
+    impl_->world.contactTest(&probe, cb);
+    return cb.hitCollider;
+}
 
 bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask,
                            bool hitTriggers) {
@@ -1045,6 +1120,17 @@ PhysicsWorld& worldOf(Scene& scene) { return scene.service<PhysicsWorld>(); }
 bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask, bool hitTriggers) {
     Scene* scene = Engine::get().activeScene();
     return scene && worldOf(*scene).raycast(origin, direction, maxDistance, hit, layerMask, hitTriggers);
+}
+
+bool sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance, RaycastHit& hit,
+                const PhysicsWorld::ColliderFilter& accept) {
+    Scene* scene = Engine::get().activeScene();
+    return scene && worldOf(*scene).sphereCast(origin, radius, direction, maxDistance, hit, accept);
+}
+
+Collider* overlapSphere(glm::vec3 centre, float radius, const PhysicsWorld::ColliderFilter& accept) {
+    Scene* scene = Engine::get().activeScene();
+    return scene ? worldOf(*scene).overlapSphere(centre, radius, accept) : nullptr;
 }
 
 glm::vec3 gravity() {

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,18 @@ public:
     bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
                  int layerMask = allLayers, bool hitTriggers = false);
 
+    // Which colliders a query may meet; empty: every one.
+    using ColliderFilter = std::function<bool(const Collider&)>;
+
+    // Sweeps a sphere of `radius` from `origin` along `direction` (any length) for up to
+    // maxDistance metres: the first solid collider it would touch that `accept` lets through
+    // (triggers never). `hit.distance` is how far the sphere's centre can go before it touches.
+    bool sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance, RaycastHit& hit,
+                    const ColliderFilter& accept = {});
+    // The first solid collider that `accept` lets through and that a sphere of `radius` at
+    // `centre` overlaps, or null.
+    Collider* overlapSphere(glm::vec3 centre, float radius, const ColliderFilter& accept = {});
+
     // One physics step of dt seconds (normally called by the engine; see the order above).
     // Collected events are dispatched by dispatchEvents().
     void step(float dt);
@@ -96,6 +109,9 @@ private:
 namespace Physics {
 bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
              int layerMask = allLayers, bool hitTriggers = false);
+bool sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance, RaycastHit& hit,
+                const PhysicsWorld::ColliderFilter& accept = {});
+Collider* overlapSphere(glm::vec3 centre, float radius, const PhysicsWorld::ColliderFilter& accept = {});
 glm::vec3 gravity();
 void setGravity(glm::vec3 g);
 // The world of the scene, made on first use.

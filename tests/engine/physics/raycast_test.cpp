@@ -81,4 +81,42 @@ TEST_F(RaycastTest, ASwitchOfACopiedCollidersTriggerFlagActsOnTheCopyAlone) {
     EXPECT_TRUE(gate->getComponent<BoxCollider>()->isTrigger) << "the original keeps its flag";
 }
 
+// A camera's queries: a sphere swept along a line stops where it would first touch a solid the
+// filter accepts (triggers never count); a sphere placed somewhere tells which solid it is in.
+TEST_F(RaycastTest, SphereCastsAndOverlapsMeetSolidsTheFilterAccepts) {
+    GameObject* wall = createObject("Wall");
+    wall->transform().setPosition(glm::vec3(0.f, 0.f, 10.f));
+    wall->addComponent<BoxCollider>()->size = glm::vec3(4.f, 4.f, 1.f);
+    GameObject* truck = createObject("Truck");
+    truck->transform().setPosition(glm::vec3(0.f, 0.f, 5.f));
+    truck->addComponent<BoxCollider>();
+    GameObject* sensor = createObject("Sensor");
+    sensor->transform().setPosition(glm::vec3(0.f, 0.f, 2.f));
+    auto* trigger = sensor->addComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    step();
+    const PhysicsWorld::ColliderFilter notTruck = [truck](const Collider& c) { return &c.gameObject() != truck; };
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::sphereCast(glm::vec3(0.f), 0.5f, glm::vec3(0.f, 0.f, 3.f), 50.f, hit));
+    EXPECT_EQ(hit.gameObject(), truck) << "the trigger is passed, the truck met first";
+    EXPECT_NEAR(hit.distance, 4.f, 1e-2f) << "the sphere's centre stops half a metre before the truck's face";
+    ASSERT_TRUE(Physics::sphereCast(glm::vec3(0.f), 0.5f, glm::vec3(0.f, 0.f, 1.f), 50.f, hit, notTruck));
+    EXPECT_EQ(hit.gameObject(), wall);
+    EXPECT_NEAR(hit.distance, 9.f, 1e-2f);
+    EXPECT_FALSE(Physics::sphereCast(glm::vec3(0.f), 0.5f, glm::vec3(0.f, 0.f, 1.f), 8.f, hit, notTruck)) << "too short";
+    EXPECT_FALSE(Physics::sphereCast(glm::vec3(0.f), 0.5f, glm::vec3(0.f, 0.f, -1.f), 50.f, hit)) << "nothing behind";
+
+    struct Case {
+        glm::vec3 at;
+        GameObject* in;
+    };
+    for (const Case c : {Case{{0.f, 0.f, 10.f}, wall}, Case{{1.8f, 1.8f, 10.f}, wall}, Case{{0.f, 0.f, 5.f}, truck},
+                         Case{{0.f, 0.f, 2.f}, nullptr}, Case{{0.f, 0.f, 7.5f}, nullptr}}) {
+        Collider* found = Physics::overlapSphere(c.at, 0.1f);
+        EXPECT_EQ(found ? &found->gameObject() : nullptr, c.in) << c.at.x << "," << c.at.y << "," << c.at.z;
+    }
+    EXPECT_EQ(Physics::overlapSphere(glm::vec3(0.f, 0.f, 5.f), 0.1f, notTruck), nullptr);
+}
+
 } // namespace
