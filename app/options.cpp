@@ -44,6 +44,7 @@ const char* usageText() {
            "  --fullscreen             start in fullscreen (F11 toggles)\n"
            "  --window WxH             window size in pixels (default 1280x720)\n"
            "  --fps-report             print frame-time figures at the end\n"
+           "  --camera-check           count the frames the main camera spent inside a solid (result line)\n"
            "  --record FILE            keep the run (its start, every frame's input, a state hash a second)\n"
            "  --replay FILE            play a recorded run back headless and check it goes the same way\n"
            "  --check-level FILE       check a level layout against its map and the trucks, print one\n"
@@ -79,6 +80,8 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
             o.fullscreen = true;
         } else if (arg == "--fps-report") {
             o.fpsReport = true;
+        } else if (arg == "--camera-check") {
+            o.cameraCheck = true;
         } else if (arg == "--record" || arg == "--replay") {
             if (!value(v)) return std::nullopt;
             (arg == "--record" ? o.record : o.replay) = v;

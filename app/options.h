@@ -24,6 +24,7 @@ struct RunOptions {
     bool help = false;              // --help
     std::vector<std::string> checkLevels;  // --check-level FILE (each one given)
     bool checkAllLevels = false;    // --check-levels: every layout the game ships
+    bool cameraCheck = false;       // --camera-check: count frames with the camera inside a solid
     std::string record;             // --record FILE: keep the run for a replay
     std::string replay;             // --replay FILE: play a recorded run back
 };

@@ -13,6 +13,8 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/inspect/scene_dump.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/world.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
@@ -69,6 +71,8 @@ bool startInLevel(const RunOptions& o, std::string& why) {
 
 // Frames after a level controller appears in which the autopilot looks for the level's route.
 constexpr int64_t kRouteSearchFrames = 5;
+// The room the camera check gives the camera's eye point, metres (its near plane is closer).
+constexpr float kCameraCheckRadius = 0.1f;
 
 // Per-frame duties of the runner: the autopilot for each level scene that starts, and the
 // record of whether a level has run and how it ended.
@@ -269,6 +273,24 @@ int runGame(const RunOptions& options) {
         record->store = hw::prefs::store().entries();
     }
     SecondHasher hasher;
+    // --camera-check: the frames in which the main camera stood inside something solid.
+    int cameraInside = 0;
+    std::string cameraFirstInside;
+    auto checkCamera = [&] {
+        if (!o.cameraCheck) return;
+        hw::GameObject* camera = hw::findWithTag("MainCamera");
+        if (!camera) return;
+        const glm::vec3 at = camera->transform().position();
+        if (hw::Collider* c = hw::Physics::overlapSphere(at, kCameraCheckRadius)) {
+            if (cameraInside++ == 0) {
+                char where[160];
+                std::snprintf(where, sizeof where, "at %.1f s, (%.1f, %.1f, %.1f), inside %s", hw::Time::time(),
+                              static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                              hw::inspect::pathOf(c->gameObject()).c_str());
+                cameraFirstInside = where;
+            }
+        }
+    };
 
     hw::Engine& engine = hw::Engine::get();
     g_watch = RunWatch{};
@@ -316,6 +338,7 @@ int runGame(const RunOptions& options) {
     bool playRefused = false;
     auto keepGoing = [&](double limit) {
         hasher.afterFrame();
+        checkCamera();
         g_watch.tick();
         if (!o.play.empty() && !levelNotStartedNotice().message.empty()) {
             playRefused = true;
@@ -417,6 +440,10 @@ int runGame(const RunOptions& options) {
     }
 
     if (record || replay) extra["state_hash"] = stateChainText(hasher.hashes());
+    if (o.cameraCheck) {
+        extra["camera_inside_frames"] = std::to_string(cameraInside);
+        if (cameraInside > 0) extra["camera_first_inside"] = cameraFirstInside;
+    }
     if (replay) {
         const std::string differs = replayDifference(*replay, hasher.hashes());
         extra["replay"] = differs.empty() ? "matches" : "differs: " + differs;

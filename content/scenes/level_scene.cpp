@@ -21,6 +21,7 @@
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_builder.h"
+#include "game/cameras/camera_clearance.h"
 #include "game/cameras/camera_follow.h"
 #include "game/cameras/orbit_cameras.h"
 #include "game/core/game_manager.h"
@@ -143,6 +144,8 @@ SceneBuilder levelScene(const Theme& theme) {
         parked->pivot = createObject("OrbitPivot")->addComponent<CameraTouchMovementControl>();
         parked->pivot->mb_setsDrawDistances = false;
         parked->pivot->setEnabled(false);
+        // Last on the camera: whatever moved it, it stays clear of walls and of the rig.
+        cameraObject->addComponent<CameraClearance>();
 
         for (int k = 0; k < 5; ++k) {
             GameObject* truck = makeTruck(k);

@@ -298,7 +298,7 @@ GameObject* makeTruck(int index) {
 
     child("Campos", root, {0.f, 4.5f, -14.f});
     child("CubeCamera", root, {0.f, 4.5f, -14.f});
-    child("FrontCam", root, {0.f, 3.f, 10.f});
+    child("FrontCam", root, {0.f, d.cabHeight + 2.3f, d.frontAxleZ - 1.5f});
     child("PLAYER", root, {0.f, 1.8f, 0.f});
 
     auto* car = root->addComponent<CarController>();

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
+// How far ahead of the truck the view over the cab looks, metres.
+constexpr float kRoadAhead = 30.f;
 
 glm::vec3 lerp(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
 
@@ -38,10 +40,15 @@ void CameraFollow::onCreate() {
     FrontCam = hw::findObject("FrontCam");
     CamCentre = hw::findObject("PLAYER");
     camviewvalue = 2;
+    // From its first frame the camera stands at the truck's anchor, not where it was made.
+    if (hw::GameObject* anchor = Campos.get()) transform().setPosition(anchor->transform().position());
 }
 
 void CameraFollow::onStart() {
-    if (hw::GameObject* anchor = Campos.get()) anchor->transform().setParent(nullptr, true);
+    if (hw::GameObject* anchor = Campos.get()) {
+        anchor->transform().setParent(nullptr, true);
+        transform().setPosition(anchor->transform().position());
+    }
     startRoutine(FirstLook(3.f));
 }
 
@@ -68,11 +75,13 @@ void CameraFollow::onLateFrame() {
         return;
     }
     if (view == 2) {
+        // Over the cab, looking down the road ahead: a view to drive by.
         if (!Campos || !FrontCam || !Player1) return;
         hw::Transform& anchor = Campos->transform();
-        anchor.setPosition(lerp(anchor.position(), positionOf(FrontCam), 1.5f * dt));
-        cam.setPosition(lerp(cam.position(), anchor.position(), 3.f * dt));
-        cam.lookAt(positionOf(Player1), kUp);
+        anchor.setPosition(lerp(anchor.position(), positionOf(FrontCam), 6.f * dt));
+        cam.setPosition(lerp(cam.position(), anchor.position(), 8.f * dt));
+        const hw::Transform& truck = Player1->transform();
+        cam.lookAt(truck.position() + truck.forward() * kRoadAhead + kUp * 1.5f, kUp);
         return;
     }
 

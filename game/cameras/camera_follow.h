@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 
+#include <glm/glm.hpp>
 #include <vector>
 
 namespace hw {
@@ -13,8 +14,9 @@ class Collider;
 }
 
 // On the level's main camera. Views: 0 orbit around the parked truck, 1 to 4 the views the
-// change-view button cycles, 6 the view on lifts and collapsing paths; any other value holds
-// camera and anchor still.
+// change-view button cycles (2 over the cab, looking down the road), 6 the view on lifts and
+// collapsing paths; any other value holds camera and anchor still. CameraClearance, beside it,
+// keeps every view clear of walls and of the rig.
 class CameraFollow : public hw::Behaviour {
 public:
     // Current view for the whole program; any code may write it, the camera follows from its

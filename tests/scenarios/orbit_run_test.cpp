@@ -68,10 +68,11 @@ TEST_F(OrbitRunTest, WinSequenceCirclesTheTruck) {
     const auto p1 = fieldOf(1, "Main Camera", "position");
     const auto lc = fieldOf(1, "CameraLc", "position");
     ASSERT_TRUE(p0.size() == 3 && p1.size() == 3 && lc.size() == 3);
-    // 20 degrees in a second about the cab point: the camera keeps its distance and moves round.
+    // 20 degrees in a second about the cab point: the camera moves round at its distance, or
+    // nearer where something stands between it and the truck (it comes in front of that).
     const double r0 = std::hypot(p0[0] - lc[0], p0[2] - lc[2]);
     const double r1 = std::hypot(p1[0] - lc[0], p1[2] - lc[2]);
-    EXPECT_NEAR(r0, r1, 0.05);
+    EXPECT_LT(std::abs(r0 - r1), 0.5);
     const double a0 = std::atan2(p0[2] - lc[2], p0[0] - lc[0]);
     const double a1 = std::atan2(p1[2] - lc[2], p1[0] - lc[0]);
     EXPECT_NEAR(std::abs(std::remainder(a1 - a0, 2 * M_PI)) * 180.0 / M_PI, 20.0, 1.0);

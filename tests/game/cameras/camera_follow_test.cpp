@@ -11,7 +11,7 @@
 
 namespace {
 
-// A truck at the origin with its camera points; the camera at (0, 20, 0).
+// A truck at the origin facing +z with its camera points; the camera at (0, 20, 0).
 class CameraTest : public ControlsTest {
 protected:
     void SetUp() override {
@@ -23,9 +23,9 @@ protected:
         point("PLAYER", {0.f, 1.f, 0.f});
         anchor = point("Campos", {0.f, 0.f, 0.f});
         hw::GameObject* cam = hw::createObject("Main Camera");
-        cam->transform().setPosition({0.f, 20.f, 0.f});
         follow = cam->addComponent<CameraFollow>();
-        frame(0.f);  // created and started; nothing moves in a frame of no time
+        frame(0.f);  // created and started (at the anchor); nothing moves in a frame of no time
+        cam->transform().setPosition({0.f, 20.f, 0.f});
     }
 
     hw::GameObject* point(const char* name, glm::vec3 p) {
@@ -45,7 +45,16 @@ protected:
     CameraFollow* follow = nullptr;
 };
 
-TEST_F(CameraTest, OpensOnTheFrontViewWithTheAnchorDetached) {
+TEST_F(CameraTest, StartsAtTheAnchorOnTheViewOverTheCabWithTheAnchorDetached) {
+    EXPECT_EQ(CameraFollow::camviewvalue, 2);
+    hw::GameObject* fresh = hw::createObject("Other Camera");
+    fresh->transform().setPosition({0.f, -50.f, 0.f});
+    fresh->addComponent<CameraFollow>();
+    frame(0.f);
+    EXPECT_EQ(fresh->transform().position(), anchor->transform().position()) << "not where it was made";
+}
+
+TEST_F(CameraTest, OpensOnViewTwoWithTheAnchorDetached) {
     EXPECT_EQ(CameraFollow::camviewvalue, 2);
     EXPECT_EQ(anchor->transform().parent(), nullptr);
     truck->transform().setPosition({50.f, 0.f, 0.f});
@@ -117,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ViewTest,
     ::testing::Values(
         ViewCase{1, 0.1f, 1.f, {3.f, 0.f, 0.f}, {2.55f, 15.65f, 0.f}, {0.f, 1.f, 0.f}},
-        ViewCase{2, 0.1f, 1.f, {0.f, 0.f, 1.5f}, {0.f, 14.f, 0.45f}, {0.f, 0.f, 0.f}},
+        // View 2 rides over the cab and looks 30 m down the road ahead.
+        ViewCase{2, 0.1f, 1.f, {0.f, 0.f, 6.f}, {0.f, 4.f, 4.8f}, {0.f, 1.5f, 30.f}},
         // View 3 clings to the point: the anchor keeps only 30 % of its offset from it.
         ViewCase{3, 0.1f, 1.f, {7.f, 0.f, 0.f}, {2.1f, 16.7f, 0.3f}, {0.f, 1.f, 0.f}},
         ViewCase{4, 0.1f, 1.f, {2.f, 0.f, 0.f}, {2.3f, 18.1f, 0.f}, {0.f, 1.f, 0.f}},
