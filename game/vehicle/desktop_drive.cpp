@@ -70,8 +70,9 @@ void DesktopDrive::onFrame() {
     steer(keys, stick, accelerating);
 
     if (hw::Slider* slider = gearSlider.get(); shown(slider)) {
-        if (Input::getKeyDown(Key::R) || Input::gamepadButtonDown(GamepadButton::DpadUp)) slider->setValue(0.f);
-        if (Input::getKeyDown(Key::F) || Input::gamepadButtonDown(GamepadButton::DpadDown)) slider->setValue(1.f);
+        // F for forward (drive), R for reverse.
+        if (Input::getKeyDown(Key::F) || Input::gamepadButtonDown(GamepadButton::DpadUp)) slider->setValue(0.f);
+        if (Input::getKeyDown(Key::R) || Input::gamepadButtonDown(GamepadButton::DpadDown)) slider->setValue(1.f);
     }
     if (hw::Button* b = changeView.get(); shown(b) && (Input::getKeyDown(Key::C) || Input::gamepadButtonDown(GamepadButton::Y)))
         b->click();

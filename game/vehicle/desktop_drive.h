@@ -4,7 +4,7 @@
 //
 //   accelerator pedal   Up / W, right trigger     brake pedal   Down / S, left trigger
 //   steering            Left / Right, A / D, left stick (the wheel, or the joystick when shown)
-//   gear slider         R drive, F reverse (pad: d-pad up / down)
+//   gear slider         F forward (drive), R reverse (pad: d-pad up / down)
 //   change view         C (pad: Y)                pause          P, Escape (pad: Start)
 //   indicator           I (pad: X)
 //

@@ -123,15 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(DesktopDriveTest, GearKeysMoveTheSliderAndTheAcceleratorFollowsIt) {
-    key(hw::Key::F, true);
+    key(hw::Key::R, true);
     frames(2);
     EXPECT_EQ(gear()->value(), 1.f);
     EXPECT_EQ(controls->mi_gearValue, 1);
-    key(hw::Key::F, false);
+    key(hw::Key::R, false);
     key(hw::Key::Up, true);
     frames(10);
     EXPECT_FLOAT_EQ(throttle(), -1.f) << "reverse";
-    key(hw::Key::R, true);
+    key(hw::Key::F, true);
     frames(10);
     EXPECT_EQ(controls->mi_gearValue, 0);
     EXPECT_FLOAT_EQ(throttle(), 1.f) << "drive";
@@ -263,7 +263,7 @@ TEST_F(ControlsTest, WithTheJoystickShownKeysPushTheJoystick) {
     EXPECT_NEAR(stick->value().x, -0.7071f, 1e-3f);
     EXPECT_NEAR(stick->value().y, 0.7071f, 1e-3f) << "the accelerator pushes forward in drive";
 
-    hw::Input::feedKey(hw::Key::F, true);
+    hw::Input::feedKey(hw::Key::R, true);
     frames(2);
     EXPECT_LT(hw::Input::getAxis("Vertical"), 0.f) << "and backward in reverse";
 

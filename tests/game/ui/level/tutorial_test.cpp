@@ -142,9 +142,9 @@ TEST_F(TutorialTest, GearStepsWaitForTheEndTheyNameAndTheSliderMovesThem) {
     tut->Accelerate();
     gear()->setValue(0.f);  // back up to drive: not what step 2 asks
     EXPECT_EQ(tut->steps, 2);
-    key(hw::Key::F, true);  // the reverse key slides the handle down
+    key(hw::Key::R, true);  // the reverse key slides the handle down
     frame();
-    key(hw::Key::F, false);
+    key(hw::Key::R, false);
     frame();
     EXPECT_EQ(tut->steps, 3);
 }
@@ -190,13 +190,13 @@ TEST_F(TutorialTest, KeysTeachTheWholeLessonWithTheWheel) {
     EXPECT_EQ(tut->steps, 1) << "half a hold";
     holdKey(hw::Key::Up, 1.1f);
     EXPECT_EQ(tut->steps, 2);
-    holdKey(hw::Key::F, 0.05f);
+    holdKey(hw::Key::R, 0.05f);
     EXPECT_EQ(tut->steps, 3);
     holdKey(hw::Key::Up, 1.1f);
     EXPECT_EQ(tut->steps, 4);
     holdKey(hw::Key::Down, 1.1f);
     EXPECT_EQ(tut->steps, 5);
-    holdKey(hw::Key::R, 0.05f);
+    holdKey(hw::Key::F, 0.05f);
     EXPECT_EQ(tut->steps, 6);
     holdKey(hw::Key::I, 0.05f);
     EXPECT_EQ(tut->steps, 7);
