@@ -1,0 +1,9 @@
+#include "content/setpieces/setpieces.h"
+
+#include "content/setpieces/setpiece_sounds.h"
+#include "content/setpieces/setpiece_weathers.h"
+
+void registerSetPieces() {
+    registerSetPieceSounds();
+    registerSetPieceWeathers();
+}
