@@ -58,4 +58,6 @@ void registerSetPieceWeathers() {
         rainAroundTruck(o);
         o->addComponent<RainInScene>()->mf_rainTime = layout.weatherSpell;
     });
+    // The mountain's steady snowfall, for the whole level.
+    registerWeather("Snowfall", [](const LevelLayout&, hw::GameObject* level) { snowAroundTruck(level); });
 }

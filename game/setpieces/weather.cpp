@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/render_settings.h"
 #include "game/core/static_variables.h"
 #include "game/vehicle/car_controller.h"
@@ -134,5 +135,7 @@ void RainInScene::RainControll() {
 void WeatherAroundTruck::onLateFrame() {
     CarController* truck = CarController::Instance;
     if (!truck) return;
-    transform().setPosition(truck->transform().position() + glm::vec3(0.f, height, 0.f));
+    glm::vec3 ahead(0.f);
+    if (const auto* body = truck->gameObject().getComponent<hw::Rigidbody>()) ahead = body->velocity() * lead;
+    transform().setPosition(truck->transform().position() + glm::vec3(ahead.x, height, ahead.z));
 }

@@ -77,10 +77,12 @@ public:
 };
 
 // Keeps its object (a rain or snow emitter whose particles stay where they fell) `height` metres
-// above the truck, so the weather falls round the rig wherever it drives on the route.
+// above the truck and `lead` seconds of its travel ahead, so the weather falls round the rig
+// wherever it drives on the route, at any speed.
 class WeatherAroundTruck : public hw::Behaviour {
 public:
     float height = 14.f;
+    float lead = 1.2f;
 
     void onLateFrame() override;
 };
