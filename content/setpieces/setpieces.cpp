@@ -1,9 +1,11 @@
 #include "content/setpieces/setpieces.h"
 
+#include "content/setpieces/hazard_prefabs.h"
 #include "content/setpieces/setpiece_sounds.h"
 #include "content/setpieces/setpiece_weathers.h"
 
 void registerSetPieces() {
     registerSetPieceSounds();
     registerSetPieceWeathers();
+    registerHazardPrefabs();
 }

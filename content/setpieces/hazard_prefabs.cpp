@@ -1,0 +1,245 @@
+// The hazards' prefabs for level layouts. Each stands where its entry puts it, facing along the
+// route: its trigger volume across the road there, the hazard itself "ahead" metres further on
+// and "side" metres to the right (negative: left), so the truck sets it off before it gets there.
+#include "content/levels/prefabs.h"
+#include "content/maps/map_kit.h"
+#include "content/setpieces/hazard_prefabs.h"
+#include "content/setpieces/setpiece_kit.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/clip_library.h"
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_shapes.h"
+#include "engine/render/particles.h"
+#include "game/setpieces/hazards.h"
+
+#include <string>
+
+using namespace setkit;
+
+namespace {
+
+struct Placement {
+    float ahead, side;
+};
+
+Placement placement(const PlacedObject& o, Placement defaults) {
+    return {o.settings.value("ahead", defaults.ahead), o.settings.value("side", defaults.side)};
+}
+
+// The hazard must stand ahead of its trigger, within sight of it.
+std::string placementFault(const PlacedObject& o) {
+    for (const char* key : {"ahead", "side"}) {
+        const auto it = o.settings.find(key);
+        if (it != o.settings.end() && !it->is_number()) return std::string(key) + ": expected a number";
+    }
+    const float ahead = o.settings.value("ahead", 1.f), side = o.settings.value("side", 0.f);
+    if (ahead <= 0.f || ahead > 80.f) return "ahead: the hazard must stand 0 to 80 m past its trigger on the route";
+    if (side < -30.f || side > 30.f) return "side: expected -30 to 30 m from the route";
+    return "";
+}
+
+hw::GameObject* rootAt(const char* name, const PlacedObject& o, hw::GameObject* level) {
+    return node(name, level, o.position, o.yaw);
+}
+
+hw::SphereCollider* sphere(hw::GameObject* o, float radius) {
+    auto* c = o->addComponent<hw::SphereCollider>();
+    c->radius = radius;
+    return c;
+}
+
+// --- Avalanche: a bank of snow up the slope that smokes, slides down to the road's edge and swells.
+
+hw::ParticleEmitter* snowSmoke(hw::GameObject* parent, glm::vec3 local) {
+    hw::GameObject* o = node("SnowSmoke", parent, local);
+    o->transform().setLocalEulerAngles({-90.f, 0.f, 0.f});  // billowing up
+    auto* e = o->addComponent<hw::ParticleEmitter>();
+    e->emissionRate = 45.f;
+    e->startSpeed = 3.f;
+    e->coneAngle = 50.f;
+    e->coneRadius = 3.f;
+    e->startSize = 3.2f;
+    e->endSizeScale = 2.6f;
+    e->startLifetime = 3.f;
+    e->startColor = {0.93f, 0.95f, 1.f, 0.75f};
+    e->simulationSpace = hw::SimulationSpace::World;
+    return e;
+}
+
+void buildAvalanche(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
+    const Placement p = placement(o, {35.f, -15.f});
+    hw::GameObject* root = rootAt("AvalancheControl", o, level);
+    auto* control = root->addComponent<AvalancheControl>();
+    volume("Trig_1", root, glm::vec3(0.f), size)->addComponent<TrigAvalanche>();
+
+    // The chute: a rocky gully down to the road, the snow bank at its top.
+    const float toward = p.side < 0.f ? 1.f : -1.f;
+    const glm::vec3 top{p.side, 9.f, p.ahead};
+    for (int i = 0; i < 4; ++i)
+        piece("ChuteRock", root, top + glm::vec3(toward * 2.2f * i + 3.5f, -2.f * i - 1.f, 3.f * (i % 2 ? 1.f : -1.f) + 4.f),
+              mapkit::makeRock(3.f, mapkit::rgb(120, 122, 134), 40u + i));
+    hw::GameObject* bank = piece("AvalancheSnow", root, top, mapkit::makeRock(7.f, mapkit::rgb(236, 240, 248), 31u));
+    bank->transform().setLocalScale(glm::vec3(0.35f));
+    auto* a = bank->addComponent<Avalanche>();
+    a->mv_movePosi = {toward * 7.f, -7.5f, 0.f};
+    a->scaleValue_x = 1.4f;
+    a->scaleValue_y = 0.7f;
+    a->scaleValue_z = 1.6f;
+    a->smoke1 = snowSmoke(bank, {0.f, 0.f, -4.f});
+    a->smoke2 = snowSmoke(bank, {0.f, 1.f, 0.f});
+    a->smoke3 = snowSmoke(bank, {0.f, 0.f, 4.f});
+    control->mscript_callAvalanche.emplace_back(a);
+}
+
+// --- Rocks: boulders held on a ledge above the road, let go as the cab passes under.
+
+void buildRockFall(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
+    const Placement p = placement(o, {22.f, 6.5f});
+    hw::GameObject* root = rootAt("RockFall", o, level);
+    hw::GameObject* rocks = node("RocksFall", root, {p.side, 0.f, p.ahead});
+    auto* fall = rocks->addComponent<RocksFall>();
+    volume("DropRocks", root, glm::vec3(0.f), size)->addComponent<DropRocks>()->mscript_drop = fall;
+    const float out = p.side < 0.f ? -1.f : 1.f;
+    // The slope the rocks come off: a ledge of big stones beside the shoulder.
+    for (int i = 0; i < 3; ++i)
+        piece("RockSlope", rocks, {out * (4.5f + 1.5f * i), 1.5f * i, -6.f + 6.f * i},
+              mapkit::makeRock(5.f + i, mapkit::rgb(128, 126, 134), 60u + i));
+    static const glm::vec3 spots[] = {{0.f, 7.f, 0.f},   {1.6f, 8.2f, 2.f}, {-1.2f, 7.6f, -2.4f},
+                                      {0.8f, 9.4f, -1.f}, {2.2f, 7.2f, -3.f}, {-0.6f, 8.8f, 2.8f}};
+    for (int i = 0; i < 6; ++i) {
+        const float r = 0.55f + 0.12f * static_cast<float>(i % 3);
+        hw::GameObject* rock = piece("FallRock", rocks, spots[i] + glm::vec3(out * 1.5f, 0.f, 0.f),
+                                     mapkit::makeRock(2.f * r, mapkit::rgb(118, 112, 116), 80u + i));
+        heldBody(rock, 80.f, "FallObjects");
+        sphere(rock, r);
+    }
+}
+
+// --- Barrels, logs and containers let go by a volume.
+
+hw::GameObject* barrel(hw::GameObject* parent, glm::vec3 local, glm::vec4 colour) {
+    hw::GameObject* b = piece("Barrel", parent, local, hw::makeCylinder(0.45f, 1.2f, 10, colour));
+    heldBody(b, 40.f, "Drum");
+    box(b, {0.9f, 1.2f, 0.9f});
+    return b;
+}
+
+void buildForceFall(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
+    const Placement p = placement(o, {4.f, 7.f});
+    hw::GameObject* root = rootAt("ForceFall", o, level);
+    auto* trig = volume("TrigForceFall", root, glm::vec3(0.f), size)->addComponent<TrigForceFall>();
+    hw::GameObject* stack = node("BarrelStack", root, {p.side, 0.f, p.ahead});
+    static const glm::vec4 colours[] = {mapkit::rgb(200, 60, 40), mapkit::rgb(40, 110, 180), mapkit::rgb(230, 170, 40)};
+    int n = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 3 - row; ++i)
+            trig->Objects.emplace_back(barrel(stack, {0.f, 0.62f + 1.22f * row, -1.f + 0.95f * i + 0.47f * row}, colours[n++ % 3]));
+}
+
+void buildRollObjects(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
+    const Placement p = placement(o, {16.f, -8.f});
+    hw::GameObject* root = rootAt("RollObjects", o, level);
+    auto* trig = volume("TrigRollObjects", root, glm::vec3(0.f), size)->addComponent<TrigRollObjects>();
+    hw::GameObject* pile = node("LogPile", root, {p.side, 0.f, p.ahead});
+    const float toward = p.side < 0.f ? 1.f : -1.f;
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 3 - row; ++i) {
+            hw::GameObject* log = node("Log", pile, {toward * (-0.8f + 0.8f * i + 0.4f * row), 0.42f + 0.72f * row, 0.f});
+            hw::GameObject* look = piece("LogMesh", log, glm::vec3(0.f), hw::makeCylinder(0.38f, 6.f, 8, mapkit::rgb(122, 86, 58)));
+            look->transform().setLocalEulerAngles({90.f, 0.f, 0.f});
+            heldBody(log, 120.f, "FallObjects");
+            box(log, {0.72f, 0.72f, 6.f});
+            trig->Opponents.emplace_back(log);
+        }
+}
+
+void buildContainerFall(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
+    const Placement p = placement(o, {14.f, 8.5f});
+    hw::GameObject* root = rootAt("ContainerFall", o, level);
+    auto* trig = volume("ContFallwithSound", root, glm::vec3(0.f), size)->addComponent<ContFallwithSound>();
+    hw::GameObject* sound = node("ContainerSlideSound", root, {p.side, 0.f, p.ahead});
+    sound->tag = "ContianerSllides_Sound";
+    auto* source = sound->addComponent<hw::AudioSource>();
+    source->clip = hw::findClip("container_slide");
+    const float toward = p.side < 0.f ? 1.f : -1.f;
+    static const glm::vec4 colours[] = {mapkit::rgb(40, 120, 170), mapkit::rgb(200, 90, 40), mapkit::rgb(70, 150, 80)};
+    for (int i = 0; i < 3; ++i) {
+        // The top one overhangs the road side of the stack: let go, it topples off.
+        const glm::vec3 at{p.side + toward * (i == 2 ? 1.4f : 0.f), 1.3f + 2.6f * (i == 2 ? 1.f : 0.f),
+                           p.ahead + (i == 1 ? 6.4f : 0.f)};
+        hw::GameObject* c = piece("Container", root, at, hw::makeBox({2.4f, 2.6f, 6.f}, colours[i]));
+        heldBody(c, 900.f, "Container");
+        box(c, {2.4f, 2.6f, 6.f});
+        trig->Opponents.emplace_back(c);
+    }
+}
+
+// --- Mud: a brown patch across the track that sprays at the tyres.
+
+hw::GameObject* mudSplash(hw::GameObject* parent) {
+    hw::GameObject* splash = node("MudSplash", parent, glm::vec3(0.f));
+    hw::GameObject* spray = node("Spray", splash, glm::vec3(0.f));
+    spray->transform().setLocalEulerAngles({-70.f, 0.f, 0.f});
+    auto* e = spray->addComponent<hw::ParticleEmitter>();
+    e->looping = false;
+    e->duration = 0.7f;
+    e->emissionRate = 160.f;
+    e->maxParticles = 160;
+    e->startSpeed = 4.5f;
+    e->coneAngle = 40.f;
+    e->coneRadius = 0.4f;
+    e->startSize = 0.28f;
+    e->endSizeScale = 1.6f;
+    e->startLifetime = 1.1f;
+    e->gravityModifier = 1.f;
+    e->startColor = {0.36f, 0.25f, 0.14f, 0.95f};
+    e->simulationSpace = hw::SimulationSpace::World;
+    splash->setActive(false);
+    return splash;
+}
+
+void buildMud(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
+    hw::GameObject* root = rootAt("Mud", o, level);
+    hw::GameObject* zone = volume("TrigMud", root, glm::vec3(0.f), size);
+    piece("MudPatch", root, {0.f, 0.06f, 0.f}, hw::makePlane({size.x, size.z}, mapkit::rgb(92, 66, 40)));
+    for (int i = 0; i < 5; ++i)
+        piece("MudPuddle", root, {(i % 2 ? 0.3f : -0.3f) * size.x, 0.07f, (-0.4f + 0.2f * i) * size.z},
+              hw::makePlane({size.x * 0.3f, size.z * 0.15f}, mapkit::rgb(70, 50, 32)));
+    zone->addComponent<TrigMud>()->Fountains.emplace_back(mudSplash(root));
+}
+
+}  // namespace
+
+void registerHazardPrefabs() {
+    const glm::vec3 acrossTheRoad{10.f, 4.f, 3.f};
+    registerPrefab("avalanche", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                             LevelRoute&) { buildAvalanche(o, size, level); },
+                                 .defaultSize = acrossTheRoad,
+                                 .onRoute = true,
+                                 .checkSettings = placementFault});
+    registerPrefab("rock_fall", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                             LevelRoute&) { buildRockFall(o, size, level); },
+                                 .defaultSize = acrossTheRoad,
+                                 .onRoute = true,
+                                 .checkSettings = placementFault});
+    registerPrefab("force_fall", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                              LevelRoute&) { buildForceFall(o, size, level); },
+                                  .defaultSize = acrossTheRoad,
+                                  .onRoute = true,
+                                  .checkSettings = placementFault});
+    registerPrefab("roll_objects", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                                LevelRoute&) { buildRollObjects(o, size, level); },
+                                    .defaultSize = acrossTheRoad,
+                                    .onRoute = true,
+                                    .checkSettings = placementFault});
+    registerPrefab("container_fall", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                                  LevelRoute&) { buildContainerFall(o, size, level); },
+                                      .defaultSize = acrossTheRoad,
+                                      .onRoute = true,
+                                      .checkSettings = placementFault});
+    registerPrefab("mud", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                       LevelRoute&) { buildMud(o, size, level); },
+                           .defaultSize = {8.f, 3.f, 14.f},
+                           .onRoute = true});
+}
