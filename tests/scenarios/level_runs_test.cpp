@@ -67,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P(City, AutopilotLevelTest,
                          ::testing::Values(LevelRun{"City", 1}, LevelRun{"City", 2}, LevelRun{"City", 3},
                                            LevelRun{"City", 4}),
                          levelName);
-INSTANTIATE_TEST_SUITE_P(Snow, AutopilotLevelTest, ::testing::Values(LevelRun{"Snow", 1}), levelName);
-INSTANTIATE_TEST_SUITE_P(Desert, AutopilotLevelTest, ::testing::Values(LevelRun{"Desert", 1}), levelName);
+INSTANTIATE_TEST_SUITE_P(Snow, AutopilotLevelTest,
+                         ::testing::Values(LevelRun{"Snow", 1}, LevelRun{"Snow", 2}, LevelRun{"Snow", 3},
+                                           LevelRun{"Snow", 4}, LevelRun{"Snow", 5}),
+                         levelName);
+INSTANTIATE_TEST_SUITE_P(Desert, AutopilotLevelTest,
+                         ::testing::Values(LevelRun{"Desert", 1}, LevelRun{"Desert", 2}, LevelRun{"Desert", 3},
+                                           LevelRun{"Desert", 4}, LevelRun{"Desert", 5}, LevelRun{"Desert", 6}),
+                         levelName);
 
 } // namespace
