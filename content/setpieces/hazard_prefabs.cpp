@@ -9,11 +9,15 @@
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_shapes.h"
 #include "engine/render/particles.h"
 #include "game/setpieces/hazards.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 using namespace setkit;
 
@@ -209,6 +213,99 @@ void buildMud(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
     zone->addComponent<TrigMud>()->Fountains.emplace_back(mudSplash(root));
 }
 
+// --- A plate path: a deck of steel plates over a sunken stretch of road, reached by ramps; each
+// plate drops as the trailer's rear leaves it, and the camera rises while the truck is on it.
+
+// Points every `step` metres along the route from `from` metres for `length` metres, starting
+// from the route point nearest to `near`.
+std::vector<glm::vec3> alongRoute(const LevelRoute& route, glm::vec3 near, float from, float length, float step) {
+    const auto& r = route.route;
+    std::vector<glm::vec3> out;
+    if (r.size() < 2) return out;
+    size_t nearest = 0;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (glm::distance(r[i].position, near) < glm::distance(r[nearest].position, near)) nearest = i;
+    std::vector<float> at(r.size(), 0.f);
+    for (size_t i = 1; i < r.size(); ++i) at[i] = at[i - 1] + glm::distance(r[i - 1].position, r[i].position);
+    for (float s = at[nearest] + from; s <= at[nearest] + from + length + 1e-3f; s += step) {
+        size_t i = 1;
+        while (i + 1 < r.size() && at[i] < s) ++i;
+        const float t = std::clamp((s - at[i - 1]) / std::max(at[i] - at[i - 1], 1e-3f), 0.f, 1.f);
+        out.push_back(glm::mix(r[i - 1].position, r[i].position, t));
+    }
+    return out;
+}
+
+// A slab whose top runs from `a` to `b` along its middle, `width` across and `thick` deep, solid,
+// reaching `overlap` metres further at each end (fixed slabs overlap, so the wheels find no seam).
+hw::GameObject* slab(const std::string& name, hw::GameObject* parent, glm::vec3 a, glm::vec3 b, float width,
+                     float thick, glm::vec4 colour, float overlap) {
+    const glm::vec3 d = b - a;
+    const float len = glm::length(d) + 2.f * overlap;
+    hw::GameObject* o = hw::createObject(name, parent);
+    const float pitch = -glm::degrees(std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
+    o->transform().setEulerAngles({pitch, yawOf(d), 0.f});
+    o->transform().setPosition(0.5f * (a + b) - o->transform().up() * (0.5f * thick));
+    auto* r = o->addComponent<hw::MeshRenderer>();
+    r->mesh = hw::makeBox({width, thick, len});
+    r->color = colour;
+    box(o, {width, thick, len});
+    return o;
+}
+
+void buildPlatePath(const PlacedObject& o, hw::GameObject* level, LevelRoute& route) {
+    const float length = o.settings.value("length", 36.f), rise = o.settings.value("rise", 2.5f);
+    constexpr float kRampGrade = 0.1f, kStep = 2.f, kWidth = 10.f;
+    const float ramp = rise / kRampGrade;
+    const auto pts = alongRoute(route, o.position, -ramp, 2.f * ramp + length, kStep);
+    if (pts.size() < 3) return;
+    hw::GameObject* root = hw::createObject("PlatePath", level);
+    const glm::vec4 rampColour = mapkit::rgb(150, 120, 88), plateColour = mapkit::rgb(120, 128, 136);
+    auto heightAt = [&](float s) { return rise * std::clamp(std::min(s, 2.f * ramp + length - s) / ramp, 0.f, 1.f); };
+    glm::vec3 deckFirst{0.f}, deckLast{0.f};
+    bool deckStarted = false;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const float s0 = kStep * static_cast<float>(i - 1), s1 = kStep * static_cast<float>(i);
+        const glm::vec3 a = pts[i - 1] + glm::vec3(0.f, heightAt(s0), 0.f), b = pts[i] + glm::vec3(0.f, heightAt(s1), 0.f);
+        const bool onDeck = s0 >= ramp - 1e-3f && s1 <= ramp + length + 1e-3f;
+        if (!onDeck) {
+            slab("PlateRamp", root, a, b, kWidth, 0.5f, rampColour, 0.05f);
+            continue;
+        }
+        hw::GameObject* plate = slab("PathPlate", root, a, b, kWidth - 0.4f, 0.3f, plateColour, 0.f);
+        plate->addComponent<hw::Rigidbody>()->isKinematic = true;
+        // The plate's own volume over it: the rig's markers pass through it as it crosses.
+        box(plate, {kWidth, 3.f, kStep}, {0.f, 1.5f, 0.f}, true);
+        plate->addComponent<TrigPathPlatesFall1>();
+        if (!deckStarted) deckFirst = a;
+        deckStarted = true;
+        deckLast = b;
+    }
+    // The sunken stretch under the deck: a dark gully floor and rocky walls at its sides.
+    const glm::vec3 mid = 0.5f * (deckFirst + deckLast), along = deckLast - deckFirst;
+    const float yaw = yawOf(along), span = glm::length(glm::vec2(along.x, along.z));
+    hw::GameObject* gully = node("Chasm", root, mid - glm::vec3(0.f, rise - 0.08f, 0.f), yaw);
+    piece("ChasmFloor", gully, glm::vec3(0.f), hw::makePlane({kWidth + 6.f, span}, mapkit::rgb(96, 70, 48)));
+    for (float side : {-1.f, 1.f})
+        for (int k = 0; k < 4; ++k)
+            piece("ChasmRock", gully, {side * (0.5f * kWidth + 3.f), 0.f, (-0.375f + 0.25f * k) * span},
+                  mapkit::makeRock(3.5f, mapkit::rgb(170, 100, 70), 120u + k + (side > 0.f ? 10u : 0u)));
+    hw::GameObject* view = node("TrigPathPlatesFall2", root, mid, yaw);
+    box(view, {kWidth + 6.f, 8.f, span}, {0.f, 2.f, 0.f}, true);
+    view->addComponent<TrigPathPlatesFall2>();
+    // A careful driver crawls up, over and down.
+    route.creepPoints.push_back(pts.front());
+    route.creepPoints.push_back(mid);
+    route.creepPoints.push_back(pts.back());
+}
+
+std::string platePathFault(const PlacedObject& o) {
+    const float length = o.settings.value("length", 36.f), rise = o.settings.value("rise", 2.5f);
+    if (length < 16.f || length > 80.f) return "length: a plate path is 16 to 80 m of deck";
+    if (rise < 0.5f || rise > 3.f) return "rise: expected 0.5 to 3 m";
+    return "";
+}
+
 }  // namespace
 
 void registerHazardPrefabs() {
@@ -238,6 +335,12 @@ void registerHazardPrefabs() {
                                       .defaultSize = acrossTheRoad,
                                       .onRoute = true,
                                       .checkSettings = placementFault});
+    registerPrefab("plate_path",
+                   {.build = [](const PlacedObject& o, glm::vec3, hw::GameObject* level,
+                                LevelRoute& route) { buildPlatePath(o, level, route); },
+                    .defaultSize = {10.f, 3.f, 36.f},
+                    .onRoute = true,
+                    .checkSettings = platePathFault});
     registerPrefab("mud", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
                                        LevelRoute&) { buildMud(o, size, level); },
                            .defaultSize = {8.f, 3.f, 14.f},
