@@ -260,6 +260,15 @@ void buildPlatePath(const PlacedObject& o, hw::GameObject* level, LevelRoute& ro
     const auto pts = alongRoute(route, o.position, -ramp, 2.f * ramp + length, kStep);
     if (pts.size() < 3) return;
     hw::GameObject* root = hw::createObject("PlatePath", level);
+    // With "fly_in", the first plates of the deck fly into place as the truck reaches the ramp.
+    PlatesFlyIn* flyIn = nullptr;
+    const std::string fly = o.settings.value("fly_in", "");
+    if (!fly.empty()) {
+        hw::GameObject* foot = volume(fly, root, pts.front(), {kWidth, 4.f, 4.f});
+        foot->transform().setLocalEulerAngles({0.f, yawOf(pts[1] - pts[0]), 0.f});
+        flyIn = fly == "joinpath" ? static_cast<PlatesFlyIn*>(foot->addComponent<joinpath>())
+                                  : foot->addComponent<TrigPathPlatesFall3>();
+    }
     const glm::vec4 rampColour = mapkit::rgb(150, 120, 88), plateColour = mapkit::rgb(120, 128, 136);
     auto heightAt = [&](float s) { return rise * std::clamp(std::min(s, 2.f * ramp + length - s) / ramp, 0.f, 1.f); };
     glm::vec3 deckFirst{0.f}, deckLast{0.f};
@@ -274,6 +283,14 @@ void buildPlatePath(const PlacedObject& o, hw::GameObject* level, LevelRoute& ro
         }
         hw::GameObject* plate = slab("PathPlate", root, a, b, kWidth - 0.4f, 0.3f, plateColour, 0.f);
         plate->addComponent<hw::Rigidbody>()->isKinematic = true;
+        if (flyIn && static_cast<int>(flyIn->BoxWay.size()) < PlatesFlyIn::kPlates) {
+            // The gap's plates wait high up beside the road until the truck comes.
+            const size_t k = flyIn->BoxWay.size();
+            flyIn->targets[k] = plate->transform().localPosition();
+            plate->transform().setLocalPosition(flyIn->targets[k] + glm::vec3(0.f, 16.f + 1.5f * k, 0.f) +
+                                                plate->transform().right() * 18.f);
+            flyIn->BoxWay.emplace_back(plate);
+        }
         // The plate's own volume over it: the rig's markers pass through it as it crosses.
         box(plate, {kWidth, 3.f, kStep}, {0.f, 1.5f, 0.f}, true);
         plate->addComponent<TrigPathPlatesFall1>();
@@ -300,9 +317,16 @@ void buildPlatePath(const PlacedObject& o, hw::GameObject* level, LevelRoute& ro
 }
 
 std::string platePathFault(const PlacedObject& o) {
+    for (const char* key : {"length", "rise"}) {
+        const auto it = o.settings.find(key);
+        if (it != o.settings.end() && !it->is_number()) return std::string(key) + ": expected a number";
+    }
     const float length = o.settings.value("length", 36.f), rise = o.settings.value("rise", 2.5f);
     if (length < 16.f || length > 80.f) return "length: a plate path is 16 to 80 m of deck";
     if (rise < 0.5f || rise > 3.f) return "rise: expected 0.5 to 3 m";
+    const auto fly = o.settings.find("fly_in");
+    if (fly != o.settings.end() && (!fly->is_string() || (*fly != "joinpath" && *fly != "TrigPathPlatesFall3")))
+        return "fly_in: expected \"joinpath\" or \"TrigPathPlatesFall3\"";
     return "";
 }
 
