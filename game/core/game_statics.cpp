@@ -9,6 +9,7 @@
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
+#include "game/setpieces/props.h"
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/frontend/load_game_script.h"
 #include "game/ui/frontend/menu_backdrop.h"
@@ -48,6 +49,7 @@
     X(AdWrapper::Instance, nullptr) \
     X(InputControls::staticScript_IC, nullptr) \
     X(CameraFollow::camviewvalue, 0) \
+    X(skibokschange::world, 1) \
     X(SimpleActivatorMenu::mscript_cameraChange, nullptr) \
     X(SavePointHandler::_instance, nullptr) \
     X(LevelWinAnimation::staticscript_levelWin, nullptr) \
