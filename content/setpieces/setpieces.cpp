@@ -1,6 +1,7 @@
 #include "content/setpieces/setpieces.h"
 
 #include "content/setpieces/hazard_prefabs.h"
+#include "content/setpieces/prop_prefabs.h"
 #include "content/setpieces/setpiece_sounds.h"
 #include "content/setpieces/setpiece_weathers.h"
 
@@ -8,4 +9,5 @@ void registerSetPieces() {
     registerSetPieceSounds();
     registerSetPieceWeathers();
     registerHazardPrefabs();
+    registerPropPrefabs();
 }
