@@ -131,13 +131,15 @@ void buildWindmill(const PlacedObject& o, hw::GameObject* level) {
 // --- The airplane: a low pass over the road ahead, and the blast that knocks a stack loose.
 
 void buildAirplane(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
-    hw::GameObject* root = rootAt("Airplane", o, level);
-    const float ahead = o.settings.value("ahead", 40.f);
-    hw::GameObject* plane = piece("Airplane", root, {-150.f, 24.f, ahead}, airplaneMesh());
+    hw::GameObject* root = rootAt("AirplaneFlyOver", o, level);
+    // It comes in low from the left, crosses the road `ahead` metres on about a second after the
+    // truck sets it off, and climbs away to the right.
+    const float ahead = o.settings.value("ahead", 70.f);
+    hw::GameObject* plane = piece("Airplane", root, {-50.f, 14.f, ahead}, airplaneMesh());
     auto* path = plane->addComponent<hw::PathMover>();
-    path->speed = 60.f;
-    path->points = {glm::vec3(root->transform().transformPoint({0.f, 16.f, ahead})),
-                    glm::vec3(root->transform().transformPoint({300.f, 30.f, ahead}))};
+    path->speed = 50.f;
+    path->points = {glm::vec3(root->transform().transformPoint({0.f, 11.f, ahead})),
+                    glm::vec3(root->transform().transformPoint({250.f, 40.f, ahead}))};
     auto* pass = volume("TrigAirPlaneMove", root, glm::vec3(0.f), size)->addComponent<TrigAirPlaneMove>();
     pass->_Airplane = plane;
     pass->Waypoint_Script = path;
