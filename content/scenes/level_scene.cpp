@@ -8,6 +8,7 @@
 #include "content/levels/level_layout.h"
 #include "content/levels/level_route.h"
 #include "content/levels/prefabs.h"
+#include "content/setpieces/skies.h"
 #include "content/themes.h"
 #include "content/trucks/truck_prefab.h"
 #include "content/zones/zones.h"
@@ -23,6 +24,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/rules/parking.h"
+#include "game/setpieces/props.h"
 #include "game/ui/level/level_buttons.h"
 
 #include <array>
@@ -113,6 +115,8 @@ SceneBuilder levelScene(const Theme& theme) {
         camera->fieldOfView = 55.f;
         camera->farClip = 700.f;
         auto* follow = cameraObject->addComponent<CameraFollow>();
+        // The sky the level page chose for this run (skibokschange::world).
+        cameraObject->addComponent<skibokschange>()->themes = themeSkies(look.sky, theme.name);
 
         for (int k = 0; k < 5; ++k) {
             GameObject* truck = makeTruck(k);
