@@ -291,8 +291,10 @@ void buildPlatePath(const PlacedObject& o, hw::GameObject* level, LevelRoute& ro
                                                 plate->transform().right() * 18.f);
             flyIn->BoxWay.emplace_back(plate);
         }
-        // The plate's own volume over it: the rig's markers pass through it as it crosses.
-        box(plate, {kWidth, 3.f, kStep}, {0.f, 1.5f, 0.f}, true);
+        // The plate's own volume over it: the rig's markers pass through it as it crosses. It
+        // keeps clear of its neighbours', so that a plate flying in past them is no body leaving
+        // theirs (which would start their removal long before the truck is over).
+        box(plate, {kWidth, 3.f, kStep - 0.5f}, {0.f, 1.5f, 0.f}, true);
         plate->addComponent<TrigPathPlatesFall1>();
         if (!deckStarted) deckFirst = a;
         deckStarted = true;
