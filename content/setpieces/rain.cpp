@@ -31,8 +31,8 @@ hw::ParticleEmitter* makeSnow(const char* name, hw::GameObject* parent, const Sn
     e->boxSize = {shower.area.x, shower.area.y, 1.f};
     e->maxParticles = shower.maxParticles;
     e->emissionRate = shower.rate;
-    // Flakes drift down at a couple of metres a second, never gathering speed.
-    e->startSpeed = 2.4f;
+    // Flakes drift down at a steady few metres a second, never gathering speed.
+    e->startSpeed = shower.fallSpeed;
     e->gravityModifier = 0.f;
     e->startLifetime = shower.lifetime;
     e->startSize = shower.size;

@@ -23,10 +23,11 @@ hw::ParticleEmitter* makeRain(const char* name, hw::GameObject* parent, const Ra
 struct SnowShower {
     glm::vec3 position{0.f};
     glm::vec2 area{50.f, 50.f};
-    float rate = 700.f;  // flakes per second
-    int maxParticles = 4200;
-    float lifetime = 6.f;
-    float size = 0.16f;
+    float rate = 520.f;  // flakes per second
+    int maxParticles = 2400;
+    float lifetime = 4.2f;  // seconds a flake falls, at fallSpeed: from above the truck to the road
+    float fallSpeed = 3.4f;  // metres per second
+    float size = 0.2f;
     glm::vec4 color{0.96f, 0.97f, 1.f, 0.9f};
 };
 
