@@ -71,19 +71,22 @@ hw::ParticleEmitter* snowSmoke(hw::GameObject* parent, glm::vec3 local) {
     return e;
 }
 
-void buildAvalanche(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
-    const Placement p = placement(o, {35.f, -15.f});
-    hw::GameObject* root = rootAt("AvalancheControl", o, level);
-    auto* control = root->addComponent<AvalancheControl>();
-    volume("Trig_1", root, glm::vec3(0.f), size)->addComponent<TrigAvalanche>();
+std::vector<glm::vec3> alongRoute(const LevelRoute& route, glm::vec3 near, float from, float length, float step);
 
-    // The chute: a rocky gully down to the road, the snow bank at its top.
+// One avalanche: its trigger across the road in `frame` (a node on the route, facing along it)
+// and, up the slope, its chute and the snow bank that slides down.
+void avalancheAt(hw::GameObject* frame, const char* trigger, Placement p, glm::vec3 size, AvalancheControl* control) {
+    // The trigger hangs under the control's own object, where TrigAvalanche looks for it.
+    hw::GameObject* trig = volume(trigger, &control->gameObject(), glm::vec3(0.f), size);
+    trig->transform().setPosition(frame->transform().position());
+    trig->transform().setRotation(frame->transform().rotation());
+    trig->addComponent<TrigAvalanche>();
     const float toward = p.side < 0.f ? 1.f : -1.f;
     const glm::vec3 top{p.side, 9.f, p.ahead};
     for (int i = 0; i < 4; ++i)
-        piece("ChuteRock", root, top + glm::vec3(toward * 2.2f * i + 3.5f, -2.f * i - 1.f, 3.f * (i % 2 ? 1.f : -1.f) + 4.f),
+        piece("ChuteRock", frame, top + glm::vec3(toward * 2.2f * i + 3.5f, -2.f * i - 1.f, 3.f * (i % 2 ? 1.f : -1.f) + 4.f),
               mapkit::makeRock(3.f, mapkit::rgb(120, 122, 134), 40u + i));
-    hw::GameObject* bank = piece("AvalancheSnow", root, top, mapkit::makeRock(7.f, mapkit::rgb(236, 240, 248), 31u));
+    hw::GameObject* bank = piece("AvalancheSnow", frame, top, mapkit::makeRock(7.f, mapkit::rgb(236, 240, 248), 31u));
     bank->transform().setLocalScale(glm::vec3(0.35f));
     auto* a = bank->addComponent<Avalanche>();
     a->mv_movePosi = {toward * 7.f, -7.5f, 0.f};
@@ -94,6 +97,31 @@ void buildAvalanche(const PlacedObject& o, glm::vec3 size, hw::GameObject* level
     a->smoke2 = snowSmoke(bank, {0.f, 1.f, 0.f});
     a->smoke3 = snowSmoke(bank, {0.f, 0.f, 4.f});
     control->mscript_callAvalanche.emplace_back(a);
+}
+
+// "Trig_1" at the entry; with "second", a second avalanche set off by "Trig_2" that many metres
+// further along the route.
+void buildAvalanche(const PlacedObject& o, glm::vec3 size, hw::GameObject* level, const LevelRoute& route) {
+    const Placement p = placement(o, {35.f, -15.f});
+    hw::GameObject* root = rootAt("AvalancheControl", o, level);
+    auto* control = root->addComponent<AvalancheControl>();
+    avalancheAt(root, "Trig_1", p, size, control);
+    const float second = o.settings.value("second", 0.f);
+    if (second <= 0.f) return;
+    const auto at = alongRoute(route, o.position, second, 2.f, 2.f);
+    if (at.size() < 2) return;
+    // The second frame is the parent's child, placed in world terms (the root stands on the route).
+    hw::GameObject* frame = hw::createObject("SecondAvalanche", root);
+    frame->transform().setPosition(at[0]);
+    frame->transform().setEulerAngles({0.f, yawOf(at[1] - at[0]), 0.f});
+    avalancheAt(frame, "Trig_2", p, size, control);
+}
+
+std::string avalancheFault(const PlacedObject& o) {
+    const auto it = o.settings.find("second");
+    if (it != o.settings.end() && (!it->is_number() || it->get<double>() < 20.0 || it->get<double>() > 300.0))
+        return "second: expected 20 to 300 m further along the route";
+    return placementFault(o);
 }
 
 // --- Rocks: boulders held on a ledge above the road, let go as the cab passes under.
@@ -337,10 +365,10 @@ std::string platePathFault(const PlacedObject& o) {
 void registerHazardPrefabs() {
     const glm::vec3 acrossTheRoad{10.f, 4.f, 3.f};
     registerPrefab("avalanche", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
-                                             LevelRoute&) { buildAvalanche(o, size, level); },
+                                             LevelRoute& route) { buildAvalanche(o, size, level, route); },
                                  .defaultSize = acrossTheRoad,
                                  .onRoute = true,
-                                 .checkSettings = placementFault});
+                                 .checkSettings = avalancheFault});
     registerPrefab("rock_fall", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
                                              LevelRoute&) { buildRockFall(o, size, level); },
                                  .defaultSize = acrossTheRoad,
