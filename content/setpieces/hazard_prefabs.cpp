@@ -246,6 +246,9 @@ void buildMud(const PlacedObject& o, glm::vec3 size, hw::GameObject* level) {
 
 // Points every `step` metres along the route from `from` metres for `length` metres, starting
 // from the route point nearest to `near`.
+// The length of one plate (and of one ramp slab) along the route, metres.
+constexpr float kPlateLength = 3.f;
+
 std::vector<glm::vec3> alongRoute(const LevelRoute& route, glm::vec3 near, float from, float length, float step) {
     const auto& r = route.route;
     std::vector<glm::vec3> out;
@@ -283,7 +286,7 @@ hw::GameObject* slab(const std::string& name, hw::GameObject* parent, glm::vec3 
 
 void buildPlatePath(const PlacedObject& o, hw::GameObject* level, LevelRoute& route) {
     const float length = o.settings.value("length", 36.f), rise = o.settings.value("rise", 2.5f);
-    constexpr float kRampGrade = 0.1f, kStep = 2.f, kWidth = 10.f;
+    constexpr float kRampGrade = 0.1f, kStep = kPlateLength, kWidth = 10.f;
     const float ramp = rise / kRampGrade;
     const auto pts = alongRoute(route, o.position, -ramp, 2.f * ramp + length, kStep);
     if (pts.size() < 3) return;
@@ -357,6 +360,9 @@ std::string platePathFault(const PlacedObject& o) {
     const auto fly = o.settings.find("fly_in");
     if (fly != o.settings.end() && (!fly->is_string() || (*fly != "joinpath" && *fly != "TrigPathPlatesFall3")))
         return "fly_in: expected \"joinpath\" or \"TrigPathPlatesFall3\"";
+    if (fly != o.settings.end() && length < kPlateLength * PlatesFlyIn::kPlates)
+        return "length: eight flying plates need " + std::to_string(static_cast<int>(kPlateLength * PlatesFlyIn::kPlates)) +
+               " m of deck";
     return "";
 }
 

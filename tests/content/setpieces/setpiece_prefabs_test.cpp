@@ -43,6 +43,8 @@ TEST_F(SetPiecePrefabsTest, EntriesAreHeldToWhereTheirHazardCanStand) {
         {{{"prefab", "plate_path"}, {"rise", 5}}, "rise: expected 0.5 to 3 m"},
         {{{"prefab", "plate_path"}, {"fly_in", "catapult"}}, "fly_in: expected \"joinpath\" or \"TrigPathPlatesFall3\""},
         {{{"prefab", "plate_path"}, {"fly_in", 3}}, "fly_in: expected"},
+        {{{"prefab", "plate_path"}, {"length", 20}, {"fly_in", "joinpath"}}, "length: eight flying plates need 24 m"},
+        {{{"prefab", "plate_path"}, {"length", 24}, {"fly_in", "joinpath"}}, ""},
         {{{"prefab", "rope_bridge"}, {"bricks", 0}}, "bricks: expected a whole number from 1 to 40"},
         {{{"prefab", "windmill"}, {"speed", "fast"}}, "speed: expected"},
     };

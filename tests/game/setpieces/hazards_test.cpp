@@ -230,6 +230,38 @@ TEST_F(HazardTest, PlatePathRaisesTheCameraWhileTheTruckIsOnIt) {
     EXPECT_EQ(CameraFollow::camviewvalue, 1);
 }
 
+struct FlyInCase {
+    const char* name;
+    std::array<float, 8> delays;
+};
+
+class FlyingPlates : public HazardTest, public ::testing::WithParamInterface<FlyInCase> {};
+
+TEST_P(FlyingPlates, EachPlateLandsHalfASecondAfterItsOwnDelay) {
+    const FlyInCase& c = GetParam();
+    PlatesFlyIn* fly = std::string(c.name) == "joinpath" ? static_cast<PlatesFlyIn*>(volume<joinpath>(glm::vec3(0.f)))
+                                                          : volume<TrigPathPlatesFall3>(glm::vec3(0.f));
+    for (int i = 0; i < 8; ++i) fly->BoxWay.emplace_back(hw::createObject("Plate" + std::to_string(i)));
+    run(0.1f);
+    driveIn();
+    run(0.02f);
+    const double start = hw::Engine::get().clock().time;
+    std::array<double, 8> landed{};
+    landed.fill(-1.0);
+    while (hw::Engine::get().clock().time < start + 9.0) {
+        run(0.02f);
+        for (int i = 0; i < 8; ++i)
+            if (landed[i] < 0.0 && glm::distance(fly->BoxWay[i]->transform().localPosition(), fly->targets[i]) < 1e-3f)
+                landed[i] = hw::Engine::get().clock().time - start;
+    }
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(landed[i], c.delays[i] + 0.5, 0.05) << c.name << " plate " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, FlyingPlates,
+                         ::testing::Values(FlyInCase{"joinpath", {0.6f, 2.f, 4.f, 5.f, 6.f, 6.5f, 7.f, 7.5f}},
+                                           FlyInCase{"TrigPathPlatesFall3", {0.6f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.f, 6.5f}}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
 TEST_F(HazardTest, SecondAvalancheSmokesSlidesThreeSecondsLaterAndFadesAfterItsSwelling) {
     hw::GameObject* control = hw::createObject("Avalanches");
     auto* ctl = control->addComponent<AvalancheControl>();
