@@ -15,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace setkit;
 using mapkit::rgb;
@@ -200,6 +201,16 @@ void buildWareHouses(const PlacedObject& o, hw::GameObject* level) {
     }
 }
 
+// Roadside stores that a race against the clock clears away: the countdown of a level with a
+// time limit hides them before its first frame (its wareHousedFalse); otherwise they stand.
+void buildCountdownWareHouses(const PlacedObject& o, hw::GameObject* level) {
+    hw::GameObject* root = rootAt("CountdownWareHouses", o, level);
+    const glm::vec3 at = propAt(o, 0.f, 16.f);
+    for (int i = 0; i < 2; ++i)
+        piece(kCountdownWareHouse, root, at + glm::vec3(0.f, 0.f, 12.f * i),
+              mapkit::makeWarehouse(9.f, 7.f, 4.5f, 1, 0.f, rgb(190, 150, 110)));
+}
+
 // --- The rope bridge: a footbridge of planks hung between two posts over a gully by the road.
 
 void buildRopeBridge(const PlacedObject& o, hw::GameObject* level) {
@@ -246,6 +257,14 @@ Prefab propWithVolume(void (*build)(const PlacedObject&, glm::vec3, hw::GameObje
 
 }  // namespace
 
+std::vector<hw::GameObject*> countdownWareHouses(hw::GameObject& level) {
+    std::vector<hw::GameObject*> found;
+    for (hw::Transform* set : level.transform().children())
+        for (hw::Transform* c : set->children())
+            if (c->gameObject().name == kCountdownWareHouse) found.push_back(&c->gameObject());
+    return found;
+}
+
 void registerPropPrefabs() {
     // The props stand off the road; their footprint is their trigger's or a small mark.
     registerPrefab("see_saw", prop(buildSeeSaw, glm::vec3(1.f)));
@@ -255,6 +274,7 @@ void registerPropPrefabs() {
     registerPrefab("windmill", prop(buildWindmill, glm::vec3(1.f)));
     registerPrefab("snow_warehouse", prop(buildSnowWareHouse, glm::vec3(1.f)));
     registerPrefab("warehouses", prop(buildWareHouses, glm::vec3(1.f)));
+    registerPrefab("countdown_warehouses", prop(buildCountdownWareHouses, glm::vec3(1.f)));
     Prefab bridge = prop(buildRopeBridge, glm::vec3(1.f));
     bridge.checkSettings = bridgeFault;
     registerPrefab("rope_bridge", bridge);

@@ -2,6 +2,7 @@
 // the weathers and hazards build into a level.
 #include "content/levels/level_build.h"
 #include "content/levels/prefabs.h"
+#include "content/setpieces/prop_prefabs.h"
 #include "game/setpieces/hazards.h"
 #include "game/setpieces/weather.h"
 #include "tests/support/game_fixture.h"
@@ -67,6 +68,24 @@ TEST_F(SetPiecePrefabsTest, RainInScenesSpellIsTheLayoutsAndTheWeatherFallsRound
     hw::GameObject* rain = &hw::findObject("RainInScene")->transform().child(0)->gameObject();
     EXPECT_NE(rain->getComponent<WeatherAroundTruck>(), nullptr);
     EXPECT_NE(rain->getComponent<hw::ParticleEmitter>(), nullptr);
+}
+
+TEST_F(SetPiecePrefabsTest, ACountdownClearsItsWareHousesAndAnUntimedLevelKeepsThem) {
+    for (float limit : {0.f, 120.f}) {
+        resetGame();
+        LevelLayout layout;
+        layout.timeLimit = limit;
+        PlacedObject stores;
+        stores.prefab = "countdown_warehouses";
+        stores.settings = {{"prefab", "countdown_warehouses"}};
+        layout.objects.push_back(stores);
+        hw::GameObject* level = hw::createObject("Level3");
+        buildLevelObjects(layout, level);
+        const auto sheds = countdownWareHouses(*level);
+        ASSERT_EQ(sheds.size(), 2u);
+        hw::Engine::get().frame(0.02f);
+        for (hw::GameObject* shed : sheds) EXPECT_EQ(shed->activeSelf(), limit == 0.f) << "time limit " << limit;
+    }
 }
 
 } // namespace
