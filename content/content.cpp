@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/setpieces/setpieces.h"
 #include "content/sounds/game_sounds.h"
 #include "content/sprites/game_sprites.h"
 #include "content/zones/zones.h"
@@ -9,6 +10,7 @@ void registerContent() {
         registerGameSounds();
         registerGameSprites();
         registerZonePrefabs();
+        registerSetPieces();
         return true;
     }();
     (void)registered;

@@ -1,6 +1,7 @@
 #include "content/levels/level_build.h"
 
 #include "content/levels/prefabs.h"
+#include "content/setpieces/prop_prefabs.h"
 #include "content/zones/zones.h"
 
 LevelRoute& buildLevelObjects(const LevelLayout& layout, hw::GameObject* level) {
@@ -9,6 +10,6 @@ LevelRoute& buildLevelObjects(const LevelLayout& layout, hw::GameObject* level) 
     for (const PlacedObject& o : layout.objects) buildEntry(o, level, *route);
     if (const WeatherBuild* weather = findWeather(layout.weather)) (*weather)(layout, level);
     // A level with a time limit races the clock.
-    if (layout.timeLimit > 0.f) addDesertCountdown(level, layout.timeLimit);
+    if (layout.timeLimit > 0.f) addDesertCountdown(level, layout.timeLimit, countdownWareHouses(*level));
     return *route;
 }

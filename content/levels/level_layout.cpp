@@ -130,6 +130,12 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
         }
         l.weather = weather.get<std::string>();
     }
+    // A spell of no length would switch the rain over every frame.
+    if (!c.number(field(root, "weather_spell"), "weather_spell", l.weatherSpell, false)) return std::nullopt;
+    if (!(l.weatherSpell > 0.f)) {
+        c.fail("weather_spell", "must be more than 0 seconds");
+        return std::nullopt;
+    }
 
     const json& route = field(root, "route");
     if (route.is_object()) {

@@ -9,6 +9,8 @@
 //   "start": "Start_West",                         (a map start point, or {"position": [x, y, z], "yaw": 90})
 //   "time_limit": 0,                               (seconds the delivery races the clock; 0 = none)
 //   "weather": "clear",                            ("clear" or a registered weather set piece)
+//   "weather_spell": 20,                           (seconds of each clear and rainy spell of a
+//                                                   weather that alternates them; more than 0)
 //   "route": {"from": "Start_West", "to": "Depot_Bay2"},
 //                                                  (the autopilot's way along the map's lanes, or a list
 //                                                   of points [x, y, z] or [x, y, z, speed])
@@ -53,6 +55,7 @@ struct LevelLayout {
     float startYaw = 0.f;
     float timeLimit = 0.f;
     std::string weather = "clear";
+    float weatherSpell = 20.f;
     std::vector<RoutePoint> route;  // speed 0: no hint
     std::vector<PlacedObject> objects;
 };

@@ -10,6 +10,7 @@
 #include "content/levels/level_offer.h"
 #include "content/levels/level_route.h"
 #include "content/levels/prefabs.h"
+#include "content/setpieces/skies.h"
 #include "content/themes.h"
 #include "content/trucks/truck_prefab.h"
 #include "content/zones/zones.h"
@@ -28,6 +29,7 @@
 #include "game/core/static_variables.h"
 #include "game/rules/failures.h"
 #include "game/rules/parking.h"
+#include "game/setpieces/props.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/tutorial.h"
 
@@ -144,6 +146,8 @@ SceneBuilder levelScene(const Theme& theme) {
         parked->pivot = createObject("OrbitPivot")->addComponent<CameraTouchMovementControl>();
         parked->pivot->mb_setsDrawDistances = false;
         parked->pivot->setEnabled(false);
+        // The sky the level page chose for this run (skibokschange::world).
+        cameraObject->addComponent<skibokschange>()->themes = themeSkies(look.sky, theme.name);
         // Last on the camera: whatever moved it, it stays clear of walls and of the rig.
         cameraObject->addComponent<CameraClearance>();
 

@@ -1061,7 +1061,6 @@ bool PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 directio
                               const ColliderFilter& accept) {
     const float len = glm::length(direction);
     if (!(len > 0.f) || !(maxDistance > 0.f) || !(radius > 0.f) || !std::isfinite(maxDistance * len)) return false;
-    impl_->sync();
     const glm::vec3 dir = direction / len;
     btSphereShape sphere(radius);
     btTransform from, to;
@@ -1082,7 +1081,6 @@ bool PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 directio
 
 Collider* PhysicsWorld::overlapSphere(glm::vec3 centre, float radius, const ColliderFilter& accept) {
     if (!(radius > 0.f) || !std::isfinite(centre.x + centre.y + centre.z)) return nullptr;
-    impl_->sync();
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

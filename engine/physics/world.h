@@ -84,6 +84,10 @@ public:
     // Which colliders a query may meet; empty: every one.
     using ColliderFilter = std::function<bool(const Collider&)>;
 
+    // The two queries below see the world as the last physics step left it: moves and new
+    // colliders of this frame count from the next step. So they never change what a step does
+    // (a camera asking each frame leaves the simulation as it would be without it).
+
     // Sweeps a sphere of `radius` from `origin` along `direction` (any length) for up to
     // maxDistance metres: the first solid collider it would touch that `accept` lets through
     // (triggers never). `hit.distance` is how far the sphere's centre can go before it touches.

@@ -207,14 +207,16 @@ void GameManager::LevelSelectedTraffic() {
 
 void GameManager::LevelSelectedSnow() {
     deactivateAllLevels();
-    if (StaticVariables::sv_levelSelected != "Level1") return;
-    activateLevel(0);
+    // Five levels, each with its own start point and the mountain's linear fog.
+    const std::optional<int> n = levelNumberOf(StaticVariables::sv_levelSelected);
+    if (!n || *n > 5) return;
+    activateLevel(*n - 1);
     if (hw::RenderSettings* fog = sceneRenderSettings(gameObject())) {
         fog->fog = true;
         fog->fogMode = hw::FogMode::Linear;
         fog->fogEndDistance = 200.f;
     }
-    placeTruckAt(0);
+    placeTruckAt(*n - 1);
 }
 
 void GameManager::LevelSelectedDesert() {

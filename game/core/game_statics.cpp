@@ -10,6 +10,7 @@
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
+#include "game/setpieces/props.h"
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/frontend/load_game_script.h"
 #include "game/ui/frontend/menu_backdrop.h"
@@ -49,6 +50,7 @@
     X(AdWrapper::Instance, nullptr) \
     X(InputControls::staticScript_IC, nullptr) \
     X(CameraFollow::camviewvalue, 0) \
+    X(skibokschange::world, 1) \
     X(SimpleActivatorMenu::mscript_cameraChange, nullptr) \
     X(CameraTouchMovementControl::Instance, nullptr) \
     X(CraneCameraControl::obj, nullptr) \

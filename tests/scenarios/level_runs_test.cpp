@@ -1,4 +1,4 @@
-// Levels of the City won by the autopilot through the real runner, each on a fresh data folder.
+// Levels of every theme won by the autopilot through the real runner, each on a fresh data folder.
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/prefs.h"
 
@@ -14,8 +14,14 @@
 
 namespace {
 
-nlohmann::json runLevel(const std::string& dir, int level, int& exitCode) {
-    const std::string cmd = std::string(HAULWAY_EXE) + " --headless --play City:Level" + std::to_string(level) +
+struct LevelRun {
+    const char* theme;
+    int level;
+};
+
+nlohmann::json runLevel(const std::string& dir, const LevelRun& run, int& exitCode) {
+    const std::string cmd = std::string(HAULWAY_EXE) + " --headless --play " + run.theme + ":Level" +
+                            std::to_string(run.level) +
                             " --truck T1 --autopilot --seconds 300 --data-dir " + dir + " 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
@@ -28,17 +34,17 @@ nlohmann::json runLevel(const std::string& dir, int level, int& exitCode) {
     return nlohmann::json::parse(nl == std::string::npos ? out : out.substr(nl + 1), nullptr, false);
 }
 
-class AutopilotLevelTest : public ::testing::TestWithParam<int> {};
+class AutopilotLevelTest : public ::testing::TestWithParam<LevelRun> {};
 
 TEST_P(AutopilotLevelTest, WinsPaysOneOfTheFourRewardsAndOpensTheNextLevel) {
-    const int level = GetParam();
+    const int level = GetParam().level;
     char tmpl[] = "/tmp/haulway-level-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     int exitCode = -1;
-    const nlohmann::json r = runLevel(dir, level, exitCode);
+    const nlohmann::json r = runLevel(dir, GetParam(), exitCode);
     ASSERT_EQ(exitCode, 0);
     ASSERT_FALSE(r.is_discarded());
-    EXPECT_EQ(r["scene"], "City");
+    EXPECT_EQ(r["scene"], GetParam().theme);
     EXPECT_EQ(r["level"], "Level" + std::to_string(level));
     EXPECT_EQ(r["outcome"], "won") << r.dump();
     const int reward = r["cash"].get<int>() - 100;
@@ -55,7 +61,19 @@ TEST_P(AutopilotLevelTest, WinsPaysOneOfTheFourRewardsAndOpensTheNextLevel) {
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(City, AutopilotLevelTest, ::testing::Values(1, 2, 3, 4),
-                         [](const auto& tp) { return "Level" + std::to_string(tp.param); });
+std::string levelName(const ::testing::TestParamInfo<LevelRun>& tp) { return "Level" + std::to_string(tp.param.level); }
+
+INSTANTIATE_TEST_SUITE_P(City, AutopilotLevelTest,
+                         ::testing::Values(LevelRun{"City", 1}, LevelRun{"City", 2}, LevelRun{"City", 3},
+                                           LevelRun{"City", 4}),
+                         levelName);
+INSTANTIATE_TEST_SUITE_P(Snow, AutopilotLevelTest,
+                         ::testing::Values(LevelRun{"Snow", 1}, LevelRun{"Snow", 2}, LevelRun{"Snow", 3},
+                                           LevelRun{"Snow", 4}, LevelRun{"Snow", 5}),
+                         levelName);
+INSTANTIATE_TEST_SUITE_P(Desert, AutopilotLevelTest,
+                         ::testing::Values(LevelRun{"Desert", 1}, LevelRun{"Desert", 2}, LevelRun{"Desert", 3},
+                                           LevelRun{"Desert", 4}, LevelRun{"Desert", 5}, LevelRun{"Desert", 6}),
+                         levelName);
 
 } // namespace

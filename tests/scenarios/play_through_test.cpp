@@ -182,7 +182,6 @@ TEST_F(PlayThroughTest, PlayStartsOnlyALevelThatExists) {
         const char* error;  // "" for a level that starts
     };
     const Case cases[] = {
-        {"Snow:Level2", 2, "Snow Level 2 is not built yet: no layout at "},
         {"City:Level21", 2, "City Level 21 does not exist: City has levels 1 to 20"},
         {"Desert:Level0", 2, "'Level0' is not a level name"},
         {"City:Level1", 0, ""},
@@ -213,24 +212,19 @@ click Snow
 wait 3
 expect-active mg_lvl5
 expect-inactive mg_lvl6
-expect-active mg_lvl1/Card/Soon
-click mg_lvl1/Card/Soon
-wait 1
-expect-scene MenuScene
-expect-text LevelSelection_Page/LevelNotice/Text "Snow Level 1 is not built yet"
+expect-inactive mg_lvl1/Card/Soon
+expect-inactive mg_lvl5/Card/Soon
 )" + std::string("dump ") + snow + R"(
 click Desert
 wait 3
 expect-active mg_lvl6
 expect-inactive mg_lvl7
+expect-inactive mg_lvl6/Card/Soon
 click btn_AllLevels
 wait-scene DesertThemeLevels 10
 wait 1
 expect-active mg_lvl6
-expect-active mg_lvl6/Soon
-click mg_lvl6/Soon
-wait 1
-expect-scene DesertThemeLevels
+expect-inactive mg_lvl6/Soon
 )");
     EXPECT_EQ(r.exitCode, 0) << r.lastLine;
     EXPECT_EQ(r.script(), "ok") << r.error();

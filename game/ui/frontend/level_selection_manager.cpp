@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/single_instance.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
 #include "game/core/static_variables.h"
+#include "game/setpieces/props.h"
 
 #include <algorithm>
 #include <string>
@@ -201,6 +203,7 @@ void LevelSelectionManager::checkLevelStatus(int lvlNumber) {
     }
     StaticVariables::sv_containerType = 2;
     StaticVariables::sv_levelSelected = "Level" + std::to_string(lvlNumber);
+    skibokschange::world = hw::Random::range(1, 3);
     StaticVariables::sv_LoadScene = "Garage_Select";
     hw::Engine::get().loadScene("Loading");
     hw::logLine("load::" + std::to_string(StaticVariables::sv_containerType));

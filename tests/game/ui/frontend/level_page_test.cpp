@@ -2,7 +2,11 @@
 // animations, the pop, scrolling, and the theme level scenes.
 #include "menu_fixture.h"
 
+#include "engine/core/random.h"
 #include "game/ads/ad_manager.h"
+#include "game/setpieces/props.h"
+
+#include <set>
 
 namespace {
 
@@ -83,6 +87,18 @@ TEST_P(OpenLevel, GoesToTheGarageThroughTheLoadingScreen) {
     EXPECT_TRUE(log.contains("load::2"));
     frame();
     EXPECT_EQ(scene(), "Loading");
+}
+
+TEST_F(LevelPageTest, StartingALevelPicksItsSkyAtRandomFromTheFirstTwo) {
+    openLevelPage("Snow");
+    std::set<int> worlds;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        hw::Random::seed(seed);
+        skibokschange::world = 3;
+        LevelSelectionManager::static_levelmgr->checkLevelStatus(1);
+        worlds.insert(skibokschange::world);
+    }
+    EXPECT_EQ(worlds, (std::set<int>{1, 2}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OpenLevel, ::testing::Values(OpenCase{1, -99}, OpenCase{6, 0}, OpenCase{5, -3}),
