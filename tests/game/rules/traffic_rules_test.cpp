@@ -1,0 +1,242 @@
+#include "engine/paths/path_mover.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/canvas.h"
+#include "game/rules/ai_traffic.h"
+#include "game/rules/traffic_rules.h"
+#include "rules_fixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using hw::GameObject;
+
+namespace {
+
+class TrafficRulesTest : public RulesTest {
+protected:
+    // A warning image: an object with the tag and a CanvasGroup (what fades).
+    static hw::CanvasGroup* makeWarning(const std::string& tag) {
+        GameObject* o = hw::createObject(tag + "Image");
+        o->tag = tag;
+        return o->addComponent<hw::CanvasGroup>();
+    }
+    // A light at the origin with its three lamps, its stop line around z = 0 and a vehicle group.
+    TrafficLightManager* makeLight(bool startsRed, float redSeconds) {
+        GameObject* o = hw::createObject("TrafficLight");
+        auto* light = o->addComponent<TrafficLightManager>();
+        light->mb_redLight = startsRed;
+        light->mf_setTimer = redSeconds;
+        for (auto* field : {&light->mrend_red, &light->mrend_amber, &light->mrend_green})
+            *field = hw::createObject("Lamp", o)->addComponent<hw::MeshRenderer>();
+        GameObject* line = hw::createObject("StopLine", o);
+        auto* box = line->addComponent<hw::BoxCollider>();
+        box->isTrigger = true;
+        box->size = {6.f, 4.f, 2.f};
+        box->setEnabled(false);
+        line->addComponent<RuleBreakCheck>();
+        light->mbox_lawControl = box;
+        light->mscript_vehiclemgr = o->addComponent<VehicleManager>();
+        return light;
+    }
+    static std::string lampsOf(const TrafficLightManager& l) {
+        return std::string(l.mrend_red->enabled() ? "R" : "-") + (l.mrend_amber->enabled() ? "A" : "-") +
+               (l.mrend_green->enabled() ? "G" : "-");
+    }
+};
+
+TEST_F(TrafficRulesTest, ATouchOfForbiddenGroundWarnsAndLosesTwoAndAHalfSecondsLater) {
+    struct Case {
+        const char* tag;
+        std::function<void(GameObject*)> add;
+    };
+    const std::vector<Case> cases = {
+        {"LawBreak", [](GameObject* o) { o->addComponent<RuleBreakCheck>(); }},
+        {"FPwarning", [](GameObject* o) { o->addComponent<FootPathChecker>(); }},
+        {"DetourWarning", [](GameObject* o) { o->addComponent<DetourCheck>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TearDown();
+        SetUp();
+        hw::CanvasGroup* image = makeWarning(c.tag);
+        image->alpha = 1.f;
+        GameObject* zone = hw::createObject("Zone");
+        auto* box = zone->addComponent<hw::BoxCollider>();
+        box->size = glm::vec3(6.f);
+        box->isTrigger = true;
+        c.add(zone);
+        GameObject* trailer = makeMarker("TrailerBack", "TruckTrailer");
+        GameObject* body = makeMarker("Body", "PlayerVehicle");
+        run(0.1f);
+        EXPECT_FLOAT_EQ(image->alpha, 0.f) << "hidden before the first frame";
+        // The trailer alone is not the truck.
+        place(trailer, {0, 0, 0});
+        run(3.f);
+        EXPECT_FALSE(StaticVariables::sv_levelFailed);
+        EXPECT_FLOAT_EQ(image->alpha, 0.f);
+        // One step on the forbidden ground, then away at once.
+        place(body, {0, 0, 0});
+        run(0.02f);
+        place(body, kAway);
+        run(0.6f);
+        EXPECT_NEAR(image->alpha, 0.5f, 0.02f) << "shown";
+        run(1.7f);
+        EXPECT_FALSE(StaticVariables::sv_levelFailed) << "still warning at 2.3 s";
+        run(0.4f);
+        EXPECT_TRUE(StaticVariables::sv_levelFailed) << "lost by 2.7 s";
+        EXPECT_FLOAT_EQ(image->alpha, 0.f);
+        EXPECT_TRUE(log.contains("CallFail called"));
+    }
+}
+
+TEST_F(TrafficRulesTest, AStartsGreenLightGoesAmberRedAndGreenAgainReleasingItsCarsAtRed) {
+    TrafficLightManager* light = makeLight(false, 5.f);
+    auto* car = hw::createObject("Car")->addComponent<hw::PathMover>();
+    car->points = {{0, 0, 100}};
+    car->setEnabled(false);
+    light->mscript_vehiclemgr->mscript_goVehicle.emplace_back(car);
+    run(0.1f);
+    EXPECT_EQ(lampsOf(*light), "--G");
+    EXPECT_FALSE(light->mbox_lawControl->enabled());
+    light->TrafficLaw();
+    // (seconds after the truck arrives, lamps, stop line on, cars released)
+    const struct {
+        float at;
+        const char* lamps;
+        bool line, released;
+    } steps[] = {{0.5f, "-A-", false, false}, {1.5f, "R--", true, true}, {5.5f, "R--", true, true}, {6.5f, "--G", false, true}};
+    float now = 0.f;
+    for (const auto& s : steps) {
+        run(s.at - now);
+        now = s.at;
+        SCOPED_TRACE(s.at);
+        EXPECT_EQ(lampsOf(*light), s.lamps);
+        EXPECT_EQ(light->mbox_lawControl->enabled(), s.line);
+        EXPECT_EQ(car->enabled(), s.released);
+    }
+}
+
+TEST_F(TrafficRulesTest, AStartsRedLightTurnsGreenForGoodOnItsTimerOrWhenTheTruckArrives) {
+    for (bool arrives : {false, true}) {
+        SCOPED_TRACE(arrives ? "truck arrives at 2 s" : "never reached");
+        TearDown();
+        SetUp();
+        TrafficLightManager* light = makeLight(true, 8.f);
+        auto* car = hw::createObject("Car")->addComponent<hw::PathMover>();
+        car->points = {{0, 0, 100}};
+        car->setEnabled(false);
+        light->mscript_vehiclemgr->mscript_goVehicle.emplace_back(car);
+        run(2.f);
+        EXPECT_EQ(lampsOf(*light), "R--");
+        EXPECT_TRUE(light->mbox_lawControl->enabled());
+        if (arrives) light->TrafficLaw();
+        run(arrives ? 0.1f : 6.2f);
+        EXPECT_EQ(lampsOf(*light), "--G");
+        EXPECT_TRUE(car->enabled()) << "released as green begins";
+        run(20.f);
+        EXPECT_EQ(lampsOf(*light), "--G") << "green for good";
+    }
+}
+
+TEST_F(TrafficRulesTest, OnlyATruckDrivingOntoTheStopLineAtRedIsFailed) {
+    makeWarning("LawBreak");
+    TrafficLightManager* light = makeLight(false, 10.f);
+    GameObject* body = makeMarker("Body", "PlayerVehicle");
+    run(0.1f);
+    // Stopped on the line while amber: standing there when red begins is no offence.
+    light->TrafficLaw();
+    place(body, {0, 0, 0});
+    run(4.f);
+    EXPECT_EQ(lampsOf(*light), "R--");
+    EXPECT_FALSE(StaticVariables::sv_levelFailed);
+    EXPECT_FALSE(log.contains("FadeOut called"));
+    // Backing off and driving onto it again, still red, is.
+    place(body, kAway);
+    run(0.2f);
+    place(body, {0, 0, 0});
+    run(3.f);
+    EXPECT_TRUE(StaticVariables::sv_levelFailed);
+}
+
+class CarHoldTest : public RulesTest {
+protected:
+    // A released car at the origin on a long path north, and the truck `distance` metres east.
+    hw::PathMover* makeCar(bool released) {
+        GameObject* car = hw::createObject("Car");
+        auto* mover = car->addComponent<hw::PathMover>();
+        mover->points = {{0, 0, 200}};
+        mover->speed = 5.f;
+        mover->setEnabled(released);
+        car->addComponent<CarAIMovementController>();
+        return mover;
+    }
+    void truckAt(float distanceFrom, const hw::PathMover& car) {
+        truck->transform().setPosition(car.transform().position() + glm::vec3(distanceFrom, 0.f, 0.f));
+    }
+};
+
+TEST_F(CarHoldTest, ACarHaltsWhileTheTruckIsWithin25MetresAndGoesOnBeyond) {
+    hw::PathMover* car = makeCar(true);
+    // (truck distance, moving)
+    const std::pair<float, bool> steps[] = {{30.f, true}, {20.f, false}, {25.f, false}, {26.f, true}};
+    for (auto [distance, moving] : steps) {
+        SCOPED_TRACE(distance);
+        truckAt(distance, *car);
+        run(0.1f);
+        const float before = car->distanceTravelled();
+        truckAt(distance, *car);
+        run(0.5f);
+        EXPECT_EQ(car->distanceTravelled() > before + 0.5f, moving);
+    }
+}
+
+TEST_F(CarHoldTest, ACarReleasedBesideAWaitingTruckStaysHeld) {
+    hw::PathMover* car = makeCar(false);
+    truckAt(10.f, *car);
+    run(1.f);
+    EXPECT_TRUE(car->state() == hw::PathMover::State::Idle) << "holding never starts a mover";
+    car->setEnabled(true);
+    run(1.f);
+    EXPECT_LT(car->distanceTravelled(), 0.5f);
+    truckAt(40.f, *car);
+    run(1.f);
+    EXPECT_GT(car->distanceTravelled(), 3.f);
+}
+
+TEST_F(CarHoldTest, ACarStopsForGoodAtItsFirstContactAndExplodesOnceLosingOnlyOnTheTruck) {
+    for (bool hitsTruck : {false, true}) {
+        SCOPED_TRACE(hitsTruck ? "rams the truck" : "brushes a crate");
+        TearDown();
+        SetUp();
+        GameObject* boom = hw::createObject("Boom");
+        boom->tag = "Boom";
+        hw::Engine::get().markAsTemplate(boom);
+        hw::PathMover* car = makeCar(true);
+        car->gameObject().addComponent<hw::Rigidbody>()->isKinematic = true;
+        car->gameObject().addComponent<hw::BoxCollider>()->size = {2, 2, 4};
+        auto* hit = car->gameObject().addComponent<AIcarCollision>();
+        hit->mb_explosionEffect = true;
+        hit->prefExplosion = boom;
+        // The truck far away; what the car meets is a dynamic body set down against its front (the
+        // truck that close holds the car, but the touch counts all the same).
+        truckAt(100.f, *car);
+        GameObject* thing = hitsTruck ? truck : hw::createObject("Crate");
+        if (!hitsTruck) {
+            thing->addComponent<hw::BoxCollider>();
+            thing->addComponent<hw::Rigidbody>()->useGravity = false;
+        }
+        run(0.1f);
+        thing->transform().setPosition(car->transform().position() + glm::vec3(0.f, 0.f, 2.3f));
+        run(1.f);
+        const float stoppedAt = car->distanceTravelled();
+        thing->transform().setPosition(car->transform().position() + glm::vec3(0.f, 0.f, 2.5f));
+        run(2.f);
+        EXPECT_TRUE(car->gameObject().getComponent<CarAIMovementController>()->_isCollision);
+        EXPECT_NEAR(car->distanceTravelled(), stoppedAt, 0.01f) << "stopped for good";
+        EXPECT_EQ(StaticVariables::sv_levelFailed, hitsTruck);
+        EXPECT_EQ(hw::findObjectsWithTag("Boom").size(), 1u) << "one explosion, where the car hit";
+    }
+}
+
+} // namespace
