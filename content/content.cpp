@@ -2,6 +2,7 @@
 
 #include "content/sounds/game_sounds.h"
 #include "content/sprites/game_sprites.h"
+#include "content/traffic/traffic.h"
 #include "content/zones/zones.h"
 
 void registerContent() {
@@ -9,6 +10,7 @@ void registerContent() {
         registerGameSounds();
         registerGameSprites();
         registerZonePrefabs();
+        registerTrafficPrefabs();
         return true;
     }();
     (void)registered;

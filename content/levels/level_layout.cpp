@@ -186,8 +186,17 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
             return std::nullopt;
         }
         const json& spot = field(o, "spot");
+        const json& signal = field(o, "signal");
         const json& distance = field(o, "route_distance");
-        if (spot.is_string()) {
+        if (signal.is_string()) {
+            const MapPoint* s = map.point(signal.get<std::string>());
+            if (!s || s->kind != MapPointKind::Signal) {
+                c.fail(entry + ".signal", "no signal \"" + signal.get<std::string>() + "\" on the " + map.theme + " map");
+                return std::nullopt;
+            }
+            p.position = s->position;
+            p.yaw = s->yaw;
+        } else if (spot.is_string()) {
             const DeliverySpot* d = map.spot(spot.get<std::string>());
             if (!d) {
                 c.fail(entry + ".spot", "no delivery spot \"" + spot.get<std::string>() + "\" on the " + map.theme + " map");

@@ -9,6 +9,7 @@
 #include "content/levels/level_route.h"
 #include "content/levels/prefabs.h"
 #include "content/themes.h"
+#include "content/traffic/traffic.h"
 #include "content/trucks/truck_prefab.h"
 #include "content/zones/zones.h"
 #include "engine/audio/audio_source.h"
@@ -75,7 +76,7 @@ bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameO
         for (const std::string& fault : faults) logLine("Level layout refused: " + path + ": " + fault);
         return false;
     }
-    buildLevelObjects(*layout, level);
+    buildLevelObjects(*layout, level, &ground.info);
     start = layout->startPosition;
     startYaw = layout->startYaw;
     return true;
@@ -125,6 +126,7 @@ SceneBuilder levelScene(const Theme& theme) {
         GameObject* canvas = &ui::makeCanvas("LevelCanvas")->gameObject();
         const ControlsPanel controls = makeControlsPanel(canvas, {follow, buttons});
         const LevelPanels panels = makeLevelPanels(canvas, buttons);
+        makeTrafficWarnings(canvas);
         manager->mg_controls = controls.root;
         manager->Joystic_Control = controls.joystick;
         manager->Steer_Control = controls.steering;
