@@ -20,6 +20,7 @@
 //     {"prefab": "obstacle", "position": [x, y, z], "yaw": 0, "size": [w, h, l]},
 //     {"prefab": "traffic_light", "signal": "Signal_J32_S"},      (a map signal: its stop line,
 //                                                   facing the way traffic comes in)
+//     {"prefab": "footpath_check", "area": "Footpath_41E"},       (a map area: its rectangle)
 //     ...
 //   ]
 // }

@@ -227,7 +227,16 @@ std::vector<glm::vec3> carPath(const MapInfo& map, const CarRoute& route, std::s
     };
     addLane(*l, route.startDistance);
     size_t turn = 0;
-    for (int segment = 1; segment < route.segments; ++segment) {
+    int segments = l->connector ? 0 : 1;
+    while (!l->next.empty()) {
+        if (l->connector) {
+            // Out of the junction onto the road it leads to.
+            l = &map.lanes[static_cast<size_t>(l->next.front())];
+            if (++segments > route.segments) break;
+            addLane(*l, kPathSpacing * 0.5f);
+            continue;
+        }
+        if (segments >= route.segments) break;
         // At the junction: the connector whose heading change is the turn asked for.
         const bool asked = turn < route.turns.size();
         const std::string want = asked ? route.turns[turn++] : "straight";
@@ -245,10 +254,7 @@ std::vector<glm::vec3> carPath(const MapInfo& map, const CarRoute& route, std::s
             error = "turns: no " + want + " turn at the end of " + l->name;
             return {};
         }
-        const LanePath& con = map.lanes[static_cast<size_t>(chosen)];
-        addLane(con, kPathSpacing * 0.5f);
-        if (con.next.empty()) break;
-        l = &map.lanes[static_cast<size_t>(con.next.front())];
+        l = &map.lanes[static_cast<size_t>(chosen)];
         addLane(*l, kPathSpacing * 0.5f);
     }
     return path;

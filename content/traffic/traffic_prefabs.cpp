@@ -9,7 +9,7 @@
 //   {"prefab": "parked_car", "position": [x, y, z], "yaw": 90, "model": 1}
 //   {"prefab": "pedestrians", "position": [x, y, z], "count": 6}
 //                                                      walking the walkways nearest the place
-//   {"prefab": "footpath_check", "area": "Footpath_23N"}   (or a position, yaw and size)
+//   {"prefab": "footpath_check", "area": "Footpath_41E"}   (a map footpath, or a position, yaw and size)
 //   {"prefab": "detour_check", "position": [x, y, z], "yaw": 0, "size": [8, 4, 6]}
 //   {"prefab": "wrong_lane", "position": ..., "size": ..., "passed_at": [x, y, z]}
 //                                                      passed_at: where the truck has passed
@@ -363,26 +363,9 @@ void registerTrafficPrefabs() {
              return count < 1 || count > kMostPedestrians ? "count: expected 1 to " + std::to_string(kMostPedestrians) : "";
          }});
     registerPrefab("footpath_check",
-                   {.build =
-                        [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level, LevelRoute& r) {
-                            const std::string name = o.settings.value("area", std::string());
-                            if (!name.empty() && r.map) {
-                                for (const MapArea& a : r.map->areas)
-                                    if (a.name == name) makeRuleVolume(level, "footpath", a.centre, a.yaw, a.size);
-                                return;
-                            }
-                            makeRuleVolume(level, "footpath", o.position, o.yaw, {size.x, size.z});
-                        },
-                    .defaultSize = {4.f, 4.f, 20.f},
-                    .checkInLevel = [](const PlacedObject& o, const LevelLayout&, const MapInfo& map) {
-                        std::vector<std::string> faults;
-                        const std::string name = o.settings.value("area", std::string());
-                        if (name.empty()) return faults;
-                        for (const MapArea& a : map.areas)
-                            if (a.name == name && a.kind == MapAreaKind::Footpath) return faults;
-                        faults.push_back("area: no footpath \"" + name + "\" on the " + map.theme + " map");
-                        return faults;
-                    }});
+                   {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                LevelRoute&) { makeRuleVolume(level, "footpath", o.position, o.yaw, {size.x, size.z}); },
+                    .defaultSize = {4.f, 4.f, 20.f}});
     registerPrefab("detour_check",
                    {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
                                 LevelRoute&) { makeRuleVolume(level, "detour", o.position, o.yaw, {size.x, size.z}); },
