@@ -196,10 +196,10 @@ GameObject* warningImage(GameObject* canvas, const std::string& name, const std:
     group->alpha = 0.f;
     group->blocksRaycasts = false;
     ui::makePanel(o, "Plate", Placement::fill(), color);
-    ui::makeImage(o, "Sign", Placement::at({0.f, 0.5f}, {85.f, 0.f}, {110.f, 110.f}), "ui/round_rect", ui::colors::white);
-    ui::makeText(o, "Mark", Placement::at({0.f, 0.5f}, {85.f, 0.f}, {110.f, 110.f}), "!", 84.f, color);
-    ui::makeText(o, "Title", Placement::at({0.f, 0.5f}, {400.f, 26.f}, {440.f, 64.f}), title, 44.f);
-    ui::makeText(o, "Line", Placement::at({0.f, 0.5f}, {400.f, -30.f}, {440.f, 40.f}), line, 24.f);
+    ui::makeImage(o, "Sign", Placement::at({0.f, 0.5f}, {30.f, 0.f}, {110.f, 110.f}), "ui/round_rect", ui::colors::white);
+    ui::makeText(o, "Mark", Placement::at({0.f, 0.5f}, {30.f, 0.f}, {110.f, 110.f}), "!", 84.f, color);
+    ui::makeText(o, "Title", Placement::at({0.f, 0.5f}, {160.f, 26.f}, {440.f, 64.f}), title, 44.f);
+    ui::makeText(o, "Line", Placement::at({0.f, 0.5f}, {160.f, -30.f}, {440.f, 40.f}), line, 24.f);
     return o;
 }
 
@@ -312,11 +312,11 @@ GameObject* makeExplosionTemplate(GameObject* parent) {
     GameObject* smokeObject = child("Smoke", root, {0.f, 0.6f, 0.f});
     smokeObject->transform().setEulerAngles({-90.f, 0.f, 0.f});
     auto* smoke = smokeObject->addComponent<ParticleEmitter>();
-    smoke->maxParticles = 160;
-    smoke->emissionRate = 45.f;
+    smoke->maxParticles = 220;
+    smoke->emissionRate = 60.f;
     smoke->startSpeed = 2.6f;
     smoke->startColor = {0.22f, 0.21f, 0.2f, 0.75f};
-    smoke->startSize = 1.2f;
+    smoke->startSize = 1.6f;
     smoke->endSizeScale = 3.5f;
     smoke->startLifetime = 3.5f;
     smoke->coneAngle = 18.f;
@@ -328,14 +328,15 @@ GameObject* makeExplosionTemplate(GameObject* parent) {
     GameObject* sparkObject = child("Flames", root, {0.f, 0.5f, 0.f});
     sparkObject->transform().setEulerAngles({-90.f, 0.f, 0.f});
     auto* flames = sparkObject->addComponent<ParticleEmitter>();
-    flames->maxParticles = 80;
-    flames->emissionRate = 60.f;
-    flames->startSpeed = 4.f;
-    flames->startColor = {1.f, 0.55f, 0.1f, 0.9f};
-    flames->startSize = 0.7f;
-    flames->endSizeScale = 0.2f;
-    flames->startLifetime = 0.8f;
-    flames->coneAngle = 35.f;
+    flames->maxParticles = 160;
+    flames->emissionRate = 140.f;
+    flames->startSpeed = 5.f;
+    flames->startColor = {1.f, 0.55f, 0.1f, 0.95f};
+    flames->startSize = 1.3f;
+    flames->endSizeScale = 0.3f;
+    flames->startLifetime = 0.9f;
+    flames->coneAngle = 50.f;
+    flames->coneRadius = 1.f;
     flames->simulationSpace = SimulationSpace::World;
     flames->looping = false;
     flames->duration = 1.2f;
