@@ -19,6 +19,7 @@ namespace {
 constexpr float kLookAheadMin = 6.f;
 constexpr float kLookAheadMax = 14.f;
 constexpr float kMaxWheelTurnPerFrame = 40.f;  // degrees a finger turns the wheel in one frame
+constexpr float kSignalGap = 4.f;              // metres from the cab's front to a red light's stop line
 
 float wrapDegrees(float d) {
     while (d > 180.f) d -= 360.f;
@@ -91,7 +92,9 @@ float Autopilot::stopForTraffic(float speed) {
     // Lights: the first head ahead showing red, or amber with the line too far to clear in the
     // amber second.
     for (const SignalHead& head : signals_) {
-        const float line = head.stopLine - frontOffset_ - 1.f;
+        // A few metres short of the line: far enough from the lane crossing in front that a
+        // car held by the waiting truck is never held in its way.
+        const float line = head.stopLine - frontOffset_ - kSignalGap;
         const float distance = line - travelled_;
         if (distance < -1.f || distance > trafficLook) continue;
         const hw::GameObject* red = head.red;

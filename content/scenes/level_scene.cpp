@@ -26,6 +26,7 @@
 #include "game/rules/parking.h"
 #include "game/ui/level/level_buttons.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -161,12 +162,15 @@ SceneBuilder levelScene(const Theme& theme) {
                 float yaw = 0.f;
                 const bool ok = buildLevel(theme, n, *ground, level, start, yaw);
                 if (!ok && StaticVariables::sv_levelSelected == "Level" + std::to_string(n)) refused = true;
-                if (n <= 5 && level->getComponent<LevelRoute>()) starts[static_cast<size_t>(n - 1)] = glm::vec4(start, yaw);
+                // Levels after the fifth all start at the fifth start point: it takes the chosen one's.
+                const bool chosen = StaticVariables::sv_levelSelected == "Level" + std::to_string(n);
+                if (level->getComponent<LevelRoute>() && (n <= 5 || chosen))
+                    starts[static_cast<size_t>(std::min(n, 5) - 1)] = glm::vec4(start, yaw);
                 level->setActive(false);
                 manager->Levels.emplace_back(level);
             }
-            // Start points: the first five levels' own (the later levels share the fifth), else the
-            // map's start points in turn.
+            // Start points: the first five levels' own (the later levels share the fifth, set to the
+            // chosen level's), else the map's start points in turn.
             const auto mapStarts = info->pointNames(MapPointKind::Start);
             for (size_t i = 0; i < 5; ++i) {
                 glm::vec4 s(0.f);

@@ -55,7 +55,7 @@ TEST_P(AutopilotLevelTest, WinsPaysOneOfTheFourRewardsAndOpensTheNextLevel) {
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(City, AutopilotLevelTest, ::testing::Values(1, 2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(City, AutopilotLevelTest, ::testing::Range(1, 21),
                          [](const auto& tp) { return "Level" + std::to_string(tp.param); });
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(TrafficRunTest, WaitingAtRedThenDrivingOnGreenWins) {
 TEST_F(TrafficRunTest, CrossingTheStopLineAtRedShowsTheWarningAndLosesAfterIt) {
     // The autopilot waits at the red light; the player then drives on through it.
     const ScriptRun r = run("autopilot on\nwait 27.6\nautopilot off\nhold Btn_Accelerate 4\n" + dumpLine("warned") +
-                                "wait 1\n" + dumpLine("lost") + "expect-outcome lost\n",
+                                "wait 2\n" + dumpLine("lost") + "expect-outcome lost\n",
                             kLevel);
     EXPECT_EQ(r.script(), "ok") << r.lastLine;
     const nlohmann::json warned = dumpAt("warned");
