@@ -112,7 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
                [](json& j) { j["objects"][0]["size"] = {6, 3, 9}; }, "cannot hold truck and trailer"},
         Spoilt{"SavePointAwayFromTheRoute",
                [](json& j) { j["objects"][1]["offset"] = {30, 0, 0}; }, "(save_point): 30.0 m off the route"},
-        Spoilt{"LevelAndFileDisagree", [](json& j) { j["level"] = 2; }, "level: 2 in a file named level1.json"}),
+        Spoilt{"LevelAndFileDisagree", [](json& j) { j["level"] = 2; }, "level: 2 in a file named level1.json"},
+        // The light's control 12 m before its line: a rig at 11 m/s needs about 33 m to stop.
+        Spoilt{"LightControlTooNearItsLine",
+               [](json& j) {
+                   for (json& o : j["objects"])
+                       if (o["prefab"] == "traffic_light") o["control_distance"] = 12;
+               },
+               "(traffic_light): control_distance: 12 m before the stop line; a rig at 11 m/s needs 33 m to stop"},
+        // A car setting off on the truck's lane just behind its start point.
+        Spoilt{"CarSettingOffInsideTheTruck",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(
+                       R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "at": 20}]})"));
+               },
+               "(traffic_cars): cars[0]: sets off inside the truck at its start"},
+        Spoilt{"CarOnALaneTheMapLacks",
+               [](json& j) {
+                   j["objects"].push_back(
+                       json::parse(R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave9_9_N"}]})"));
+               },
+               "(traffic_cars): cars[0]: no lane \\\"Ave9_9_N\\\" on the City map"}),
     [](const ::testing::TestParamInfo<Spoilt>& tp) { return std::string(tp.param.what); });
 
 TEST_F(LevelCheckTest, AnUnreadableFileGivesTwoAndIsStillReported) {
