@@ -454,6 +454,45 @@ GameObject* makePedestrian(GameObject* parent, const std::vector<glm::vec3>& wal
     return man;
 }
 
+// --- The pursuer ---
+
+GameObject* makePursuer(GameObject* parent, glm::vec3 home, glm::vec2 wander) {
+    GameObject* bull = createObject("Pursuer", parent);
+    bull->tag = "Pursuer";
+    bull->transform().setPosition(home);
+    const glm::vec4 hide = rgb(120, 72, 40), dark = rgb(60, 40, 25), horn = rgb(235, 228, 205);
+    auto mesh = mapkit::newMesh("Bull");
+    appendMesh(*mesh, *makeBeveledBox({1.1f, 1.1f, 2.3f}, 0.15f, hide), at({0.f, 1.25f, 0.f}));
+    appendMesh(*mesh, *makeBeveledBox({0.7f, 0.7f, 0.8f}, 0.1f, dark), at({0.f, 1.45f, 1.4f}));
+    for (float x : {-1.f, 1.f}) {
+        appendMesh(*mesh, *makeBox({0.5f, 0.1f, 0.1f}, horn), at({x * 0.5f, 1.85f, 1.45f}));
+        appendMesh(*mesh, *makeBox({0.1f, 0.3f, 0.1f}, horn), at({x * 0.72f, 2.0f, 1.45f}));
+        for (float z : {-0.8f, 0.8f}) appendMesh(*mesh, *makeBox({0.22f, 0.75f, 0.22f}, dark), at({x * 0.35f, 0.37f, z}));
+    }
+    draw(child("Body", bull, glm::vec3(0.f)), mapkit::done(mesh))->castsBlobShadow = true;
+
+    // The bar: a dark back and a red fill whose x scale is the health left.
+    GameObject* barRoot = child("HealthBarRoot", bull, {0.f, 2.9f, 0.f});
+    draw(child("HealthBack", barRoot, {0.f, 0.f, -0.03f}), makeBox({1.64f, 0.26f, 0.02f}, rgb(30, 30, 30)));
+    GameObject* bar = child("HealthBar", barRoot, glm::vec3(0.f));
+    draw(child("HealthFill", bar, glm::vec3(0.f)), makeBox({1.5f, 0.18f, 0.03f}, rgb(220, 40, 40)));
+
+    auto* rb = bull->addComponent<Rigidbody>();
+    rb->isKinematic = true;
+    rb->useGravity = false;
+    auto* box = bull->addComponent<BoxCollider>();
+    box->size = {1.2f, 1.6f, 2.6f};
+    box->center = {0.f, 1.1f, 0.2f};
+    GameObject* sense = child("PursuerSense", bull, glm::vec3(0.f));
+    auto* volume = sense->addComponent<SphereCollider>();
+    volume->isTrigger = true;
+    volume->radius = 18.f;
+    auto* enemy = bull->addComponent<Enemy>();
+    enemy->HealthBar = barRoot;
+    enemy->wanderHalfSize = wander;
+    return bull;
+}
+
 // --- Rule volumes ---
 
 GameObject* makeRuleVolume(GameObject* parent, const std::string& kind, glm::vec3 centre, float yaw, glm::vec2 size,

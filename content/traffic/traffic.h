@@ -70,6 +70,11 @@ TrafficLightManager* makeTrafficLight(hw::GameObject* parent, const MapPoint& si
 hw::GameObject* makePedestrian(hw::GameObject* parent, const std::vector<glm::vec3>& walkway, glm::vec3 near,
                                float speed, bool reverse, int look);
 
+// The pursuer "Pursuer": a stray bull that wanders in a box about `home` (`wander` half sides,
+// metres) and charges the truck while any of the rig is inside its 18 m volume; a health bar
+// over it wears down with each of the truck's blows (Enemy). A kinematic body with a solid box.
+hw::GameObject* makePursuer(hw::GameObject* parent, glm::vec3 home, glm::vec2 wander);
+
 // A rule volume (4 m high, standing on the ground) of `size` (across, along) with the behaviour
 // of `kind`: "footpath" FootPathChecker, "detour" DetourCheck, "wrong_lane" WrongLaneTrig,
 // "wrong_lane_end" RemoveTrig (switching off `wrongLane`). Detours are marked with barrier
@@ -83,6 +88,6 @@ hw::GameObject* makeRuleVolume(hw::GameObject* parent, const std::string& kind, 
 void makeTrafficWarnings(hw::GameObject* canvas);
 
 // Registers the traffic prefabs for level layouts ("traffic_light", "traffic_cars",
-// "parked_car", "pedestrians", "footpath_check", "detour_check", "wrong_lane") and the
-// "explosion" clip.
+// "parked_car", "pedestrians", "pursuer", "footpath_check", "detour_check", "wrong_lane") and
+// the "explosion" clip.
 void registerTrafficPrefabs();

@@ -9,6 +9,9 @@
 //   {"prefab": "parked_car", "position": [x, y, z], "yaw": 90, "model": 1}
 //   {"prefab": "pedestrians", "position": [x, y, z], "count": 6}
 //                                                      walking the walkways nearest the place
+//   {"prefab": "pursuer", "position": [x, y, z], "wander": [1, 12]}
+//                                                      a stray bull wandering in a box about its
+//                                                      place, charging a truck that comes near
 //   {"prefab": "footpath_check", "area": "Footpath_41E"}   (a map footpath, or a position, yaw and size)
 //   {"prefab": "detour_check", "position": [x, y, z], "yaw": 0, "size": [8, 4, 6]}
 //   {"prefab": "wrong_lane", "position": ..., "size": ..., "passed_at": [x, y, z]}
@@ -362,6 +365,24 @@ void registerTrafficPrefabs() {
              const int count = o.settings.value("count", 6);
              return count < 1 || count > kMostPedestrians ? "count: expected 1 to " + std::to_string(kMostPedestrians) : "";
          }});
+    registerPrefab("pursuer",
+                   {.build =
+                        [](const PlacedObject& o, glm::vec3, hw::GameObject* level, LevelRoute&) {
+                            const json& w = field(o.settings, "wander");
+                            const glm::vec2 wander = w.is_array() && w.size() == 2 && w[0].is_number() && w[1].is_number()
+                                                         ? glm::vec2(w[0].get<float>(), w[1].get<float>())
+                                                         : glm::vec2(3.f, 6.f);
+                            makePursuer(level, o.position, wander);
+                        },
+                    .defaultSize = {1.2f, 2.f, 2.6f},
+                    .checkSettings = [](const PlacedObject& o) -> std::string {
+                        const json& w = field(o.settings, "wander");
+                        if (w.is_null()) return "";
+                        if (!w.is_array() || w.size() != 2 || !w[0].is_number() || !w[1].is_number() || w[0].get<double>() < 0.5 ||
+                            w[1].get<double>() < 0.5 || w[0].get<double>() > 30 || w[1].get<double>() > 30)
+                            return "wander: expected [x, z] half sides of 0.5 to 30 m";
+                        return "";
+                    }});
     registerPrefab("footpath_check",
                    {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
                                 LevelRoute&) { makeRuleVolume(level, "footpath", o.position, o.yaw, {size.x, size.z}); },
