@@ -240,3 +240,77 @@ TEST_F(CarHoldTest, ACarStopsForGoodAtItsFirstContactAndExplodesOnceLosingOnlyOn
 }
 
 } // namespace
+
+namespace {
+
+class PursuerTest : public RulesTest {
+protected:
+    // A pursuer far from the world origin, its volume a trigger sphere on its kinematic body.
+    Enemy* makePursuer(glm::vec3 home) {
+        GameObject* o = hw::createObject("Pursuer");
+        o->transform().setPosition(home);
+        auto* rb = o->addComponent<hw::Rigidbody>();
+        rb->isKinematic = true;
+        rb->useGravity = false;
+        auto* sense = o->addComponent<hw::SphereCollider>();
+        sense->isTrigger = true;
+        sense->radius = 6.f;
+        auto* enemy = o->addComponent<Enemy>();
+        enemy->wanderHalfSize = {2.f, 5.f};
+        bar = hw::createObject("Bar", o);
+        enemy->HealthBar = bar;
+        return enemy;
+    }
+    GameObject* bar = nullptr;
+};
+
+TEST_F(PursuerTest, WandersInsideItsBoxAboutWhereItStands) {
+    const glm::vec3 home{400.f, 0.f, 300.f};
+    Enemy* enemy = makePursuer(home);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 60; ++i) {
+        run(1.f);
+        const glm::vec3 p = enemy->transform().position();
+        lo = glm::min(lo, glm::vec2(p.x, p.z));
+        hi = glm::max(hi, glm::vec2(p.x, p.z));
+    }
+    EXPECT_GE(lo.x, home.x - 2.01f);
+    EXPECT_LE(hi.x, home.x + 2.01f);
+    EXPECT_GE(lo.y, home.z - 5.01f);
+    EXPECT_LE(hi.y, home.z + 5.01f);
+    EXPECT_GT(hi.y - lo.y, 3.f) << "it does wander";
+}
+
+TEST_F(PursuerTest, ChasesWhileAnyPartOfTheRigIsInsideAndTheTrucksBlowsWearItsBarDown) {
+    Enemy* enemy = makePursuer({0.f, 0.f, 0.f});
+    GameObject* cab = makeMarker("Cab");
+    GameObject* trailer = makeMarker("Trailer");
+    run(0.1f);
+    place(cab, {3, 0, 0});
+    place(trailer, {-3, 0, 0});
+    run(0.1f);
+    EXPECT_TRUE(enemy->GotTarget);
+    place(cab, {50, 0, 0});
+    run(0.1f);
+    EXPECT_TRUE(enemy->GotTarget) << "the trailer is still inside";
+    place(trailer, {-50, 0, 0});
+    run(0.1f);
+    EXPECT_FALSE(enemy->GotTarget);
+
+    hw::Collision blow;
+    blow.gameObject = truck;
+    for (float expected : {0.95f, 0.9f, 0.85f}) {
+        enemy->onContact(blow);
+        EXPECT_NEAR(bar->transform().localScale().x, expected, 1e-4f);
+    }
+    bar->transform().setLocalScale({0.02f, 1.f, 1.f});
+    enemy->onContact(blow);
+    EXPECT_TRUE(log.contains("just dead"));
+    log.lines.clear();
+    enemy->onContact(blow);
+    EXPECT_FLOAT_EQ(bar->transform().localScale().x, -0.03f);
+    EXPECT_TRUE(log.contains("just dead"));
+    EXPECT_FALSE(log.contains("HealthBar:=")) << "a used-up bar only says so";
+}
+
+} // namespace
