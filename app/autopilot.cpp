@@ -75,7 +75,9 @@ void Autopilot::onDisable() { releaseAll(); }
 
 float Autopilot::routeHit(glm::vec3 p, float from, float to, float reach) const {
     const glm::vec2 q = flat(p);
-    for (size_t i = 1; i < route.size(); ++i) {
+    // The first segment that reaches `from`.
+    const size_t first = static_cast<size_t>(std::upper_bound(arc_.begin(), arc_.end(), from) - arc_.begin());
+    for (size_t i = std::max<size_t>(first, 1); i < route.size(); ++i) {
         if (arc_[i] < from) continue;
         if (arc_[i - 1] > to) break;
         const glm::vec2 a = flat(route[i - 1].position), b = flat(route[i].position), ab = b - a;
@@ -87,7 +89,7 @@ float Autopilot::routeHit(glm::vec3 p, float from, float to, float reach) const 
     return -1.f;
 }
 
-float Autopilot::stopForTraffic(float speed) {
+float Autopilot::stopForTraffic(float speed, glm::vec3 truckAt) {
     float stopAt = 1e9f;
     // Lights: the first head ahead showing red, or amber with the line too far to clear in the
     // amber second.
@@ -107,12 +109,15 @@ float Autopilot::stopForTraffic(float speed) {
     // Cars and pedestrians where they are and where they will be in a moment.
     const float dt = std::max(hw::Time::deltaTime(), 1e-3f);
     const float from = travelled_ + 0.5f * frontOffset_, to = travelled_ + trafficLook;
+    const glm::vec2 here = flat(truckAt);
     for (Watched& w : watched_) {
         const hw::GameObject* o = w.object;
         if (!o || !o->activeInHierarchy()) continue;
         const glm::vec3 p = o->transform().position();
         w.velocity = (p - w.last) / dt;
         w.last = p;
+        // Too far to reach the stretch watched within the look ahead.
+        if (glm::length(flat(p) - here) > trafficLook + 2.f * glm::length(w.velocity) + 5.f) continue;
         const float reach = w.walker ? 2.2f : 2.9f;
         const float gap = w.walker ? walkerGap : carGap;
         for (float ahead : {0.f, 0.8f, 1.6f}) {
@@ -255,7 +260,7 @@ void Autopilot::onFrame() {
     if (bend > 25.f) wanted = std::min(wanted, 5.f);
 
     // Lights and traffic: a planned stop short of what is in the way.
-    const float hold = stopForTraffic(v) - travelled_;
+    const float hold = stopForTraffic(v, truck.position()) - travelled_;
     const bool holding = hold < 0.4f;
     if (hold < 1e8f) wanted = std::min(wanted, std::sqrt(2.f * trafficDecel * std::max(0.f, hold)));
 

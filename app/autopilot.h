@@ -52,9 +52,10 @@ private:
     glm::vec3 pointAt(float s) const;
     float speedLimitAt(float s) const;
     void locate(glm::vec3 position);
-    // The route distance (metres) at which the truck's root has to stand still for what it sees
-    // ahead: a red light's stop line or traffic in the way; a large value when nothing stops it.
-    float stopForTraffic(float speed);
+    // The route distance (metres) at which the truck's root (at `truckAt`, going `speed` m/s)
+    // has to stand still for what it sees ahead: a red light's stop line or traffic in the way;
+    // a large value when nothing stops it.
+    float stopForTraffic(float speed, glm::vec3 truckAt);
     // The route distance of the point of the route between `from` and `to` within `reach`
     // metres of `p`, the first such; negative when there is none.
     float routeHit(glm::vec3 p, float from, float to, float reach) const;

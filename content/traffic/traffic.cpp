@@ -177,11 +177,12 @@ const Look kLooks[6] = {
     {rgb(160, 100, 190), rgb(70, 70, 90), rgb(210, 170, 130)}, {rgb(240, 240, 235), rgb(40, 40, 90), rgb(150, 105, 75)},
 };
 
-// A limb hanging from a pivot: the pivot is the object, the box hangs below it.
+// A limb hanging from a pivot: the pivot is the object, its box hangs below it.
 GameObject* limb(const std::string& name, GameObject* parent, glm::vec3 pivot, glm::vec3 size, glm::vec4 color) {
     GameObject* joint = child(name, parent, pivot);
-    GameObject* part = child(name + "Mesh", joint, {0.f, -size.y * 0.5f, 0.f});
-    draw(part, makeBox(size, color));
+    auto mesh = mapkit::newMesh(name.c_str());
+    appendMesh(*mesh, *makeBox(size, color), at({0.f, -size.y * 0.5f, 0.f}));
+    draw(joint, mapkit::done(mesh));
     return joint;
 }
 
@@ -423,9 +424,10 @@ GameObject* makePedestrian(GameObject* parent, const std::vector<glm::vec3>& wal
 
     GameObject* body = child("Figure", man, {0.f, 0.f, 0.f});
     const float hip = 0.9f;
-    GameObject* torso = child("Torso", body, {0.f, hip + 0.32f, 0.f});
-    draw(torso, makeBeveledBox({0.42f, 0.62f, 0.24f}, 0.05f, l.shirt));
-    draw(child("Head", body, {0.f, hip + 0.8f, 0.f}), makeSphere(0.13f, 8, 6, l.skin));
+    auto figure = mapkit::newMesh("Figure");
+    appendMesh(*figure, *makeBeveledBox({0.42f, 0.62f, 0.24f}, 0.05f, l.shirt), at({0.f, hip + 0.32f, 0.f}));
+    appendMesh(*figure, *makeSphere(0.13f, 8, 6, l.skin), at({0.f, hip + 0.8f, 0.f}));
+    draw(body, mapkit::done(figure));
     auto* walk = man->addComponent<PedestrianWalk>();
     walk->body = body;
     walk->legL = limb("LegL", body, {-0.11f, hip, 0.f}, {0.16f, hip, 0.18f}, l.trousers);
@@ -451,6 +453,7 @@ GameObject* makePedestrian(GameObject* parent, const std::vector<glm::vec3>& wal
     mover->loop = true;
     mover->speed = speed;
     mover->lookAhead = 0.8f;
+    mover->usePhysicsSteps = true;
     return man;
 }
 

@@ -236,6 +236,8 @@ void Enemy::onContact(hw::Collision& collision) {
 void PedestrianWalk::onFrame() {
     const hw::PathMover* m = gameObject().getComponent<hw::PathMover>();
     if (!m) return;
+    const hw::Camera* camera = hw::Camera::main();
+    if (camera && glm::length(camera->transform().position() - transform().position()) > seenWithin) return;
     const float phase = glm::two_pi<float>() * m->distanceTravelled() / strideLength;
     const float swing = m->isRunning() ? swingDegrees * std::sin(phase) : 0.f;
     auto turn = [](hw::GameObject* limb, float degrees) {
