@@ -11,6 +11,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_shapes.h"
 #include "engine/render/particles.h"
+#include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
@@ -498,6 +499,21 @@ GameObject* makePursuer(GameObject* parent, glm::vec3 home, glm::vec2 wander) {
 
 // --- Rule volumes ---
 
+GameObject* makeDirectionHint(GameObject* parent, const std::string& arrow, glm::vec3 centre, float yaw, float width) {
+    GameObject* o = createObject(arrow, parent);
+    o->transform().setPosition(centre + glm::vec3(0.f, 2.f, 0.f));
+    o->transform().setEulerAngles({0.f, yaw, 0.f});
+    auto* box = o->addComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {width, 4.f, 3.f};
+    auto* hint = o->addComponent<DirectionUI>();
+    hint->msprite_right = findSprite("ui/arrow_right");
+    hint->msprite_left = findSprite("ui/arrow_left");
+    hint->msprite_uTurn = findSprite("ui/arrow_uturn");
+    hint->msprite_ahead = findSprite("ui/arrow_up");
+    return o;
+}
+
 GameObject* makeRuleVolume(GameObject* parent, const std::string& kind, glm::vec3 centre, float yaw, glm::vec2 size,
                            GameObject* wrongLane) {
     const char* name = kind == "footpath" ? "FootpathCheck" : kind == "detour" ? "DetourCheck"
@@ -535,6 +551,10 @@ GameObject* makeRuleVolume(GameObject* parent, const std::string& kind, glm::vec
 // --- Warnings ---
 
 void makeTrafficWarnings(GameObject* canvas) {
+    hw::Image* arrow = ui::makeImage(canvas, "DirectionArrow", Placement::at({0.5f, 1.f}, {0.f, -190.f}, {150.f, 150.f}),
+                                     "ui/arrow_up", rgb(255, 214, 40));
+    arrow->gameObject().tag = "DirectionHint";
+    arrow->raycastTarget = false;
     warningImage(canvas, "LawBreakWarning", "LawBreak", "RED LIGHT!", "You crossed the stop line on red", rgb(214, 48, 40), 120.f);
     warningImage(canvas, "FootpathWarning", "FPwarning", "OFF THE ROAD!", "Trucks stay off the footpath", rgb(226, 110, 30), 120.f);
     warningImage(canvas, "DetourWarningImage", "DetourWarning", "WRONG WAY!", "This road is closed: follow the route",

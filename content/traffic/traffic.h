@@ -82,12 +82,19 @@ hw::GameObject* makePursuer(hw::GameObject* parent, glm::vec3 home, glm::vec2 wa
 hw::GameObject* makeRuleVolume(hw::GameObject* parent, const std::string& kind, glm::vec3 centre, float yaw,
                                glm::vec2 size, hw::GameObject* wrongLane = nullptr);
 
-// The warning images of the traffic rules on `canvas`, hidden: "LawBreakWarning" (tag
+// A direction hint volume named `arrow` ("RightTurn", "LeftTurn", "Uturn", "Ahead"; DirectionUI)
+// across the road at `centre`, `width` wide: the truck entering it shows that arrow on the
+// level's hint image for 3 s.
+hw::GameObject* makeDirectionHint(hw::GameObject* parent, const std::string& arrow, glm::vec3 centre, float yaw,
+                                  float width);
+
+// The hint image "DirectionArrow" (tag "DirectionHint", hidden until a hint shows it) and the
+// warning images of the traffic rules on `canvas`, hidden: "LawBreakWarning" (tag
 // "LawBreak"), "FootpathWarning" ("FPwarning"), "DetourWarningImage" ("DetourWarning") and
 // "WrongLaneWarningImage" ("WrongLaneWarning"); each fades as a whole (a CanvasGroup).
 void makeTrafficWarnings(hw::GameObject* canvas);
 
 // Registers the traffic prefabs for level layouts ("traffic_light", "traffic_cars",
-// "parked_car", "pedestrians", "pursuer", "footpath_check", "detour_check", "wrong_lane") and
-// the "explosion" clip.
+// "parked_car", "pedestrians", "pursuer", "footpath_check", "detour_check", "wrong_lane",
+// "direction_hint") and the "explosion" clip.
 void registerTrafficPrefabs();

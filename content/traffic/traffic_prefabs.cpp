@@ -14,6 +14,8 @@
 //                                                      place, charging a truck that comes near
 //   {"prefab": "footpath_check", "area": "Footpath_41E"}   (a map footpath, or a position, yaw and size)
 //   {"prefab": "detour_check", "position": [x, y, z], "yaw": 0, "size": [8, 4, 6]}
+//   {"prefab": "direction_hint", "route_distance": 100, "arrow": "RightTurn"}
+//                                                      shows the arrow as the truck passes
 //   {"prefab": "wrong_lane", "position": ..., "size": ..., "passed_at": [x, y, z]}
 //                                                      passed_at: where the truck has passed
 //                                                      legitimately and the volume goes off
@@ -401,6 +403,16 @@ void registerTrafficPrefabs() {
                                 break;
                             }
                         return faults;
+                    }});
+    registerPrefab("direction_hint",
+                   {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                LevelRoute&) { makeDirectionHint(level, o.settings.value("arrow", std::string()), o.position, o.yaw, size.x); },
+                    .defaultSize = {10.f, 4.f, 3.f},
+                    .onRoute = true,
+                    .checkSettings = [](const PlacedObject& o) -> std::string {
+                        const std::string arrow = o.settings.value("arrow", std::string());
+                        if (arrow == "RightTurn" || arrow == "LeftTurn" || arrow == "Uturn" || arrow == "Ahead") return "";
+                        return "arrow: expected \"RightTurn\", \"LeftTurn\", \"Uturn\" or \"Ahead\"";
                     }});
     registerPrefab("wrong_lane",
                    {.build =

@@ -6,8 +6,12 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/image.h"
 #include "game/core/game_manager.h"
 #include "game/rules/ai_traffic.h"
+
+#include <algorithm>
+#include <string>
 
 bool isPlayerVehicle(const hw::Collider& collider) { return collider.gameObject().tag == "PlayerVehicle"; }
 
@@ -112,6 +116,65 @@ void TrafficControlTrig::onStart() { mscript_traffic = gameObject().getComponent
 void TrafficControlTrig::onTriggerEnter(hw::Collider& other) {
     if (!isPlayerVehicle(other)) return;
     if (TrafficLightManager* light = mscript_traffic) light->TrafficLaw();
+}
+
+// --- DirectionUI ---
+
+void DirectionUI::onEnable() {
+    if (hw::Image* image = directionShow) mcolor_fadeIn = glm::vec4(glm::vec3(image->color), 0.95f);
+}
+
+void DirectionUI::onStart() {
+    if (!directionShow) {
+        directionShow = hw::getComponentOf<hw::Image>(hw::findWithTag("DirectionHint"));
+        if (hw::Image* image = directionShow) mcolor_fadeIn = glm::vec4(glm::vec3(image->color), 0.95f);
+    }
+    mf_saveTime = mf_timer;
+    const std::string& name = gameObject().name;
+    mb_right = name == "RightTurn";
+    mb_left = name == "LeftTurn";
+    mb_uTurn = name == "Uturn";
+    mb_ahead = name == "Ahead";
+    if (hw::Image* image = directionShow) {
+        mcolor_fadeOut = glm::vec4(glm::vec3(image->color), 0.f);
+        image->color = mcolor_fadeOut;
+    }
+}
+
+void DirectionUI::onTriggerEnter(hw::Collider& other) {
+    if (!isPlayerVehicle(other)) return;
+    hw::logLine("Truck entered");
+    hw::Image* image = directionShow;
+    if (image) {
+        const hw::SpriteRef arrows[4] = {msprite_right, msprite_left, msprite_uTurn, msprite_ahead};
+        const bool flags[4] = {mb_right, mb_left, mb_uTurn, mb_ahead};
+        for (int i = 0; i < 4; ++i)
+            if (flags[i]) {
+                image->sprite = arrows[i];
+                break;
+            }
+        // The image is this hint's now.
+        for (DirectionUI* hint : hw::Engine::get().findObjectsOfType<DirectionUI>())
+            if (hint != this && hint->directionShow.get() == image) hint->drivesImage_ = false;
+    }
+    mb_showNow = true;
+    drivesImage_ = true;
+    if (auto* box = gameObject().getComponent<hw::BoxCollider>()) box->setEnabled(false);
+}
+
+void DirectionUI::onFrame() {
+    hw::Image* image = directionShow;
+    if (!image || !drivesImage_) return;
+    const float t = std::clamp(1.5f * hw::Time::deltaTime(), 0.f, 1.f);
+    if (mb_showNow) {
+        image->color = glm::mix(image->color, mcolor_fadeIn, t);
+        mf_timer -= hw::Time::deltaTime();
+        if (mf_timer <= 0.f) mb_showNow = false;
+        return;
+    }
+    if (image->color.a == 0.f) return;
+    mf_timer = mf_saveTime;
+    image->color = glm::mix(image->color, mcolor_fadeOut, t);
 }
 
 // --- WrongLaneTrig, RemoveTrig ---

@@ -11,6 +11,8 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
+#include "engine/render/sprite.h"
+
 #include <cstdint>
 #include <glm/glm.hpp>
 
@@ -138,6 +140,31 @@ public:
 
     void onStart() override;
     void onTriggerEnter(hw::Collider& other) override;
+};
+
+// A direction hint: the truck entering its volume shows the arrow of the volume's name
+// ("RightTurn", "LeftTurn", "Uturn", "Ahead") on the shared image directionShow, fading it in
+// for mf_timer seconds and out again; then the volume is spent. Of the hints sharing an image
+// only the one that showed last fades it, so an idle hint never pulls a shown arrow away.
+// Without an image of its own it takes the one tagged "DirectionHint".
+class DirectionUI : public hw::Behaviour {
+public:
+    hw::Ref<hw::Image> directionShow;
+    hw::SpriteRef msprite_right, msprite_left, msprite_uTurn, msprite_ahead;
+    bool mb_right = false, mb_left = false, mb_uTurn = false, mb_ahead = false;
+    bool mb_showNow = false;
+    float mf_timer = 3.f;  // seconds the arrow shows
+    float mf_saveTime = 0.f;
+    glm::vec4 mcolor_fadeIn{1.f};
+    glm::vec4 mcolor_fadeOut{1.f, 1.f, 1.f, 0.f};
+
+    void onEnable() override;
+    void onStart() override;
+    void onFrame() override;
+    void onTriggerEnter(hw::Collider& other) override;
+
+private:
+    bool drivesImage_ = false;  // this hint showed the image last and has not let go of it
 };
 
 // Switches a wrong-lane volume off once the truck has passed here legitimately.

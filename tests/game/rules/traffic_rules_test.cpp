@@ -1,6 +1,7 @@
 #include "engine/paths/path_mover.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "game/rules/ai_traffic.h"
 #include "game/rules/traffic_rules.h"
 #include "rules_fixture.h"
@@ -311,6 +312,67 @@ TEST_F(PursuerTest, ChasesWhileAnyPartOfTheRigIsInsideAndTheTrucksBlowsWearItsBa
     EXPECT_FLOAT_EQ(bar->transform().localScale().x, -0.03f);
     EXPECT_TRUE(log.contains("just dead"));
     EXPECT_FALSE(log.contains("HealthBar:=")) << "a used-up bar only says so";
+}
+
+} // namespace
+
+namespace {
+
+class DirectionHintTest : public RulesTest {
+protected:
+    hw::Image* makeArrowImage() {
+        GameObject* o = hw::createObject("DirectionArrow");
+        auto* image = o->addComponent<hw::Image>();
+        image->color = {1.f, 0.8f, 0.2f, 1.f};
+        return image;
+    }
+    DirectionUI* makeHint(const std::string& name, glm::vec3 at, hw::Image* image) {
+        GameObject* o = hw::createObject(name);
+        o->transform().setPosition(at);
+        auto* box = o->addComponent<hw::BoxCollider>();
+        box->size = glm::vec3(4.f);
+        box->isTrigger = true;
+        auto* hint = o->addComponent<DirectionUI>();
+        hint->directionShow = image;
+        hint->msprite_right = arrows[0];
+        hint->msprite_left = arrows[1];
+        hint->msprite_uTurn = arrows[2];
+        hint->msprite_ahead = arrows[3];
+        hint->mf_timer = 3.f;
+        return hint;
+    }
+    const hw::SpriteRef arrows[4] = {std::make_shared<hw::Sprite>(), std::make_shared<hw::Sprite>(),
+                                     std::make_shared<hw::Sprite>(), std::make_shared<hw::Sprite>()};
+};
+
+TEST_F(DirectionHintTest, EachNameShowsItsOwnArrowAndAHintOnASharedImageIsNotPulledAway) {
+    const std::pair<const char*, int> names[] = {{"RightTurn", 0}, {"LeftTurn", 1}, {"Uturn", 2}, {"Ahead", 3}};
+    for (auto [name, arrow] : names) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        hw::Image* image = makeArrowImage();
+        makeHint(name, {0, 0, 0}, image);
+        // An idle hint further on, sharing the image.
+        makeHint(names[(arrow + 1) % 4].first, {0, 0, 100}, image);
+        GameObject* body = makeMarker("Body", "PlayerVehicle");
+        run(0.1f);
+        EXPECT_FLOAT_EQ(image->color.a, 0.f) << "hidden before the first frame";
+        image->sprite = arrows[(arrow + 2) % 4];  // some arrow shown before
+        place(body, {0, 0, 0});
+        run(2.f);
+        EXPECT_EQ(image->sprite, arrows[arrow]);
+        EXPECT_GT(image->color.a, 0.85f) << "shown in full although the other hint is idle";
+        EXPECT_FLOAT_EQ(image->color.r, 1.f) << "its own colour";
+        run(4.f);
+        EXPECT_LT(image->color.a, 0.05f) << "faded after its 3 s";
+        // Spent: a second pass shows nothing.
+        place(body, kAway);
+        run(0.2f);
+        place(body, {0, 0, 0});
+        run(1.f);
+        EXPECT_LT(image->color.a, 0.05f);
+    }
 }
 
 } // namespace
