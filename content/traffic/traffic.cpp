@@ -552,7 +552,7 @@ GameObject* makeRuleVolume(GameObject* parent, const std::string& kind, glm::vec
 
 void makeTrafficWarnings(GameObject* canvas) {
     hw::Image* arrow = ui::makeImage(canvas, "DirectionArrow", Placement::at({0.5f, 1.f}, {0.f, -190.f}, {150.f, 150.f}),
-                                     "ui/arrow_up", rgb(255, 214, 40));
+                                     "ui/arrow_up", glm::vec4(glm::vec3(rgb(255, 214, 40)), 0.f));
     arrow->gameObject().tag = "DirectionHint";
     arrow->raycastTarget = false;
     warningImage(canvas, "LawBreakWarning", "LawBreak", "RED LIGHT!", "You crossed the stop line on red", rgb(214, 48, 40), 120.f);
