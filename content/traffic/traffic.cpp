@@ -287,6 +287,7 @@ GameObject* makeTrafficCar(GameObject* parent, int model, const std::vector<glm:
     mover->setEnabled(false);
     car->addComponent<CarAIMovementController>();
     car->addComponent<TrafficCarEnd>();
+    if (truck) car->addComponent<AiTruckCollide>();
     auto* hit = car->addComponent<AIcarCollision>();
     hit->mb_explosionEffect = explodes && explosion;
     hit->prefExplosion = explosion;
@@ -495,6 +496,54 @@ GameObject* makePursuer(GameObject* parent, glm::vec3 home, glm::vec2 wander) {
     enemy->HealthBar = barRoot;
     enemy->wanderHalfSize = wander;
     return bull;
+}
+
+// --- The yard shuttle ---
+
+GameObject* makeShuttle(GameObject* parent, glm::vec3 start, float yaw, float length) {
+    GameObject* yard = createObject("Shuttle", parent);
+    yard->transform().setPosition(start);
+    yard->transform().setEulerAngles({0.f, yaw, 0.f});
+    // The shuttle heads for the end mark along the yard's -z, turned about by the volumes.
+    GameObject* from = child("ShuttleStart", yard, glm::vec3(0.f));
+    GameObject* to = child("ShuttleEnd", yard, {0.f, 0.f, -length});
+    for (const auto& [tag, z] : {std::pair{"Wp2", -(length - 3.f)}, std::pair{"Wp1", -3.f}}) {
+        GameObject* turn = child(std::string("Turn") + tag, yard, {0.f, 1.f, z});
+        turn->tag = tag;
+        auto* box = turn->addComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->size = {3.f, 2.f, 0.5f};
+    }
+    GameObject* truck = child("Forklift", yard, glm::vec3(0.f));
+    auto* rb = truck->addComponent<Rigidbody>();
+    rb->isKinematic = true;
+    rb->useGravity = false;
+    // The shuttle's frame is pitched 270 degrees; its looks and box are pitched back upright.
+    GameObject* upright = child("Upright", truck, glm::vec3(0.f));
+    upright->transform().setLocalEulerAngles({90.f, 0.f, 0.f});
+    const glm::vec4 paint = rgb(250, 190, 30), dark = rgb(40, 42, 46);
+    auto mesh = mapkit::newMesh("Forklift");
+    appendMesh(*mesh, *makeBeveledBox({1.2f, 0.8f, 2.f}, 0.1f, paint), at({0.f, 0.7f, 0.f}));
+    appendMesh(*mesh, *makeBox({1.1f, 0.08f, 1.1f}, dark), at({0.f, 2.1f, -0.3f}));
+    for (float x : {-0.5f, 0.5f}) {
+        appendMesh(*mesh, *makeBox({0.08f, 1.4f, 0.08f}, dark), at({x, 1.4f, -0.8f}));
+        appendMesh(*mesh, *makeBox({0.08f, 1.4f, 0.08f}, dark), at({x, 1.4f, 0.25f}));
+        appendMesh(*mesh, *makeBox({0.1f, 2.4f, 0.1f}, dark), at({x * 0.8f, 1.3f, 1.1f}));
+        appendMesh(*mesh, *makeBox({0.12f, 0.06f, 1.1f}, rgb(150, 150, 155)), at({x * 0.6f, 0.25f, 1.7f}));
+        for (float z : {-0.65f, 0.65f}) {
+            glm::mat4 wheel = glm::rotate(at({x * 1.1f, 0.3f, z}), glm::radians(90.f), glm::vec3(0, 0, 1));
+            appendMesh(*mesh, *makeCylinder(0.3f, 0.22f, 10, dark), wheel);
+        }
+    }
+    appendMesh(*mesh, *makeBox({0.16f, 0.7f, 0.9f}, rgb(200, 200, 195)), at({0.f, 1.1f, 1.15f}));
+    draw(upright, mapkit::done(mesh))->castsBlobShadow = true;
+    auto* box = upright->addComponent<BoxCollider>();
+    box->size = {1.3f, 2.f, 2.4f};
+    box->center = {0.f, 1.1f, 0.3f};
+    auto* shuttle = truck->addComponent<StraightVehicle>();
+    shuttle->initialPosition = from;
+    shuttle->finalPosition = to;
+    return yard;
 }
 
 // --- Rule volumes ---

@@ -36,7 +36,8 @@ std::vector<glm::vec3> carPath(const MapInfo& map, const CarRoute& route, std::s
 // Car models: 0 hatchback, 1 saloon, 2 taxi, 3 van, 4 box truck. Others wrap round.
 constexpr int kCarModels = 5;
 
-// A path-driven car "TrafficCar" (tag "AICars"; the box truck is "TrafficTruck") of `model`
+// A path-driven car "TrafficCar" (tag "AICars"; the box truck is "TrafficTruck", with
+// AiTruckCollide as a computer-driven truck has) of `model`
 // following `path`: a kinematic body with a solid box, its PathMover disabled until its group
 // is released, CarAIMovementController and AIcarCollision. With `explodes` its first contact
 // leaves a copy of `explosion` (a template from makeExplosionTemplate) at its front.
@@ -75,6 +76,11 @@ hw::GameObject* makePedestrian(hw::GameObject* parent, const std::vector<glm::ve
 // over it wears down with each of the truck's blows (Enemy). A kinematic body with a solid box.
 hw::GameObject* makePursuer(hw::GameObject* parent, glm::vec3 home, glm::vec2 wander);
 
+// A forklift shuttling in a yard: StraightVehicle between the marks "ShuttleStart" (at
+// `start`) and "ShuttleEnd" (`length` metres on along `yaw`), easing in near each and turning
+// about at the volumes tagged "Wp2" and "Wp1" 3 m short of the ends.
+hw::GameObject* makeShuttle(hw::GameObject* parent, glm::vec3 start, float yaw, float length);
+
 // A rule volume (4 m high, standing on the ground) of `size` (across, along) with the behaviour
 // of `kind`: "footpath" FootPathChecker, "detour" DetourCheck, "wrong_lane" WrongLaneTrig,
 // "wrong_lane_end" RemoveTrig (switching off `wrongLane`). Detours are marked with barrier
@@ -95,6 +101,6 @@ hw::GameObject* makeDirectionHint(hw::GameObject* parent, const std::string& arr
 void makeTrafficWarnings(hw::GameObject* canvas);
 
 // Registers the traffic prefabs for level layouts ("traffic_light", "traffic_cars",
-// "parked_car", "pedestrians", "pursuer", "footpath_check", "detour_check", "wrong_lane",
-// "direction_hint") and the "explosion" clip.
+// "parked_car", "pedestrians", "pursuer", "shuttle", "footpath_check", "detour_check",
+// "wrong_lane", "direction_hint") and the "explosion" clip.
 void registerTrafficPrefabs();

@@ -12,6 +12,8 @@
 //   {"prefab": "pursuer", "position": [x, y, z], "wander": [1, 12]}
 //                                                      a stray bull wandering in a box about its
 //                                                      place, charging a truck that comes near
+//   {"prefab": "shuttle", "position": [x, y, z], "yaw": 90, "length": 14}
+//                                                      a forklift shuttling in a yard
 //   {"prefab": "footpath_check", "area": "Footpath_41E"}   (a map footpath, or a position, yaw and size)
 //   {"prefab": "detour_check", "position": [x, y, z], "yaw": 0, "size": [8, 4, 6]}
 //   {"prefab": "direction_hint", "route_distance": 100, "arrow": "RightTurn"}
@@ -384,6 +386,14 @@ void registerTrafficPrefabs() {
                             w[1].get<double>() < 0.5 || w[0].get<double>() > 30 || w[1].get<double>() > 30)
                             return "wander: expected [x, z] half sides of 0.5 to 30 m";
                         return "";
+                    }});
+    registerPrefab("shuttle",
+                   {.build = [](const PlacedObject& o, glm::vec3, hw::GameObject* level,
+                                LevelRoute&) { makeShuttle(level, o.position, o.yaw, o.settings.value("length", 14.f)); },
+                    .defaultSize = {1.5f, 2.5f, 2.5f},
+                    .checkSettings = [](const PlacedObject& o) -> std::string {
+                        const double length = o.settings.value("length", 14.0);
+                        return length < 8.0 || length > 40.0 ? "length: expected 8 to 40 m" : "";
                     }});
     registerPrefab("footpath_check",
                    {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
