@@ -376,3 +376,85 @@ TEST_F(DirectionHintTest, EachNameShowsItsOwnArrowAndAHintOnASharedImageIsNotPul
 }
 
 } // namespace
+
+namespace {
+
+using MoverTest = RulesTest;
+
+TEST_F(MoverTest, AWaypointFollowerStopsAtItsLastPointUnlessItLoops) {
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        TearDown();
+        SetUp();
+        std::vector<hw::Ref<GameObject>> points;
+        for (glm::vec3 p : {glm::vec3(0, 0, 10), glm::vec3(10, 0, 10), glm::vec3(10, 0, 0)}) {
+            GameObject* w = hw::createObject("Waypoint");
+            w->transform().setPosition(p);
+            points.emplace_back(w);
+        }
+        GameObject* car = hw::createObject("Car");
+        auto* follow = car->addComponent<wpobstacle>();
+        follow->waypoints = points;
+        follow->speed = 5.f;
+        follow->loop = loop;
+        run(7.f);  // 30 m of path at 5 m/s, and a second more
+        if (!loop) {
+            EXPECT_FALSE(follow->enabled());
+            EXPECT_LT(glm::length(car->transform().position() - glm::vec3(10, 0, 0)), 1.2f)
+                << "it stopped within a waypoint radius of the last point";
+            const glm::vec3 stopped = car->transform().position();
+            run(2.f);
+            EXPECT_EQ(car->transform().position(), stopped) << "and stays";
+        } else {
+            EXPECT_TRUE(follow->enabled());
+            EXPECT_EQ(follow->targetwaypoint, 0) << "heading back to the first";
+            EXPECT_EQ(car->transform().forward(), glm::vec3(0, 0, 1)) << "never turned";
+        }
+    }
+}
+
+TEST_F(MoverTest, VolumesStartWhatTheyHoldOnlyOnTheirFirstEntry) {
+    auto zone = [&](glm::vec3 at) {
+        GameObject* o = hw::createObject("Zone");
+        o->transform().setPosition(at);
+        auto* box = o->addComponent<hw::BoxCollider>();
+        box->size = glm::vec3(4.f);
+        box->isTrigger = true;
+        return o;
+    };
+    auto mover = [](float z) {
+        auto* m = hw::createObject("Car")->addComponent<hw::PathMover>();
+        m->transform().setPosition({50, 0, z});
+        m->points = {{50, 0, z + 100}};
+        m->setEnabled(false);
+        return m;
+    };
+    auto* crash = zone({0, 0, 0})->addComponent<CrashActivator>();
+    hw::PathMover *a = mover(0), *b = mover(20);
+    crash->mscript_car1 = a;
+    crash->mscript_car2 = b;
+    GameObject* follower = hw::createObject("Van");
+    auto* follow = follower->addComponent<wpobstacle>();
+    GameObject* w = hw::createObject("Waypoint");
+    w->transform().setPosition({-20, 0, 40});
+    follow->waypoints.emplace_back(w);
+    zone({-20, 0, 0})->addComponent<TrigAICars>()->Waypoint_Script = follow;
+    GameObject* body = makeMarker("Body", "PlayerVehicle");
+    run(0.5f);
+    EXPECT_FALSE(follow->enabled()) << "waits for its volume";
+    place(body, {0, 0, 0});
+    run(0.5f);
+    EXPECT_TRUE(a->isRunning() && b->isRunning()) << "the pair sets off together";
+    a->stop();
+    a->setEnabled(false);
+    place(body, kAway);
+    run(0.2f);
+    place(body, {0, 0, 0});
+    run(0.2f);
+    EXPECT_FALSE(a->enabled()) << "a second entry while one still runs starts nothing";
+    place(body, {-20, 0, 0});
+    run(0.5f);
+    EXPECT_TRUE(follow->enabled());
+}
+
+} // namespace
