@@ -458,3 +458,37 @@ TEST_F(MoverTest, VolumesStartWhatTheyHoldOnlyOnTheirFirstEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrafficRulesTest, TheWrongLaneWarnsWithoutLosingAndIsSwitchedOffOnceTheTruckPassedRightly) {
+    hw::CanvasGroup* image = makeWarning("WrongLaneWarning");
+    GameObject* lane = hw::createObject("WrongLane");
+    auto* laneBox = lane->addComponent<hw::BoxCollider>();
+    laneBox->size = glm::vec3(4.f);
+    laneBox->isTrigger = true;
+    lane->addComponent<WrongLaneTrig>();
+    GameObject* passed = hw::createObject("WrongLaneEnd");
+    passed->transform().setPosition({0, 0, 20});
+    auto* passedBox = passed->addComponent<hw::BoxCollider>();
+    passedBox->size = glm::vec3(4.f);
+    passedBox->isTrigger = true;
+    passed->addComponent<RemoveTrig>()->mbox_wrongLane = laneBox;
+    GameObject* body = makeMarker("Body", "PlayerVehicle");
+    run(0.1f);
+    place(body, {0, 0, 0});
+    run(0.6f);
+    EXPECT_GT(image->alpha, 0.8f) << "the warning shows";
+    EXPECT_EQ(log.count("follow traffic Rules"), 1);
+    run(5.f);
+    EXPECT_LT(image->alpha, 0.01f) << "and goes again";
+    EXPECT_FALSE(StaticVariables::sv_levelFailed) << "a warning, not a loss";
+    place(body, {0, 0, 20});
+    run(0.2f);
+    place(body, {0, 0, 0});
+    run(0.6f);
+    EXPECT_EQ(log.count("follow traffic Rules"), 1) << "switched off after passing rightly";
+    EXPECT_LT(image->alpha, 0.01f);
+}
+
+} // namespace
