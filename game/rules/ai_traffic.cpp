@@ -234,10 +234,14 @@ void Enemy::onContact(hw::Collision& collision) {
 // --- PedestrianWalk ---
 
 void PedestrianWalk::onFrame() {
-    const hw::PathMover* m = gameObject().getComponent<hw::PathMover>();
+    hw::PathMover* m = gameObject().getComponent<hw::PathMover>();
     if (!m) return;
     const hw::Camera* camera = hw::Camera::main();
-    if (camera && glm::length(camera->transform().position() - transform().position()) > seenWithin) return;
+    const float seen = camera ? glm::length(camera->transform().position() - transform().position()) : 0.f;
+    // Out of sight a pedestrian waits where it is, and walks on when it comes into view again.
+    if (seen > walksWithin && m->isRunning()) m->pause();
+    if (seen <= walksWithin && m->isPaused()) m->resume();
+    if (seen > seenWithin) return;
     const float phase = glm::two_pi<float>() * m->distanceTravelled() / strideLength;
     const float swing = m->isRunning() ? swingDegrees * std::sin(phase) : 0.f;
     auto turn = [](hw::GameObject* limb, float degrees) {

@@ -164,13 +164,15 @@ public:
 
 // A pedestrian's walk: swings its legs and arms (pivots at hip and shoulder, turned about
 // their x axis) with the distance its PathMover has walked, and bobs the body with each step.
-// Beyond `seenWithin` metres of the main camera, where a stride is a speck, the limbs rest.
+// Beyond `seenWithin` metres of the main camera, where a stride is a speck, the limbs rest;
+// beyond `walksWithin`, past where street props are drawn, the pedestrian waits where it is.
 class PedestrianWalk : public hw::Behaviour {
 public:
     hw::Ref<hw::GameObject> legL, legR, armL, armR, body;
     float strideLength = 1.4f;  // metres walked per full cycle of both legs
     float swingDegrees = 28.f;
     float seenWithin = 70.f;
+    float walksWithin = 110.f;
 
     void onStart() override;
     void onFrame() override;
