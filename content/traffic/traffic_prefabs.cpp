@@ -1,9 +1,10 @@
 // The traffic prefabs for level layouts:
 //   {"prefab": "traffic_light", "signal": "Signal_J51_W", "starts_red": false, "red_seconds": 6,
 //    "control_distance": 36, "cars": [CAR, ...]}        cross traffic released by the light
-//   {"prefab": "traffic_cars", "route_distance": 40, "cars": [CAR, ...]}
+//   {"prefab": "traffic_cars", "route_distance": 40, "cars": [CAR, ...], "together": false}
 //                                                      released when the truck drives into the
-//                                                      entry's place (on the route)
+//                                                      entry's place (on the route); a pair
+//                                                      "together" sets off once, both at once
 //   CAR: {"lane": "St2_3_W", "at": 20, "turns": ["left"], "segments": 3, "speed": 8,
 //         "model": 0..4, "explodes": false}
 //   {"prefab": "parked_car", "position": [x, y, z], "yaw": 90, "model": 1}
@@ -325,12 +326,26 @@ void registerTrafficPrefabs() {
                             box->isTrigger = true;
                             box->size = {size.x, 4.f, size.z};
                             auto* group = release->addComponent<VehicleManager>();
-                            release->addComponent<ActivateCarTrig>()->mscript_actVehicle = group;
                             buildCars(o, *r.map, level, *group);
+                            // A pair that sets off together, once; any other group on every entry.
+                            if (o.settings.value("together", false) && group->mscript_goVehicle.size() == 2) {
+                                auto* pair = release->addComponent<CrashActivator>();
+                                pair->mscript_car1 = group->mscript_goVehicle[0];
+                                pair->mscript_car2 = group->mscript_goVehicle[1];
+                            } else {
+                                release->addComponent<ActivateCarTrig>()->mscript_actVehicle = group;
+                            }
                         },
                     .defaultSize = {10.f, 4.f, 3.f},
                     .onRoute = true,
-                    .checkSettings = carsFormFault,
+                    .checkSettings = [](const PlacedObject& o) -> std::string {
+                        if (const json& together = field(o.settings, "together"); !together.is_null()) {
+                            const json& cars = field(o.settings, "cars");
+                            if (!together.is_boolean() || (together.get<bool>() && (!cars.is_array() || cars.size() != 2)))
+                                return "together: true for a pair of exactly two cars";
+                        }
+                        return carsFormFault(o);
+                    },
                     .checkInLevel = carFaults});
     registerPrefab("parked_car",
                    {.build = [](const PlacedObject& o, glm::vec3, hw::GameObject* level,

@@ -492,3 +492,30 @@ TEST_F(TrafficRulesTest, TheWrongLaneWarnsWithoutLosingAndIsSwitchedOffOnceTheTr
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoverTest, TheMenuDrivesTruckEnteringSwapsThePlayersTruckForTheComputersOne) {
+    GameObject* aiTruck = hw::createObject("TruckMenu");
+    GameObject* mainTruck = hw::createObject("MainTruck");
+    GameObject* zone = hw::createObject("SwapZone");
+    auto* box = zone->addComponent<hw::BoxCollider>();
+    box->size = glm::vec3(4.f);
+    box->isTrigger = true;
+    auto* swap = zone->addComponent<ChangeToAItruck>();
+    swap->truckMenu = aiTruck;
+    swap->mainTruck = mainTruck;
+    GameObject* body = makeMarker("Body", "PlayerVehicle");
+    GameObject* other = makeMarker("Crate");
+    run(0.1f);
+    EXPECT_FALSE(aiTruck->activeSelf()) << "hidden before the first frame";
+    place(other, {0, 0, 0});
+    run(0.2f);
+    EXPECT_TRUE(mainTruck->activeSelf()) << "only the truck's body counts";
+    place(body, {0, 0, 0});
+    run(0.2f);
+    EXPECT_FALSE(mainTruck->activeSelf());
+    EXPECT_TRUE(aiTruck->activeSelf());
+}
+
+} // namespace
