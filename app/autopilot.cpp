@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/steering_wheel.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/static_variables.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr float kLookAheadMin = 6.f;
 constexpr float kLookAheadMax = 14.f;
 constexpr float kMaxWheelTurnPerFrame = 40.f;  // degrees a finger turns the wheel in one frame
+constexpr float kSignalGap = 4.f;              // metres from the cab's front to a red light's stop line
 
 float wrapDegrees(float d) {
     while (d > 180.f) d -= 360.f;
@@ -37,10 +40,96 @@ void Autopilot::onStart() {
         arc_[i] = arc_[i - 1] + glm::length(flat(route[i].position) - flat(route[i - 1].position));
     totalLength_ = arc_.empty() ? 0.f : arc_.back();
     if (route.size() < 2) hw::logLine("Autopilot: the level has no route to drive");
+    // The signal heads facing the route: where their stop lines lie along it. A head's lamps
+    // face its -x; its pole stands half a metre before the stop line.
+    for (hw::MeshRenderer* lamp : hw::Engine::get().findObjectsOfType<hw::MeshRenderer>()) {
+        if (lamp->gameObject().name != "LampRed") continue;
+        hw::Transform* heads = lamp->transform().parent();
+        if (!heads || heads->gameObject().name != "SignalHeads") continue;
+        const glm::vec3 faces = heads->rotation() * glm::vec3(-1.f, 0.f, 0.f);
+        const float first = routeHit(heads->position(), 0.f, totalLength_, 9.f);
+        if (first < 0.f) continue;
+        // Where the route passes the pole, not where it first comes near it.
+        float s = first, nearest = 1e9f;
+        for (float at = first; at < std::min(first + 20.f, totalLength_); at += 0.25f) {
+            const float d = glm::length(flat(pointAt(at) - heads->position()));
+            if (d < nearest) nearest = d, s = at;
+        }
+        const glm::vec3 along = pointAt(s + 2.f) - pointAt(s - 2.f);
+        if (glm::dot(glm::normalize(flat(along)), glm::normalize(flat(faces))) > -0.8f) continue;
+        hw::Transform* amber = heads->find("LampAmber");
+        signals_.push_back({&lamp->gameObject(), amber ? &amber->gameObject() : nullptr, s + 0.5f});
+    }
+    for (const char* tag : {"AICars", "Pedestrian"})
+        for (hw::GameObject* o : hw::findObjectsWithTag(tag))
+            watched_.push_back({o, std::string_view(tag) == "Pedestrian", o->transform().position(), glm::vec3(0.f)});
+    if (CarController* car = CarController::Instance)
+        if (hw::Transform* body = car->transform().find("Body"))
+            if (auto* box = body->gameObject().getComponent<hw::BoxCollider>())
+                frontOffset_ = glm::dot(body->position() - car->transform().position(), car->transform().forward()) +
+                               0.5f * box->size.z;
     if (!accelerator_ || !brakePedal_ || !wheelObject_) hw::logLine("Autopilot: the driving controls are not on screen");
 }
 
 void Autopilot::onDisable() { releaseAll(); }
+
+float Autopilot::routeHit(glm::vec3 p, float from, float to, float reach) const {
+    const glm::vec2 q = flat(p);
+    // The first segment that reaches `from`.
+    const size_t first = static_cast<size_t>(std::upper_bound(arc_.begin(), arc_.end(), from) - arc_.begin());
+    for (size_t i = std::max<size_t>(first, 1); i < route.size(); ++i) {
+        if (arc_[i] < from) continue;
+        if (arc_[i - 1] > to) break;
+        const glm::vec2 a = flat(route[i - 1].position), b = flat(route[i].position), ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0.f ? std::clamp(glm::dot(q - a, ab) / len2, 0.f, 1.f) : 0.f;
+        const float s = arc_[i - 1] + t * std::sqrt(len2);
+        if (s >= from && s <= to && glm::length(a + ab * t - q) <= reach) return s;
+    }
+    return -1.f;
+}
+
+float Autopilot::stopForTraffic(float speed, glm::vec3 truckAt) {
+    float stopAt = 1e9f;
+    // Lights: the first head ahead showing red, or amber with the line too far to clear in the
+    // amber second.
+    for (const SignalHead& head : signals_) {
+        // A few metres short of the line: far enough from the lane crossing in front that a
+        // car held by the waiting truck is never held in its way.
+        const float line = head.stopLine - frontOffset_ - kSignalGap;
+        const float distance = line - travelled_;
+        if (distance < -1.f || distance > trafficLook) continue;
+        const hw::GameObject* red = head.red;
+        const hw::GameObject* amber = head.amber;
+        const bool redLit = red && red->getComponent<hw::MeshRenderer>() && red->getComponent<hw::MeshRenderer>()->enabled();
+        const bool amberLit =
+            amber && amber->getComponent<hw::MeshRenderer>() && amber->getComponent<hw::MeshRenderer>()->enabled();
+        if (redLit || (amberLit && distance > speed * 1.f)) stopAt = std::min(stopAt, line);
+    }
+    // Cars and pedestrians where they are and where they will be in a moment.
+    const float dt = std::max(hw::Time::deltaTime(), 1e-3f);
+    const float from = travelled_ + 0.5f * frontOffset_, to = travelled_ + trafficLook;
+    const glm::vec2 here = flat(truckAt);
+    for (Watched& w : watched_) {
+        const hw::GameObject* o = w.object;
+        if (!o || !o->activeInHierarchy()) continue;
+        const glm::vec3 p = o->transform().position();
+        w.velocity = (p - w.last) / dt;
+        w.last = p;
+        // Too far to reach the stretch watched within the look ahead.
+        if (glm::length(flat(p) - here) > trafficLook + 2.f * glm::length(w.velocity) + 5.f) continue;
+        const float reach = w.walker ? 2.2f : 2.9f;
+        const float gap = w.walker ? walkerGap : carGap;
+        for (float ahead : {0.f, 0.8f, 1.6f}) {
+            const float s = routeHit(p + w.velocity * ahead, from, to, reach);
+            if (s >= 0.f) {
+                stopAt = std::min(stopAt, s - gap - frontOffset_);
+                break;
+            }
+        }
+    }
+    return stopAt;
+}
 
 glm::vec3 Autopilot::pointAt(float s) const {
     if (route.empty()) return glm::vec3(0.f);
@@ -170,11 +259,16 @@ void Autopilot::onFrame() {
     const float bend = std::abs(wrapDegrees(yawOf(pointAt(travelled_ + 20.f) - pointAt(travelled_ + 8.f)) - heading));
     if (bend > 25.f) wanted = std::min(wanted, 5.f);
 
-    const bool stopNow = left < 1.f;
+    // Lights and traffic: a planned stop short of what is in the way.
+    const float hold = stopForTraffic(v, truck.position()) - travelled_;
+    const bool holding = hold < 0.4f;
+    if (hold < 1e8f) wanted = std::min(wanted, std::sqrt(2.f * trafficDecel * std::max(0.f, hold)));
+
+    const bool stopNow = left < 1.f || holding;
     // Driven wheels spinning (a driver sees the smoke and hears the tyres): ease off the pedal
     // until they grip again, or the rig slews round in a bend.
     const bool accelerate = !stopNow && v < wanted - 0.3f && !car->wheelSlip;
-    const bool brake = stopNow || v > wanted + 1.5f;
+    const bool brake = stopNow || v > wanted + (hold < 1e8f ? 0.4f : 1.5f);
     press(accel_, accelerator_.get(), accelerate);
     press(brake_, brakePedal_.get(), brake && !accelerate);
 }

@@ -3,6 +3,7 @@
 #include "content/setpieces/setpieces.h"
 #include "content/sounds/game_sounds.h"
 #include "content/sprites/game_sprites.h"
+#include "content/traffic/traffic.h"
 #include "content/zones/zones.h"
 
 void registerContent() {
@@ -11,6 +12,7 @@ void registerContent() {
         registerGameSprites();
         registerZonePrefabs();
         registerSetPieces();
+        registerTrafficPrefabs();
         return true;
     }();
     (void)registered;

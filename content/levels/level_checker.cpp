@@ -197,6 +197,8 @@ void checkObjects(const LevelLayout& l, const MapInfo& map, const std::vector<So
             errors.push_back(entry + ": a side longer than " + metres(kLargestSide) + " m");
         if (prefab->checkSettings)
             if (const std::string fault = prefab->checkSettings(o); !fault.empty()) errors.push_back(entry + ": " + fault);
+        if (prefab->checkInLevel)
+            for (const std::string& fault : prefab->checkInLevel(o, l, map)) errors.push_back(entry + ": " + fault);
         if (o.position.x < map.boundsMin.x || o.position.x > map.boundsMax.x || o.position.z < map.boundsMin.y ||
             o.position.z > map.boundsMax.y) {
             errors.push_back(entry + ": off the " + map.theme + " map at " + at(o.position));

@@ -195,8 +195,28 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
             return std::nullopt;
         }
         const json& spot = field(o, "spot");
+        const json& signal = field(o, "signal");
+        const json& area = field(o, "area");
         const json& distance = field(o, "route_distance");
-        if (spot.is_string()) {
+        if (area.is_string()) {
+            const auto it = std::find_if(map.areas.begin(), map.areas.end(),
+                                         [&area](const MapArea& a) { return a.name == area.get<std::string>(); });
+            if (it == map.areas.end()) {
+                c.fail(entry + ".area", "no area \"" + area.get<std::string>() + "\" on the " + map.theme + " map");
+                return std::nullopt;
+            }
+            p.position = it->centre;
+            p.yaw = it->yaw;
+            p.size = {it->size.x, 4.f, it->size.y};
+        } else if (signal.is_string()) {
+            const MapPoint* s = map.point(signal.get<std::string>());
+            if (!s || s->kind != MapPointKind::Signal) {
+                c.fail(entry + ".signal", "no signal \"" + signal.get<std::string>() + "\" on the " + map.theme + " map");
+                return std::nullopt;
+            }
+            p.position = s->position;
+            p.yaw = s->yaw;
+        } else if (spot.is_string()) {
             const DeliverySpot* d = map.spot(spot.get<std::string>());
             if (!d) {
                 c.fail(entry + ".spot", "no delivery spot \"" + spot.get<std::string>() + "\" on the " + map.theme + " map");
@@ -228,6 +248,8 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
             return std::nullopt;
         }
         p.settings = o;
+        // An area's entry takes the area's size unless it gives its own.
+        if (area.is_string() && !o.contains("size")) p.settings["size"] = {p.size.x, p.size.y, p.size.z};
         deliveries += p.prefab == "delivery_zone";
         l.objects.push_back(std::move(p));
     }

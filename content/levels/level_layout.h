@@ -20,6 +20,9 @@
 //                                                  (so many metres along the route, facing along it;
 //                                                   "offset": [right, up, ahead] moves it from there)
 //     {"prefab": "obstacle", "position": [x, y, z], "yaw": 0, "size": [w, h, l]},
+//     {"prefab": "traffic_light", "signal": "Signal_J32_S"},      (a map signal: its stop line,
+//                                                   facing the way traffic comes in)
+//     {"prefab": "footpath_check", "area": "Footpath_41E"},       (a map area: its rectangle)
 //     ...
 //   ]
 // }

@@ -11,4 +11,7 @@ class LevelRoute : public hw::Component {
 public:
     std::vector<RoutePoint> route;
     std::vector<glm::vec3> creepPoints;
+    // The theme's map while the level is being built (lanes, signals, footpaths for the prefabs
+    // that need them); null outside the build.
+    const MapInfo* map = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Builds one layout entry of `size` (its own, else the prefab's default) under its level object.
 // `route` is the level's route record: a zone the truck has to creep through adds its place to
@@ -32,6 +33,10 @@ struct Prefab {
     bool clearOfSolids = true;
     // Checks the prefab's own settings of an entry: what is wrong, or "" when they are sound.
     std::function<std::string(const PlacedObject& entry)> checkSettings{};
+    // Checks an entry against the rest of its level and the map (where it reaches, what it
+    // crosses): each fault found, none when it fits.
+    std::function<std::vector<std::string>(const PlacedObject& entry, const LevelLayout& layout, const MapInfo& map)>
+        checkInLevel{};
 };
 
 // Registers `prefab` under `name`; a second registration of a name replaces the first.

@@ -845,10 +845,12 @@ void CityBuilder::startsAndSignals() {
                 if (!hasArm(i, j, a)) continue;
                 const glm::vec3 u = kArmDir[a], dIn = -u, r = rightOf(dIn);
                 const float hw = halfWidth(armRoad(i, j, a)), rch = reach(armCross(i, j, a), false);
-                addProp(*props_, propBoxes_, pole, junction(i, j) + u * (rch + 0.5f) + r * (hw + 0.9f) + glm::vec3(0, kKerb, 0),
-                        yawOf(-r), {0.4f, 6.f, 0.4f});
-                info_.points.push_back({"Signal_J" + std::to_string(i) + std::to_string(j) + "_" + kArmName[a],
-                                        MapPointKind::Signal, junction(i, j) + u * rch + r * (0.5f * hw), yawOf(dIn)});
+                const glm::vec3 poleAt = junction(i, j) + u * (rch + 0.5f) + r * (hw + 0.9f) + glm::vec3(0, kKerb, 0);
+                addProp(*props_, propBoxes_, pole, poleAt, yawOf(-r), {0.4f, 6.f, 0.4f});
+                const std::string arm = "J" + std::to_string(i) + std::to_string(j) + "_" + kArmName[a];
+                info_.points.push_back({"Signal_" + arm, MapPointKind::Signal, junction(i, j) + u * rch + r * (0.5f * hw), yawOf(dIn)});
+                // Where the pole stands, turned as its mesh is: the traffic lights hang their lamps on it.
+                info_.points.push_back({"SignalPole_" + arm, MapPointKind::Marker, poleAt, yawOf(-r)});
             }
             hw::GameObject* o = b_.piece("Signals_J" + std::to_string(i) + std::to_string(j), done(props_), glm::vec3(0.f),
                                          0.f, kLayerStreetProps);
@@ -862,7 +864,7 @@ hw::GameObject* CityBuilder::build() {
     info_.theme = "City";
     info_.boundsMin = {-kEdge, -kEdge};
     info_.boundsMax = {kEdge, kEdge};
-    for (auto [i, j] : {std::pair{3, 2}, {3, 4}, {2, 3}, {4, 3}, {5, 1}, {1, 4}}) signalled_[i][j] = 1;
+    for (auto [i, j] : {std::pair{3, 2}, {3, 4}, {2, 3}, {4, 3}, {5, 1}, {1, 4}, {3, 0}}) signalled_[i][j] = 1;
 
     // The base everything stands on: one flat box to drive on, drawn only where no pavement
     // covers it.

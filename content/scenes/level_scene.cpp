@@ -12,6 +12,7 @@
 #include "content/levels/prefabs.h"
 #include "content/setpieces/skies.h"
 #include "content/themes.h"
+#include "content/traffic/traffic.h"
 #include "content/trucks/truck_prefab.h"
 #include "content/zones/zones.h"
 #include "engine/audio/audio_source.h"
@@ -91,7 +92,7 @@ bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameO
         why = path + ": " + faults.front();
         return false;
     }
-    buildLevelObjects(*layout, level);
+    buildLevelObjects(*layout, level, &ground.info);
     start = layout->startPosition;
     startYaw = layout->startYaw;
     return true;
@@ -165,6 +166,7 @@ SceneBuilder levelScene(const Theme& theme) {
         if (DrivingTutorial::isDue(theme.name, StaticVariables::sv_levelSelected))
             tutorial = makeTutorial(canvas, controls);
         const LevelPanels panels = makeLevelPanels(canvas, buttons);
+        makeTrafficWarnings(canvas);
         manager->mg_controls = controls.root;
         manager->Joystic_Control = controls.joystick;
         manager->Steer_Control = controls.steering;
@@ -207,12 +209,14 @@ SceneBuilder levelScene(const Theme& theme) {
                     refused = LevelUnavailable{theme.name + " Level " + std::to_string(n) + " could not be loaded", why};
                 if (const auto* route = level->getComponent<LevelRoute>(); tutorial && n == 1 && route)
                     addTutorialZones(*tutorial, level, *route);
-                if (n <= 5 && level->getComponent<LevelRoute>()) starts[static_cast<size_t>(n - 1)] = glm::vec4(start, yaw);
+                // Levels after the fifth all start at the fifth start point: it takes the chosen one's.
+                if (level->getComponent<LevelRoute>() && (n <= 5 || chosen == n))
+                    starts[static_cast<size_t>(std::min(n, 5) - 1)] = glm::vec4(start, yaw);
                 level->setActive(false);
                 manager->Levels.emplace_back(level);
             }
-            // Start points: the first five levels' own (the later levels share the fifth), else the
-            // map's start points in turn.
+            // Start points: the first five levels' own (the later levels share the fifth, set to the
+            // chosen level's), else the map's start points in turn.
             const auto mapStarts = info->pointNames(MapPointKind::Start);
             for (size_t i = 0; i < 5; ++i) {
                 glm::vec4 s(0.f);

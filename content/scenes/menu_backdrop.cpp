@@ -2,6 +2,7 @@
 
 #include "content/maps/map_kit.h"
 #include "content/setpieces/rain.h"
+#include "content/traffic/traffic.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
@@ -15,6 +16,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/static_batch.h"
 #include "engine/tween/tween.h"
+#include "game/rules/ai_traffic.h"
 #include "game/ui/frontend/menu_backdrop.h"
 
 #include <algorithm>
@@ -392,6 +394,32 @@ hw::ParticleEmitter* buildRain(const char* name, float rate, float alpha) {
     return makeRain(name, nullptr, shower);
 }
 
+// Oncoming traffic on the far lane: each car follows its waypoints round a loop that drives
+// past the truck toward -x and returns unseen under the land, on and on.
+void buildTraffic() {
+    GameObject* traffic = hw::createObject("MenuTraffic");
+    const float laneZ = kRoadZ + 2.4f, far = 1700.f, near = 1150.f, under = kRoadY - 12.f;
+    const glm::vec3 loop[4] = {{far, kRoadY, laneZ}, {near, kRoadY, laneZ}, {near, under, laneZ}, {far, under, laneZ}};
+    GameObject* points[4];
+    for (int k = 0; k < 4; ++k) {
+        points[k] = hw::createObject("TrafficWaypoint" + std::to_string(k), traffic);
+        points[k]->transform().setPosition(loop[k]);
+    }
+    constexpr int kCars = 4;
+    for (int c = 0; c < kCars; ++c) {
+        // Spread round the loop: the first two on the road, the others on their way back.
+        const float t = static_cast<float>(c) / kCars;
+        const glm::vec3 start = t < 0.5f ? glm::mix(loop[0], loop[1], 2.f * t) : glm::mix(loop[2], loop[3], 2.f * t - 1.f);
+        GameObject* car = makeParkedCar(traffic, c, start, -90.f);
+        auto* follow = car->addComponent<wpobstacle>();
+        // The loop from the waypoint the car heads for first.
+        const int next = t < 0.5f ? 1 : 3;
+        for (int k = 0; k < 4; ++k) follow->waypoints.emplace_back(points[(next + k) % 4]);
+        follow->loop = true;
+        follow->speed = 26.f;
+    }
+}
+
 GameObject* buildThunder() {
     GameObject* bolt = hw::createObject("Thunder");
     bolt->transform().setPosition({1120.f, 1075.f, 1090.f});
@@ -432,6 +460,7 @@ void buildMenuBackdrop(hw::SceneBuild& build) {
     hw::ParticleEmitter* drizzle = buildRain("Drizzle", 90.f, 0.35f);
     hw::ParticleEmitter* rain = buildRain("Rain_Fall", 700.f, 0.6f);
     GameObject* thunder = buildThunder();
+    buildTraffic();
 
     // The camera looks at a point that rides with its stand, so it keeps one heading and the
     // stand's moves only slide the view: the drop and then the truck sit left of the middle,

@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
+#include "game/rules/ai_traffic.h"
 #include "game/ui/level/panels.h"
 #include "game/vehicle/car_controller.h"
 
@@ -83,6 +84,9 @@ void TruckCollide::onContact(hw::Collision& collision) {
             if (k.noAngularDrag) body->angularDrag = 0.f;
             if (k.force > 0.f) body->addExplosionForce(k.force, transform().position(), k.radius, k.upwards);
         }
+        // Whatever follows waypoints of its own stops following them.
+        if (k.tag == "AICars" || k.tag == "Obstacle")
+            if (auto* follower = other->getComponent<wpobstacle>()) follower->setEnabled(false);
         if (k.metalSound) play(MetalHit_Sound);
         else play(k.tag == "Container" ? ContainerHit_Sound.get() : DrumHit_Sound.get());
         if (k.fails) levelFail();

@@ -149,14 +149,12 @@ wait 1
 click btn_lvl2
 expect-scene CityThemeLevels
 )";
-    // Level 6 waits for seven videos. It has no layout yet: open, it still only says so.
+    // Level 6 waits for seven videos; then it opens and the garage follows.
     for (int n = 0; n < 7; ++n) script += "expect-active mg_lvl6/Count\nclick mg_lvl6/WatchVideo\nwait 6\n";
     script += R"(expect-pref levelvideo6 0
 expect-inactive mg_lvl6/Count
-click mg_lvl6/Soon
-wait 1
-expect-scene CityThemeLevels
-expect-text LevelNotice/Text "City Level 6 is not built yet"
+click btn_lvl6
+wait-scene Garage_Select 30
 )";
     const ScriptRun r = run(script);
     ASSERT_EQ(r.exitCode, 0) << r.lastLine;

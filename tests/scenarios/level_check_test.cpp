@@ -123,7 +123,27 @@ INSTANTIATE_TEST_SUITE_P(
                [](json& j) {
                    for (int i = 0; i < 5000; ++i) j["objects"].push_back(j["objects"][1]);
                },
-               "more than the 400 a level may hold"}),
+               "more than the 400 a level may hold"},
+        // The light's control 12 m before its line: a rig at 11 m/s needs about 33 m to stop.
+        Spoilt{"LightControlTooNearItsLine",
+               [](json& j) {
+                   for (json& o : j["objects"])
+                       if (o["prefab"] == "traffic_light") o["control_distance"] = 12;
+               },
+               "(traffic_light): control_distance: 12 m before the stop line; a rig at 11 m/s needs 33 m to stop"},
+        // A car setting off on the truck's lane just behind its start point.
+        Spoilt{"CarSettingOffInsideTheTruck",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(
+                       R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "at": 20}]})"));
+               },
+               "(traffic_cars): cars[0]: sets off inside the truck at its start"},
+        Spoilt{"CarOnALaneTheMapLacks",
+               [](json& j) {
+                   j["objects"].push_back(
+                       json::parse(R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave9_9_N"}]})"));
+               },
+               "(traffic_cars): cars[0]: no lane \\\"Ave9_9_N\\\" on the City map"}),
     [](const ::testing::TestParamInfo<Spoilt>& tp) { return std::string(tp.param.what); });
 
 TEST_F(LevelCheckTest, AnUnreadableFileGivesTwoAndIsStillReported) {

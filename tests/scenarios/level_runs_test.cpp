@@ -65,7 +65,12 @@ std::string levelName(const ::testing::TestParamInfo<LevelRun>& tp) { return "Le
 
 INSTANTIATE_TEST_SUITE_P(City, AutopilotLevelTest,
                          ::testing::Values(LevelRun{"City", 1}, LevelRun{"City", 2}, LevelRun{"City", 3},
-                                           LevelRun{"City", 4}),
+                                           LevelRun{"City", 4}, LevelRun{"City", 5}, LevelRun{"City", 6},
+                                           LevelRun{"City", 7}, LevelRun{"City", 8}, LevelRun{"City", 9},
+                                           LevelRun{"City", 10}, LevelRun{"City", 11}, LevelRun{"City", 12},
+                                           LevelRun{"City", 13}, LevelRun{"City", 14}, LevelRun{"City", 15},
+                                           LevelRun{"City", 16}, LevelRun{"City", 17}, LevelRun{"City", 18},
+                                           LevelRun{"City", 19}, LevelRun{"City", 20}),
                          levelName);
 INSTANTIATE_TEST_SUITE_P(Snow, AutopilotLevelTest,
                          ::testing::Values(LevelRun{"Snow", 1}, LevelRun{"Snow", 2}, LevelRun{"Snow", 3},

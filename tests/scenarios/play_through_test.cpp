@@ -162,10 +162,11 @@ expect-inactive LevelFailUI
 }
 
 TEST_F(PlayThroughTest, AZoneFreezeHoldsWhateverThePedalsDo) {
-    // City Level 1's parking check closes about 85 s in (the tutorial runs on a fresh store):
-    // from then the truck stays put.
+    // City Level 1's parking check closes about 93 s in (the tutorial seen through, the light
+    // waited for): from then the truck stays put.
+    skipTutorial();
     const std::string parked = dumpPath("parked"), pushed = dumpPath("pushed");
-    const ScriptRun r = run("wait-scene City\nautopilot on\nwait 86\nautopilot off\ndump " + parked +
+    const ScriptRun r = run("wait-scene City\nautopilot on\nwait 92\nautopilot off\ndump " + parked +
                                 "\nhold-key Down 1\nhold-key Up 4\ndump " + pushed + "\nwait-outcome 20\nexpect-outcome won\n",
                             "--play City:Level1");
     ASSERT_EQ(r.exitCode, 0) << r.lastLine;

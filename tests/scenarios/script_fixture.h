@@ -1,6 +1,9 @@
 #pragma once
 // Runs the haulway executable headless with a script written by the test, on a fresh data
 // folder, and reads the JSON line it ends with.
+#include "engine/prefs/pref_store.h"
+#include "engine/prefs/prefs.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +34,10 @@ protected:
         dir = mkdtemp(tmpl);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Gives the run's data folder a store that has seen City Level 1's tutorial through, for
+    // runs that time what happens in that level.
+    void skipTutorial() const { hw::PrefStore::openFile(hw::prefs::storePathIn(dir))->setInt("TutorialCompleted", 1); }
 
     // Writes `script` and runs `haulway --headless --script FILE --data-dir DIR args`.
     ScriptRun run(const std::string& script, const std::string& args = "") const {

@@ -1,5 +1,7 @@
 #include "game/ui/frontend/menu_backdrop.h"
 
+#include "game/rules/ai_traffic.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -197,6 +199,8 @@ void MenuTruckCollide::onContact(hw::Collision& collision) {
         body->mass = b.mass;
         if (b.noAngularDrag) body->angularDrag = 0.f;
         body->addExplosionForce(b.force, transform().position(), b.radius, kBlastLift);
+        if (b.tag == "AICars")
+            if (auto* follower = other->getComponent<wpobstacle>()) follower->setEnabled(false);
         return;
     }
 }

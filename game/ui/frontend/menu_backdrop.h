@@ -98,7 +98,8 @@ public:
     // Cab to local y 2.42, trailer to 1.4, goods to 1002.4; Down when each move ends.
     void Up();
     // "FallObjects": made light (0.1 kg, no angular drag) and pushed (20, radius 10); "AICars":
-    // 0.3 kg and pushed harder (80, radius 50). Either gets a body first if it has none.
+    // 0.3 kg, pushed harder (80, radius 50) and no longer following its waypoints (wpobstacle).
+    // Either gets a body first if it has none.
     void onContact(hw::Collision& collision) override;
     HW_OPERATIONS(MenuTruckCollide, Down, Up)
 

@@ -20,6 +20,8 @@ MapInfo tinyMap() {
     m.lanes.push_back(lane);
     m.points.push_back({"Start_A", MapPointKind::Start, {10, 0, 0}, 90.f});
     m.points.push_back({"Landmark", MapPointKind::Marker, {50, 0, 50}, 0.f});
+    m.points.push_back({"Signal_X", MapPointKind::Signal, {120, 0, -2}, 90.f});
+    m.areas.push_back({"Walk_A", MapAreaKind::Footpath, {60, 0.15f, -6}, {4, 30}, 90.f});
     DeliverySpot spot;
     spot.name = "Spot_B";
     spot.centre = {190, 0, 8};
@@ -65,7 +67,10 @@ TEST(LevelLayoutTest, PlacesCanBeNamedFromTheMap) {
     j["objects"] = json::parse(R"([
         {"prefab": "delivery_zone", "spot": "Spot_B"},
         {"prefab": "save_point", "route_distance": 40, "size": [8, 4, 2]},
-        {"prefab": "obstacle", "route_distance": 40, "offset": [-3.5, 0, 2]}
+        {"prefab": "obstacle", "route_distance": 40, "offset": [-3.5, 0, 2]},
+        {"prefab": "obstacle", "signal": "Signal_X"},
+        {"prefab": "obstacle", "area": "Walk_A"},
+        {"prefab": "obstacle", "area": "Walk_A", "size": [2, 2, 2]}
     ])");
     std::string error;
     const auto l = parseLevelLayout(j.dump(), "named.json", kPrefabs, tinyMap(), error);
@@ -82,6 +87,14 @@ TEST(LevelLayoutTest, PlacesCanBeNamedFromTheMap) {
     // Facing east, the left is north (+z) and ahead is +x.
     EXPECT_NEAR(l->objects[2].position.z, 3.5f, 0.01f);
     EXPECT_NEAR(l->objects[2].position.x, 52.f, 0.5f);
+    // A signal gives its stop line and the way traffic comes in; an area its rectangle.
+    EXPECT_EQ(l->objects[3].position, glm::vec3(120, 0, -2));
+    EXPECT_FLOAT_EQ(l->objects[3].yaw, 90.f);
+    EXPECT_EQ(l->objects[4].position, glm::vec3(60, 0.15f, -6));
+    EXPECT_FLOAT_EQ(l->objects[4].yaw, 90.f);
+    EXPECT_EQ(l->objects[4].size, glm::vec3(4, 4, 30));
+    EXPECT_EQ(l->objects[4].settings["size"], json({4, 4, 30})) << "what the prefab builds with";
+    EXPECT_EQ(l->objects[5].size, glm::vec3(2, 2, 2)) << "an entry's own size wins";
 }
 
 TEST(LevelLayoutTest, ABadLayoutIsRefusedNamingFileEntryAndFault) {
@@ -113,6 +126,12 @@ TEST(LevelLayoutTest, ABadLayoutIsRefusedNamingFileEntryAndFault) {
         {"marker as start", [](json& j) { j["start"] = "Landmark"; }, "start: no start point"},
         {"unknown spot", [](json& j) { j["objects"][0] = {{"prefab", "delivery_zone"}, {"spot", "Nowhere"}}; },
          "objects[0].spot: no delivery spot"},
+        {"unknown signal", [](json& j) { j["objects"][1] = {{"prefab", "obstacle"}, {"signal", "Signal_Q"}}; },
+         "objects[1].signal: no signal \"Signal_Q\" on the City map"},
+        {"marker as signal", [](json& j) { j["objects"][1] = {{"prefab", "obstacle"}, {"signal", "Landmark"}}; },
+         "objects[1].signal: no signal"},
+        {"unknown area", [](json& j) { j["objects"][1] = {{"prefab", "obstacle"}, {"area", "Park_Z"}}; },
+         "objects[1].area: no area \"Park_Z\" on the City map"},
         {"no way there", [](json& j) { j["route"] = {{"from", "Start_A"}, {"to", "Nowhere"}}; }, "route: the City map has no way"},
         {"off the route", [](json& j) { j["objects"][1] = {{"prefab", "obstacle"}, {"route_distance", 5000}}; },
          "objects[1].route_distance: not on the route"},
