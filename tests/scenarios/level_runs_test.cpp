@@ -1,4 +1,5 @@
-// Levels of every theme won by the autopilot through the real runner, each on a fresh data folder.
+// Levels of every theme won by the autopilot through the real runner, each on a fresh data folder,
+// with the camera never inside anything solid from the first frame to the crane after the win.
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/prefs.h"
 
@@ -22,7 +23,7 @@ struct LevelRun {
 nlohmann::json runLevel(const std::string& dir, const LevelRun& run, int& exitCode) {
     const std::string cmd = std::string(HAULWAY_EXE) + " --headless --play " + run.theme + ":Level" +
                             std::to_string(run.level) +
-                            " --truck T1 --autopilot --seconds 300 --data-dir " + dir + " 2>/dev/null";
+                            " --truck T1 --autopilot --camera-check --seconds 300 --data-dir " + dir + " 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -51,6 +52,8 @@ TEST_P(AutopilotLevelTest, WinsPaysOneOfTheFourRewardsAndOpensTheNextLevel) {
     EXPECT_TRUE((std::set<int>{1000, 1500, 2000, 2500}.count(reward))) << "reward " << reward;
     EXPECT_EQ(r["total_score"], 1500);
     EXPECT_LT(r["sim_seconds"].get<double>(), 240.0) << "within the route's time";
+    EXPECT_EQ(r.value("camera_inside_frames", ""), "0") << "the camera stood inside a solid "
+                                                        << r.value("camera_first_inside", "");
 
     auto store = hw::PrefStore::openFile(hw::prefs::storePathIn(dir));
     EXPECT_EQ(store->getInt("KORVAHAUL"), 1500);
