@@ -19,7 +19,10 @@ const hw::PlatformModule* loadPlatformModule() {
     tried = true;
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path file = error ? std::filesystem::path(kModuleFile) : exe.parent_path() / kModuleFile;
+    // Beside the executable in a build tree; in <prefix>/lib/haulway once installed.
+    std::filesystem::path file = error ? std::filesystem::path(kModuleFile) : exe.parent_path() / kModuleFile;
+    if (!error && !std::filesystem::exists(file, error))
+        file = exe.parent_path().parent_path() / "lib" / "haulway" / kModuleFile;
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();

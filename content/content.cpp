@@ -6,6 +6,9 @@
 #include "content/traffic/traffic.h"
 #include "content/zones/zones.h"
 
+#include <filesystem>
+#include <system_error>
+
 void registerContent() {
     static const bool registered = [] {
         registerGameSounds();
@@ -16,4 +19,15 @@ void registerContent() {
         return true;
     }();
     (void)registered;
+}
+
+const std::string& contentDir() {
+    static const std::string dir = [] {
+        std::error_code error;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "haulway";
+        if (!error && std::filesystem::is_directory(installed / "levels", error)) return installed.string();
+        return std::string(HW_CONTENT_DIR);
+    }();
+    return dir;
 }

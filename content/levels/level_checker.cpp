@@ -365,7 +365,7 @@ LevelCheck LevelChecker::check(const std::string& path) {
 std::vector<std::string> shippedLayoutFiles() {
     std::vector<std::string> files;
     for (const Theme& t : themes()) {
-        const std::filesystem::path folder = std::filesystem::path(HW_CONTENT_DIR) / "levels" / lower(t.name);
+        const std::filesystem::path folder = std::filesystem::path(contentDir()) / "levels" / lower(t.name);
         std::vector<std::string> here;
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(folder, ec))

@@ -1,5 +1,6 @@
 #include "content/levels/level_layout.h"
 
+#include "content/content.h"
 #include "content/themes.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ std::optional<LevelLayout> loadLevelLayout(const std::string& path, const Layout
 std::string levelLayoutPath(const std::string& theme, int level) {
     std::string folder = theme;
     for (char& ch : folder) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return std::string(HW_CONTENT_DIR) + "/levels/" + folder + "/level" + std::to_string(level) + ".json";
+    return contentDir() + "/levels/" + folder + "/level" + std::to_string(level) + ".json";
 }
 
 std::string layoutTheme(const std::string& path) {

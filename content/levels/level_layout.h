@@ -76,5 +76,5 @@ std::optional<LevelLayout> loadLevelLayout(const std::string& path, const Layout
 // The theme named by a layout file without reading the rest of it, or "" when it names none.
 std::string layoutTheme(const std::string& path);
 
-// Where the layout of a theme's level lives: <content>/levels/<theme>/level<N>.json.
+// Where the layout of a theme's level lives: <contentDir()>/levels/<theme>/level<N>.json.
 std::string levelLayoutPath(const std::string& theme, int level);
