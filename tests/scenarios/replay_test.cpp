@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, ReplayOf,
     ::testing::Values(Recorded{"City1ByTheAutopilot", "--play City:Level1 --autopilot", ""},
                       Recorded{"City4ByTheAutopilot", "--play City:Level4 --autopilot", ""},
+                      Recorded{"City12ByTheAutopilot", "--play City:Level12 --autopilot", ""},
                       // By hand: keys held and the on-screen pedals pressed, then the level left alone.
                       Recorded{"City1ByHand", "--play City:Level1",
                                "wait-scene City\nwait 3\nhold-key Up 4\nhold-key Left 1.5\nhold Btn_Accelerate 2\n"
