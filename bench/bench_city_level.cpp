@@ -1,32 +1,16 @@
 // The City scene with Level 1, as a headless run has it: how long the scene takes to build, and
 // how fast its first 20 s of driving by the autopilot simulate (per physics step and as
 // simulated seconds per second of wall time, the figure a headless level run is held to).
-#include "app/autopilot.h"
-#include "content/levels/level_route.h"
-#include "content/scenes/build_list.h"
-#include "engine/core/engine.h"
-#include "engine/prefs/prefs.h"
-#include "game/core/game_statics.h"
-#include "game/core/static_variables.h"
+#include "bench/level_bench.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;  // the headless runner's frame
+using bench::kFrame;
 constexpr int kDriveFrames = 20 * 60;
 
-void buildLevel() {
-    hw::Engine::get().reset();
-    hw::prefs::install(hw::PrefStore::openMemory());
-    resetGameStatics();
-    registerBuildList();
-    StaticVariables::sv_themeSelected = "City";
-    StaticVariables::sv_levelSelected = "Level1";
-    StaticVariables::sv_truckSelected = "T1";
-    StaticVariables::sv_containerType = 2;
-    hw::Engine::get().loadSceneNow(hw::Engine::get().buildIndexOf("City"));
-}
+void buildLevel() { bench::startLevel("City", "Level1"); }
 
 // The scene build alone. UI sprites are painted once per process, at their first look-up: the
 // first build of the process pays for them, as a headless level run does, the later ones not.
@@ -42,15 +26,10 @@ void BM_CityLevel1Drive(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         buildLevel();
-        for (int i = 0; i < 30; ++i) hw::Engine::get().frame(kFrame);
-        const auto* route = hw::Engine::get().findObjectOfType<LevelRoute>();
-        if (!route) {
+        if (!bench::startAutopilot()) {
             state.SkipWithError("no route in the level");
             break;
         }
-        auto* pilot = hw::createObject("Autopilot")->addComponent<Autopilot>();
-        pilot->route = route->route;
-        pilot->creepPoints = route->creepPoints;
         const int64_t before = hw::Engine::get().clock().physicsSteps;
         state.ResumeTiming();
         for (int i = 0; i < kDriveFrames; ++i) hw::Engine::get().frame(kFrame);

@@ -2,42 +2,23 @@
 // autopilot simulate (simulated seconds per second of wall time, the figure a headless level
 // run is held to), for Snow Level 1 (snowfall, falling rocks, an avalanche) and Desert Level 2
 // (blown-over barrels, the collapsing plate path, mud).
-#include "app/autopilot.h"
-#include "content/levels/level_route.h"
-#include "content/scenes/build_list.h"
-#include "engine/core/engine.h"
-#include "engine/prefs/prefs.h"
-#include "game/core/game_statics.h"
-#include "game/core/static_variables.h"
+#include "bench/level_bench.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;  // the headless runner's frame
+using bench::kFrame;
 constexpr int kDriveFrames = 40 * 60;
 
 void BM_SetPieceLevelDrive(benchmark::State& state, const char* theme, const char* level) {
     for (auto _ : state) {
         state.PauseTiming();
-        hw::Engine::get().reset();
-        hw::prefs::install(hw::PrefStore::openMemory());
-        resetGameStatics();
-        registerBuildList();
-        StaticVariables::sv_themeSelected = theme;
-        StaticVariables::sv_levelSelected = level;
-        StaticVariables::sv_truckSelected = "T1";
-        StaticVariables::sv_containerType = 2;
-        hw::Engine::get().loadSceneNow(hw::Engine::get().buildIndexOf(theme));
-        for (int i = 0; i < 30; ++i) hw::Engine::get().frame(kFrame);
-        const auto* route = hw::Engine::get().findObjectOfType<LevelRoute>();
-        if (!route) {
+        bench::startLevel(theme, level);
+        if (!bench::startAutopilot()) {
             state.SkipWithError("no route in the level");
             break;
         }
-        auto* pilot = hw::createObject("Autopilot")->addComponent<Autopilot>();
-        pilot->route = route->route;
-        pilot->creepPoints = route->creepPoints;
         state.ResumeTiming();
         for (int i = 0; i < kDriveFrames; ++i) hw::Engine::get().frame(kFrame);
     }

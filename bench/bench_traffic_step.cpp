@@ -2,13 +2,7 @@
 // light, the wait at red with the cross traffic passing, the taxi held in the junction, the
 // pedestrians on the pavement), once as it ships and once with its traffic taken out of the
 // level (lights, cars, pedestrians). The ratio of the two frame times is the traffic's cost.
-#include "app/autopilot.h"
-#include "content/levels/level_route.h"
-#include "content/scenes/build_list.h"
-#include "engine/core/engine.h"
-#include "engine/prefs/prefs.h"
-#include "game/core/game_statics.h"
-#include "game/core/static_variables.h"
+#include "bench/level_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,19 +10,11 @@
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;  // the headless runner's frame
+using bench::kFrame;
 constexpr int kDriveFrames = 40 * 60;
 
 void buildLevel(bool traffic) {
-    hw::Engine::get().reset();
-    hw::prefs::install(hw::PrefStore::openMemory());
-    resetGameStatics();
-    registerBuildList();
-    StaticVariables::sv_themeSelected = "City";
-    StaticVariables::sv_levelSelected = "Level1";
-    StaticVariables::sv_truckSelected = "T1";
-    StaticVariables::sv_containerType = 2;
-    hw::Engine::get().loadSceneNow(hw::Engine::get().buildIndexOf("City"));
+    bench::startLevel("City", "Level1");
     if (traffic) return;
     hw::Transform* level = hw::findObject("Levels") ? hw::findObject("Levels")->transform().find("Level1") : nullptr;
     if (!level) return;
@@ -45,15 +31,10 @@ void BM_CityLevel1Traffic(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         buildLevel(traffic);
-        for (int i = 0; i < 30; ++i) hw::Engine::get().frame(kFrame);
-        const auto* route = hw::Engine::get().findObjectOfType<LevelRoute>();
-        if (!route) {
+        if (!bench::startAutopilot()) {
             state.SkipWithError("no route in the level");
             break;
         }
-        auto* pilot = hw::createObject("Autopilot")->addComponent<Autopilot>();
-        pilot->route = route->route;
-        pilot->creepPoints = route->creepPoints;
         state.ResumeTiming();
         for (int i = 0; i < kDriveFrames; ++i) hw::Engine::get().frame(kFrame);
         frames += kDriveFrames;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace setkit;
@@ -375,26 +376,17 @@ void registerHazardPrefabs() {
                                  .defaultSize = acrossTheRoad,
                                  .onRoute = true,
                                  .checkSettings = avalancheFault});
-    registerPrefab("rock_fall", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
-                                             LevelRoute&) { buildRockFall(o, size, level); },
-                                 .defaultSize = acrossTheRoad,
-                                 .onRoute = true,
-                                 .checkSettings = placementFault});
-    registerPrefab("force_fall", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
-                                              LevelRoute&) { buildForceFall(o, size, level); },
-                                  .defaultSize = acrossTheRoad,
-                                  .onRoute = true,
-                                  .checkSettings = placementFault});
-    registerPrefab("roll_objects", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
-                                                LevelRoute&) { buildRollObjects(o, size, level); },
-                                    .defaultSize = acrossTheRoad,
-                                    .onRoute = true,
-                                    .checkSettings = placementFault});
-    registerPrefab("container_fall", {.build = [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
-                                                  LevelRoute&) { buildContainerFall(o, size, level); },
-                                      .defaultSize = acrossTheRoad,
-                                      .onRoute = true,
-                                      .checkSettings = placementFault});
+    // Hazards whose trigger stands across the road with the hazard placed past it.
+    using Build = void (*)(const PlacedObject&, glm::vec3, hw::GameObject*);
+    for (const auto& [name, build] : {std::pair<const char*, Build>{"rock_fall", buildRockFall},
+                                      {"force_fall", buildForceFall},
+                                      {"roll_objects", buildRollObjects},
+                                      {"container_fall", buildContainerFall}})
+        registerPrefab(name, {.build = [build](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                               LevelRoute&) { build(o, size, level); },
+                              .defaultSize = acrossTheRoad,
+                              .onRoute = true,
+                              .checkSettings = placementFault});
     registerPrefab("plate_path",
                    {.build = [](const PlacedObject& o, glm::vec3, hw::GameObject* level,
                                 LevelRoute& route) { buildPlatePath(o, level, route); },

@@ -1,10 +1,8 @@
 // Inputs the executable cannot take are refused before anything runs, with exit code 2 and a
 // line that says what is wrong: numbers that are not numbers, scripts that are not files or are
 // far too large, waits longer than any run, bytes that are not UTF-8 text.
-#include <gtest/gtest.h>
+#include "script_fixture.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,16 +29,10 @@ TEST_P(BadInputs, AreRefusedWithExitTwoAndAReason) {
     }
     std::string args = GetParam().args;
     for (size_t at; (at = args.find("DIR")) != std::string::npos;) args.replace(at, 3, dir);
-    const std::string cmd = std::string(HAULWAY_EXE) + " --headless --data-dir " + dir + " " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::array<char, 4096> buf{};
-    std::string out;
-    while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-    const int status = pclose(pipe);
+    const hw::test::ProcessRun r = hw::test::runHaulway("--headless --data-dir " + dir + " " + args, true);
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << out;
-    EXPECT_NE(out.find(GetParam().says), std::string::npos) << out;
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(

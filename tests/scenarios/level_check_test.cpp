@@ -1,10 +1,7 @@
 // The level checker through the executable: the shipped layouts pass; a layout spoilt in one way
 // fails with one JSON line naming the fault and exit code 1; a file that cannot be read gives 2.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "script_fixture.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,16 +20,10 @@ struct CheckRun {
 };
 
 CheckRun runChecker(const std::string& args) {
+    const hw::test::ProcessRun p = hw::test::runHaulway(args);
     CheckRun r;
-    const std::string cmd = std::string(HAULWAY_EXE) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 8192> buf{};
-    std::string out;
-    while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(out);
+    r.exitCode = p.exitCode;
+    std::istringstream in(p.output);
     for (std::string line; std::getline(in, line);) r.lines.push_back(json::parse(line, nullptr, false));
     return r;
 }

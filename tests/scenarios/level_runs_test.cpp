@@ -1,13 +1,7 @@
 // Levels of every theme won by the autopilot through the real runner, each on a fresh data folder,
 // with the camera never inside anything solid from the first frame to the crane after the win.
-#include "engine/prefs/pref_store.h"
-#include "engine/prefs/prefs.h"
+#include "script_fixture.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -21,18 +15,11 @@ struct LevelRun {
 };
 
 nlohmann::json runLevel(const std::string& dir, const LevelRun& run, int& exitCode) {
-    const std::string cmd = std::string(HAULWAY_EXE) + " --headless --play " + run.theme + ":Level" +
-                            std::to_string(run.level) +
-                            " --truck T1 --autopilot --camera-check --seconds 300 --data-dir " + dir + " 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (pipe && fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-    const int status = pipe ? pclose(pipe) : -1;
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    const auto nl = out.rfind('\n');
-    return nlohmann::json::parse(nl == std::string::npos ? out : out.substr(nl + 1), nullptr, false);
+    const hw::test::ProcessRun p = hw::test::runHaulway("--headless --play " + std::string(run.theme) + ":Level" +
+                                                        std::to_string(run.level) +
+                                                        " --truck T1 --autopilot --camera-check --seconds 300 --data-dir " + dir);
+    exitCode = p.exitCode;
+    return p.result();
 }
 
 class AutopilotLevelTest : public ::testing::TestWithParam<LevelRun> {};

@@ -1,10 +1,8 @@
 // Recorded runs played back: the replay of a run (driven by the autopilot or by a script's keys
 // and presses) ends the same way, second by second; a damaged record or one from another build
 // is refused with exit code 2, never crashed on.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "script_fixture.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-struct RunOutcome {
-    int exitCode = -1;
-    json result;
-    std::string output;
-};
-
 class ReplayTest : public ::testing::Test {
 protected:
     std::string dir;
@@ -31,21 +23,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    RunOutcome run(const std::string& args) const {
-        RunOutcome r;
-        const std::string data = dir + "/data-" + std::to_string(runs_++);
-        const std::string cmd = std::string(HAULWAY_EXE) + " --headless --data-dir " + data + " " + args + " 2>&1";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf{};
-        while (fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::string last = r.output;
-        while (!last.empty() && last.back() == '\n') last.pop_back();
-        const auto nl = last.rfind('\n');
-        r.result = json::parse(nl == std::string::npos ? last : last.substr(nl + 1), nullptr, false);
-        return r;
+    hw::test::ProcessRun run(const std::string& args) const {
+        return hw::test::runHaulway("--headless --data-dir " + dir + "/data-" + std::to_string(runs_++) + " " + args, true);
     }
     std::string read(const std::string& path) const {
         std::ifstream in(path, std::ios::binary);
@@ -73,17 +52,17 @@ TEST_P(ReplayOf, EndsTheSameWaySecondBySecond) {
         std::ofstream(dir + "/drive.script") << c.script;
         args += " --script " + dir + "/drive.script";
     }
-    const RunOutcome recorded = run(args + " --record " + dir + "/run.replay");
-    ASSERT_TRUE(recorded.result.is_object()) << recorded.output;
-    ASSERT_TRUE(recorded.result.contains("state_hash")) << recorded.output;
+    const hw::test::ProcessRun recorded = run(args + " --record " + dir + "/run.replay");
+    ASSERT_TRUE(recorded.result().is_object()) << recorded.output;
+    ASSERT_TRUE(recorded.result().contains("state_hash")) << recorded.output;
     if (*c.script) {
-        ASSERT_EQ(recorded.result.value("script", ""), "ok") << recorded.output;
+        ASSERT_EQ(recorded.result().value("script", ""), "ok") << recorded.output;
     }
-    const RunOutcome replayed = run("--replay " + dir + "/run.replay");
+    const hw::test::ProcessRun replayed = run("--replay " + dir + "/run.replay");
     EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
-    EXPECT_EQ(replayed.result.value("replay", ""), "matches") << replayed.output;
+    EXPECT_EQ(replayed.result().value("replay", ""), "matches") << replayed.output;
     for (const char* field : {"scene", "level", "outcome", "cash", "total_score", "sim_seconds", "state_hash"})
-        EXPECT_EQ(replayed.result.value(field, json()), recorded.result.value(field, json())) << field;
+        EXPECT_EQ(replayed.result().value(field, json()), recorded.result().value(field, json())) << field;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,10 +111,10 @@ TEST_F(ReplayTest, ADamagedRecordOrOneFromAnotherBuildIsRefused) {
     file["record"] = body.dump();
     file["checksum"] = checksum(file["record"].get<std::string>());
     std::ofstream(dir + "/altered.replay") << file.dump();
-    const RunOutcome altered = run("--replay " + dir + "/altered.replay");
+    const hw::test::ProcessRun altered = run("--replay " + dir + "/altered.replay");
     EXPECT_EQ(altered.exitCode, 1) << altered.output;
     // Frame 300 runs just after the fifth second: the sixth is the first to differ.
-    EXPECT_EQ(altered.result.value("replay", ""), "differs: the state differs from second 6") << altered.output;
+    EXPECT_EQ(altered.result().value("replay", ""), "differs: the state differs from second 6") << altered.output;
 
     struct Case {
         const char* file;
@@ -144,9 +123,9 @@ TEST_F(ReplayTest, ADamagedRecordOrOneFromAnotherBuildIsRefused) {
     for (const Case c : {Case{"flipped.replay", "is damaged"}, Case{"other.replay", "was recorded by build some-other-build"},
                          Case{"junk.replay", "is damaged"}, Case{"missing.replay", "cannot read the replay"}}) {
         SCOPED_TRACE(c.file);
-        const RunOutcome r = run(std::string("--replay ") + dir + "/" + c.file);
+        const hw::test::ProcessRun r = run(std::string("--replay ") + dir + "/" + c.file);
         EXPECT_EQ(r.exitCode, 2) << r.output;
-        EXPECT_NE(r.result.value("error", "").find(c.says), std::string::npos) << r.output;
+        EXPECT_NE(r.result().value("error", "").find(c.says), std::string::npos) << r.output;
     }
 }
 

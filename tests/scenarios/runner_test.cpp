@@ -1,9 +1,6 @@
 // Whole runs of the haulway executable, headless, each on a fresh data folder.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "script_fixture.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,19 +14,8 @@ struct RunResult {
 };
 
 RunResult runHaulway(const std::string& args) {
-    RunResult run;
-    const std::string cmd = std::string(HAULWAY_EXE) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf{};
-    std::string out;
-    while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    run.lastLine = out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
-    run.result = nlohmann::json::parse(run.lastLine, nullptr, false);
-    return run;
+    const hw::test::ProcessRun p = hw::test::runHaulway(args);
+    return {p.exitCode, p.lastLine(), p.result()};
 }
 
 class RunnerTest : public ::testing::Test {

@@ -16,6 +16,34 @@
 
 namespace hw::test {
 
+// What a run of the haulway executable printed and how it ended.
+struct ProcessRun {
+    int exitCode = -1;  // -1 when it did not exit by itself
+    std::string output;
+    // The last line printed (the run's result line), and that line as JSON (discarded when it
+    // is not JSON).
+    std::string lastLine() const {
+        std::string out = output;
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        const auto nl = out.rfind('\n');
+        return nl == std::string::npos ? out : out.substr(nl + 1);
+    }
+    nlohmann::json result() const { return nlohmann::json::parse(lastLine(), nullptr, false); }
+};
+
+// Runs `haulway args`; with `withLog` its log (stderr) goes into the output too, else it is dropped.
+inline ProcessRun runHaulway(const std::string& args, bool withLog = false) {
+    ProcessRun r;
+    const std::string cmd = std::string(HAULWAY_EXE) + " " + args + (withLog ? " 2>&1" : " 2>/dev/null");
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf{};
+    while (fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
 struct ScriptRun {
     int exitCode = -1;
     std::string lastLine;
@@ -47,20 +75,8 @@ protected:
     }
 
     ScriptRun runArgs(const std::string& args) const {
-        ScriptRun r;
-        const std::string cmd = std::string(HAULWAY_EXE) + " --headless --data-dir " + dir + " " + args + " 2>/dev/null";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf{};
-        std::string out;
-        while (fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        while (!out.empty() && out.back() == '\n') out.pop_back();
-        const auto nl = out.rfind('\n');
-        r.lastLine = nl == std::string::npos ? out : out.substr(nl + 1);
-        r.result = nlohmann::json::parse(r.lastLine, nullptr, false);
-        return r;
+        const ProcessRun p = runHaulway("--headless --data-dir " + dir + " " + args);
+        return {p.exitCode, p.lastLine(), p.result()};
     }
 
     // A scene dump written by a script's dump line; discarded when it cannot be read.

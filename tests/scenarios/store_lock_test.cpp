@@ -1,36 +1,14 @@
 // A game started while something else holds the preference store's lock (another copy of the
 // game, a backup tool, an open sqlite3 shell) leaves the store alone: it plays from first-start
 // values in memory, says so, and the saved progress is all there once the lock is gone.
-#include "engine/prefs/pref_store.h"
-#include "engine/prefs/prefs.h"
+#include "script_fixture.h"
 
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
-
-struct GameRun {
-    int exitCode = -1;
-    std::string output;  // stdout and the log
-};
-
-GameRun runGame(const std::string& args) {
-    GameRun r;
-    const std::string cmd = std::string(HAULWAY_EXE) + " --headless " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 TEST(StoreLockTest, AStoreLockedByAnotherProgramIsLeftAloneAndKeepsItsProgress) {
     char tmpl[] = "/tmp/haulway-lock-XXXXXX";
@@ -48,7 +26,7 @@ TEST(StoreLockTest, AStoreLockedByAnotherProgramIsLeftAloneAndKeepsItsProgress) 
     ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    const GameRun run = runGame("--data-dir " + dir + " --seconds 3");
+    const hw::test::ProcessRun run = hw::test::runHaulway("--headless --data-dir " + dir + " --seconds 3", true);
     sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
 
