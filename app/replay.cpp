@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -227,4 +228,20 @@ std::optional<RunRecord> loadRunRecord(const std::string& path, std::string& err
     }
     r.result = body["result"].get<std::string>();
     return r;
+}
+
+std::string stateChainText(const std::vector<uint64_t>& hashes) {
+    Fnv f;
+    for (uint64_t h : hashes) f.bytes(&h, sizeof h);
+    return hex(f.h);
+}
+
+std::string replayDifference(const RunRecord& record, const std::vector<uint64_t>& hashes) {
+    const size_t n = std::min(record.secondHashes.size(), hashes.size());
+    for (size_t i = 0; i < n; ++i)
+        if (record.secondHashes[i] != hashes[i]) return "the state differs from second " + std::to_string(i + 1);
+    if (record.secondHashes.size() != hashes.size())
+        return "it ran " + std::to_string(hashes.size()) + " seconds, the record " +
+               std::to_string(record.secondHashes.size());
+    return "";
 }

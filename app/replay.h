@@ -44,6 +44,12 @@ bool saveRunRecord(const RunRecord& record, const std::string& path, std::string
 // be read, is damaged or was made by another build.
 std::optional<RunRecord> loadRunRecord(const std::string& path, std::string& error);
 
+// A run's per-second hashes as one, for its result line.
+std::string stateChainText(const std::vector<uint64_t>& hashes);
+
+// Where a replay went another way than its record, or "" when it went the same way.
+std::string replayDifference(const RunRecord& record, const std::vector<uint64_t>& hashes);
+
 // Samples the state hash whenever game time passes a whole second.
 class SecondHasher {
 public:

@@ -172,27 +172,6 @@ std::optional<std::vector<ScriptLine>> loadScript(const std::string& path, std::
     return parseScript(text.str(), error);
 }
 
-// The run's per-second hashes as one hash, for the result line.
-std::string stateChainText(const std::vector<uint64_t>& hashes) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint64_t v : hashes)
-        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
-}
-
-// Where a replay went another way than its record, or "" when it went the same way.
-std::string replayDifference(const RunRecord& record, const std::vector<uint64_t>& hashes) {
-    const size_t n = std::min(record.secondHashes.size(), hashes.size());
-    for (size_t i = 0; i < n; ++i)
-        if (record.secondHashes[i] != hashes[i]) return "the state differs from second " + std::to_string(i + 1);
-    if (record.secondHashes.size() != hashes.size())
-        return "it ran " + std::to_string(hashes.size()) + " seconds, the record " +
-               std::to_string(record.secondHashes.size());
-    return "";
-}
-
 } // namespace
 
 std::string resultLine(double simSeconds, double wallSeconds, const std::map<std::string, std::string>& extra) {
