@@ -3,6 +3,7 @@
 #include "app/autopilot.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "content/content.h"
 #include "content/levels/level_offer.h"
 #include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
@@ -11,12 +12,14 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/input/input.h"
 #include "engine/inspect/scene_dump.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/world.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/game_manager.h"
+#include "game/core/language_choice.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
 
@@ -238,6 +241,8 @@ int runGame(const RunOptions& options) {
     } else {
         hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
     }
+    hw::translation::setCatalogueFolder(contentDir() + "/locale");
+    applyLanguageChoice();
     hw::Random::seed(o.seed);
     registerBuildList();
 
