@@ -18,6 +18,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/screen.h"
+#include "engine/ui/text_fit.h"
 #include "game/core/game_manager.h"
 #include "game/core/language_choice.h"
 #include "game/core/static_variables.h"
@@ -215,6 +217,8 @@ int runGame(const RunOptions& options) {
         o.scene = replay->scene;
         o.truck = replay->truck;
         o.seed = replay->seed;
+        o.width = replay->width;
+        o.height = replay->height;
         o.headless = true;
     }
     bool window = false;
@@ -222,6 +226,8 @@ int runGame(const RunOptions& options) {
     const hw::PlatformModule* platform = o.headless ? nullptr : loadPlatformModule();
     window = platform && platform->displayAvailable();
 #endif
+    // Headless, the UI is laid out on a screen of the --window size, as a window of it would.
+    if (!window) hw::Screen::setSize(o.width, o.height);
     if (!window && !o.headless) {
         // Started plainly where nothing can be shown: show what the game does, headless.
         if (o.play.empty() && o.script.empty() && o.scene.empty()) {
@@ -254,6 +260,8 @@ int runGame(const RunOptions& options) {
         record->scene = o.scene;
         record->truck = o.truck;
         record->seed = o.seed;
+        record->width = o.width;
+        record->height = o.height;
         record->store = hw::prefs::store().entries();
     }
     SecondHasher hasher;
@@ -296,6 +304,13 @@ int runGame(const RunOptions& options) {
 
     std::string dumpError;
     auto dumpTo = [&](const std::string& path) {
+#ifdef HW_WINDOWED
+        // Headless, the desktop module's font measures the texts of a dump, and only then, so a
+        // run that writes none never maps SDL.
+        if (!window && !hw::canMeasureText())
+            if (const hw::PlatformModule* module = loadPlatformModule(); module && !module->installTextMeasure())
+                hw::logLine("Scene dump: no font to measure texts with; text sizes left out");
+#endif
         std::string why;
         if (hw::inspect::writeSceneDump(path, why)) {
             hw::logLine("Scene dump written: " + path);

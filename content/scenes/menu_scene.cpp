@@ -764,11 +764,11 @@ public:
     }
 };
 
-// A wide settings button whose face says what is chosen; a press makes the next choice.
-void optionButton(GameObject* page, const char* name, glm::vec2 at, std::function<std::string()> caption,
-                  std::function<void()> next) {
-    GameObject* button = &ui::makeElement(page, name, corner({0.f, 0.f}, at, {330.f, 84.f}))->gameObject();
-    wideFace(button, {330.f, 84.f}, colors::sky, nullptr, "", 30.f);
+// A settings button of `size` whose face says what is chosen; a press makes the next choice.
+void optionButton(GameObject* page, const char* name, const Placement& at, glm::vec2 size,
+                  std::function<std::string()> caption, std::function<void()> next) {
+    GameObject* button = &ui::makeElement(page, name, at)->gameObject();
+    wideFace(button, size, colors::sky, nullptr, "", 30.f);
     auto* face = button->addComponent<OptionCaption>();
     face->caption = std::move(caption);
     if (hw::Transform* t = button->transform().find("Plate/Text")) face->text = t->gameObject().getComponent<hw::Text>();
@@ -856,15 +856,17 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
                                         hw::tr("REPLAY TUTORIAL"), {}, colors::grass);
     replay->addOnClick(replay->gameObject().addComponent<TutorialReplay>(), "ReplayTutorial");
     // The speedometer's unit: a press switches between miles and kilometres per hour.
-    optionButton(page, "btn_speedUnit", {200.f, 64.f},
+    optionButton(page, "btn_speedUnit", corner({0.f, 0.f}, {200.f, 64.f}, {330.f, 84.f}), {330.f, 84.f},
                  [] { return hw::tr(SpeedDisplay::UsesMiles() ? "SPEED IN MPH" : "SPEED IN KM/H"); }, SpeedDisplay::SwitchUnit);
-    // The language: a press shows the next one on offer, at once.
-    optionButton(page, "btn_language", {560.f, 64.f},
+    // The language, by its own name, between the home button and the title: a press shows the
+    // next one on offer, at once.
+    optionButton(page, "btn_language", corner({0.f, 1.f}, {250.f, -76.f}, {210.f, 84.f}), {210.f, 84.f},
                  [] {
                      const std::string name = hw::translation::languageName();
-                     return name.empty() ? hw::tr("LANGUAGE") : hw::tr("LANGUAGE: {0}", name);
+                     return name.empty() ? hw::tr("DEFAULT") : name;
                  },
                  chooseNextLanguage);
+    boldText(page, "LanguageCaption", corner({0.f, 1.f}, {250.f, -150.f}, {210.f, 40.f}), hw::tr("LANGUAGE"), 28.f);
 }
 
 // ---------------------------------------------------------------------------------------------

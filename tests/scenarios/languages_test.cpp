@@ -45,11 +45,11 @@ TEST_F(LanguagesTest, AFreshStoreFollowsTheLocale) {
         const char* owned;
         const char* cash;
     } cases[] = {
-        {"LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8", "开始", "设置", "语言：中文", "这辆卡车可用", "现金：100"},
-        {"LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", "PLAY", "SETTINGS", "LANGUAGE: ENGLISH", "THIS TRUCK IS YOURS", "CASH: 100"},
-        {"LC_ALL= LC_MESSAGES=zh_CN.UTF-8 LANG=en_US.UTF-8", "开始", "设置", "语言：中文", "这辆卡车可用", "现金：100"},
+        {"LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8", "开始", "设置", "中文", "这辆卡车可用", "现金：100"},
+        {"LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", "PLAY", "SETTINGS", "ENGLISH", "THIS TRUCK IS YOURS", "CASH: 100"},
+        {"LC_ALL= LC_MESSAGES=zh_CN.UTF-8 LANG=en_US.UTF-8", "开始", "设置", "中文", "这辆卡车可用", "现金：100"},
         // No language asked for: the source strings, the game's own mix.
-        {"LC_ALL=C.UTF-8", "PLAY", "SETTINGS", "LANGUAGE", "这辆卡车可用", "现金：100"},
+        {"LC_ALL=C.UTF-8", "PLAY", "SETTINGS", "DEFAULT", "这辆卡车可用", "现金：100"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(dir);
@@ -72,7 +72,7 @@ wait 3
 expect-text up_panel2/Title "设置"
 click btn_language
 expect-pref Language en
-expect-text btn_language/Plate/Text "LANGUAGE: ENGLISH"
+expect-text btn_language/Plate/Text "ENGLISH"
 expect-text up_panel2/Title "SETTINGS"
 expect-text btn_speedUnit/Plate/Text "SPEED IN KM/H"
 click btn_home
@@ -88,7 +88,7 @@ expect-text mtext_locks "THIS TRUCK IS YOURS"
     ASSERT_EQ(first.exitCode, 0) << first.lastLine;
     ASSERT_EQ(first.script(), "ok") << first.error();
 
-    const ScriptRun second = run(throughTheMenu("PLAY", "SETTINGS", "LANGUAGE: ENGLISH", "THIS TRUCK IS YOURS", "CASH: 100"));
+    const ScriptRun second = run(throughTheMenu("PLAY", "SETTINGS", "ENGLISH", "THIS TRUCK IS YOURS", "CASH: 100"));
     EXPECT_EQ(second.exitCode, 0) << second.lastLine;
     EXPECT_EQ(second.script(), "ok") << second.error();
 
@@ -101,7 +101,7 @@ click btn_settings
 wait 3
 click btn_language
 expect-pref Language zh_CN
-expect-text btn_language/Plate/Text "语言：中文"
+expect-text btn_language/Plate/Text "中文"
 expect-text up_panel2/Title "设置"
 )");
     EXPECT_EQ(third.exitCode, 0) << third.lastLine;
