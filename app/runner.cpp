@@ -30,6 +30,7 @@
 #define HW_WINDOWED 1
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -288,6 +289,16 @@ int runGame(const RunOptions& options) {
     g_watch = RunWatch{};
     g_watch.autopilot = o.autopilot;
 
+    // Headless, the desktop module's font measures the texts of a scene dump, and only for a run
+    // that writes one, so that other runs never map SDL.
+    auto measureTextsForDumps = [&] {
+#ifdef HW_WINDOWED
+        if (!window && !hw::canMeasureText())
+            if (const hw::PlatformModule* module = loadPlatformModule(); module && !module->installTextMeasure())
+                hw::logLine("Scene dump: no font to measure texts with; text sizes left out");
+#endif
+    };
+
     // The whole script is read before anything runs, so a bad line stops the run at once.
     std::optional<ScriptPlayer> script;
     if (!o.script.empty()) {
@@ -298,19 +309,15 @@ int runGame(const RunOptions& options) {
             std::printf("%s\n", resultLine(0, 0, {{"error", error}}).c_str());
             return 2;
         }
+        if (std::any_of(lines->begin(), lines->end(), [](const ScriptLine& l) { return l.command == ScriptCommand::Dump; }))
+            measureTextsForDumps();
         script.emplace(std::move(*lines), ScriptHost{[](bool on) { g_watch.setAutopilot(on); },
                                                      [] { return g_watch.outcome(); }});
     }
 
     std::string dumpError;
     auto dumpTo = [&](const std::string& path) {
-#ifdef HW_WINDOWED
-        // Headless, the desktop module's font measures the texts of a dump, and only then, so a
-        // run that writes none never maps SDL.
-        if (!window && !hw::canMeasureText())
-            if (const hw::PlatformModule* module = loadPlatformModule(); module && !module->installTextMeasure())
-                hw::logLine("Scene dump: no font to measure texts with; text sizes left out");
-#endif
+        measureTextsForDumps();
         std::string why;
         if (hw::inspect::writeSceneDump(path, why)) {
             hw::logLine("Scene dump written: " + path);
