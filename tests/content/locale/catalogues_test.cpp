@@ -1,6 +1,6 @@
 // The shipped catalogues read cleanly, hold the same messages, and cover every literal the code
-// passes to hw::tr; the Chinese one translates them all, and the texts the game quotes in Chinese
-// stand in it word for word.
+// passes to hw::tr; every one but English translates them all, and the game's own Chinese texts
+// stand in the Chinese one word for word.
 #include "content/content.h"
 #include "engine/core/translation.h"
 
@@ -54,19 +54,26 @@ std::set<std::string> trLiterals(const fs::path& dir) {
 }
 
 TEST(Catalogues, CoverEveryTextTheCodeTranslates) {
-    const hw::Catalogue en = load("en"), zh = load("zh_CN");
-    const std::set<std::string> enKeys(en.keys().begin(), en.keys().end()), zhKeys(zh.keys().begin(), zh.keys().end());
-    EXPECT_EQ(enKeys, zhKeys) << "both catalogues hold the same messages";
     const fs::path root = fs::path(contentDir()).parent_path();
     std::set<std::string> used;
     for (const char* dir : {"game", "content", "app"}) used.merge(trLiterals(root / dir));
     EXPECT_GT(used.size(), 50u);
-    for (const std::string& id : used) {
-        EXPECT_TRUE(zhKeys.count(id)) << "zh_CN.po lacks \"" << id << "\"";
-        EXPECT_TRUE(enKeys.count(id)) << "en.po lacks \"" << id << "\"";
+    const hw::Catalogue en = load("en");
+    const std::set<std::string> enKeys(en.keys().begin(), en.keys().end());
+    for (const std::string& id : used) EXPECT_TRUE(enKeys.count(id)) << "en.po lacks \"" << id << "\"";
+    int others = 0;
+    for (const auto& f : fs::directory_iterator(fs::path(contentDir()) / "locale")) {
+        const std::string code = f.path().stem().string();
+        if (f.path().extension() != ".po" || code == "en") continue;
+        ++others;
+        const hw::Catalogue c = load(code);
+        const std::set<std::string> keys(c.keys().begin(), c.keys().end());
+        EXPECT_EQ(keys, enKeys) << code << ".po holds other messages than en.po";
+        for (const std::string& id : keys) EXPECT_NE(c.find(id), nullptr) << code << ".po leaves \"" << id << "\" untranslated";
+        EXPECT_NE(c.header("X-Language-Name"), "") << code;
     }
-    for (const std::string& id : zhKeys) EXPECT_NE(zh.find(id), nullptr) << "zh_CN.po leaves \"" << id << "\" untranslated";
-    EXPECT_EQ(zh.header("X-Language-Name"), "中文");
+    EXPECT_GE(others, 1);
+    EXPECT_EQ(load("zh_CN").header("X-Language-Name"), "中文");
     EXPECT_EQ(en.header("X-Language-Name"), "ENGLISH");
 }
 
