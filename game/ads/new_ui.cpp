@@ -2,9 +2,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/translation.h"
 #include "engine/core/random.h"
 #include "engine/core/single_instance.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/services/browser.h"
 #include "engine/tween/tween.h"

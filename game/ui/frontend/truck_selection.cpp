@@ -1,10 +1,10 @@
 #include "game/ui/frontend/truck_selection.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/translation.h"
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"

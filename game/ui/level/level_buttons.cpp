@@ -1,10 +1,10 @@
 #include "game/ui/level/level_buttons.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/translation.h"
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/screenshot_request.h"
 #include "engine/ui/text.h"

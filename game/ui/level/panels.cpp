@@ -1,8 +1,8 @@
 #include "game/ui/level/panels.h"
 
 #include "engine/core/log.h"
-#include "engine/core/translation.h"
 #include "engine/core/single_instance.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"

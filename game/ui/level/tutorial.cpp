@@ -1,9 +1,9 @@
 #include "game/ui/level/tutorial.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/translation.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/pref_forms.h"
