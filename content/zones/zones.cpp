@@ -4,6 +4,7 @@
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/translation.h"
 #include "engine/paths/path_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -269,7 +270,7 @@ GameObject* makeHandOverZone(GameObject* parent, glm::vec3 centre, float yaw, gl
     GameObject* panel = &hw::ui::makePanel(ui, "Panel", Placement::at({0.5f, 1.f}, {0.f, -24.f}, {560.f, 112.f}),
                                            withAlpha(hw::ui::colors::ink, 0.82f))->gameObject();
     hw::Text* title = hw::ui::makeText(panel, "Title", Placement::at({0.5f, 1.f}, {0.f, -10.f}, {520.f, 40.f}),
-                                       "PARK TO SWAP TRAILER", 30.f, hw::ui::colors::white);
+                                       hw::tr("PARK TO SWAP TRAILER"), 30.f, hw::ui::colors::white);
     title->bold = true;
     hw::ui::makeBar(panel, "ParkingBar", Placement::at({0.5f, 0.f}, {0.f, 16.f}, {500.f, 42.f}), hw::ui::colors::sky);
     return zone;
@@ -459,7 +460,7 @@ void addDesertCountdown(GameObject* levelObject, float seconds, const std::vecto
     GameObject* badge = &hw::ui::makePanel(&canvas->gameObject(), "Badge",
                                            Placement::at({0.5f, 1.f}, {0.f, -20.f}, {230.f, 96.f}), hw::ui::colors::sun)
                              ->gameObject();
-    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {200.f, 28.f}), "TIME LEFT", 22.f,
+    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {200.f, 28.f}), hw::tr("TIME LEFT"), 22.f,
                      hw::ui::colors::ink);
     hw::Text* time = hw::ui::makeText(badge, "Time", Placement::at({0.5f, 0.f}, {0.f, 8.f}, {200.f, 56.f}), "", 50.f,
                                       hw::ui::colors::white);
