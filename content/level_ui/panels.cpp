@@ -19,6 +19,7 @@ constexpr glm::vec4 kDim{0.04f, 0.06f, 0.12f, 0.6f};
 constexpr glm::vec4 kRow{0.9f, 0.94f, 1.f, 1.f};
 constexpr glm::vec4 kBarTrack{0.16f, 0.19f, 0.27f, 0.9f};
 constexpr glm::vec4 kSoftInk{0.36f, 0.4f, 0.5f, 1.f};
+constexpr glm::vec4 kTimeRow{0.13f, 0.2f, 0.36f, 1.f};
 
 void wire(hw::Button* button, ButtonEventHandler* buttons, const char* operation) {
     if (button && buttons) button->addOnClick(buttons, operation);
@@ -97,9 +98,17 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         anim->*row.field = boldText(b, row.valueName, insetRow(200.f, 24.f), "0", 34.f, colors::ink,
                                     hw::TextAlign::MiddleRight);
     }
-    anim->Matter_Blank = boldText(p, "Matter_Blank", Placement::centered({0.f, -78.f}, {560.f, 50.f}), "", 34.f,
+    hw::Image* timeRow = ui::makeImage(p, "Row_time", Placement::centered({0.f, -68.f}, {520.f, 52.f}), "ui/round_rect",
+                                       kTimeRow);
+    anim->mtext_time = boldText(&timeRow->gameObject(), "mtext_time", insetRow(24.f, 200.f), "TIME --:--", 32.f,
+                                colors::white, hw::TextAlign::MiddleLeft);
+    hw::Image* best = ui::makeImage(&timeRow->gameObject(), "mg_newBest",
+                                    Placement::at({1.f, 0.5f}, {-104.f, 0.f}, {180.f, 40.f}), "ui/round_rect", colors::sun);
+    boldText(&best->gameObject(), "Text", Placement::fill(), "NEW BEST", 26.f, colors::ink);
+    anim->mg_newBest = &best->gameObject();
+    anim->Matter_Blank = boldText(p, "Matter_Blank", Placement::centered({0.f, -120.f}, {560.f, 44.f}), "", 30.f,
                                   colors::sky);
-    hw::Image* pill = ui::makeImage(p, "CashPill", Placement::centered({0.f, -148.f}, {360.f, 66.f}), "ui/round_rect",
+    hw::Image* pill = ui::makeImage(p, "CashPill", Placement::centered({0.f, -170.f}, {360.f, 60.f}), "ui/round_rect",
                                     colors::sun);
     hw::Image* coin = ui::makeImage(&pill->gameObject(), "Coin", Placement::at({0.f, 0.5f}, {14.f, 0.f}, {50.f, 50.f}),
                                     "ui/icon_coin");
@@ -111,9 +120,10 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     anim->up_panel = &header->gameObject();
     const glm::vec3 stars[] = {{-110.f, 66.f, 50.f}, {0.f, 80.f, 64.f}, {110.f, 66.f, 50.f}};
     for (const glm::vec3& s : stars) {
-        hw::Image* star = ui::makeImage(&header->gameObject(), "Star", Placement::centered({s.x, s.y}, {s.z, s.z}),
-                                        "ui/icon_star", colors::sun);
+        hw::Image* star = ui::makeImage(&header->gameObject(), "Star" + std::to_string(anim->mg_stars.size() + 1),
+                                        Placement::centered({s.x, s.y}, {s.z, s.z}), "ui/icon_star", colors::sun);
         star->preserveAspect = true;
+        anim->mg_stars.emplace_back(star);
     }
     anim->mg_title = &boldText(root, "mg_title", Placement::centered({0.f, 240.f}, {640.f, 90.f}), "LEVEL COMPLETE!",
                                56.f, colors::white)->gameObject();

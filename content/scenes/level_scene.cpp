@@ -77,7 +77,7 @@ struct LevelGround {
 // reason in `why`, when the layout exists but was refused: when it cannot be read or the level
 // checker finds a fault.
 bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameObject* level, glm::vec3& start,
-                float& startYaw, std::string& why) {
+                float& startYaw, float& par, std::string& why) {
     const std::string path = levelLayoutPath(theme.name, number);
     if (!std::filesystem::exists(path)) return true;
     std::string error;
@@ -95,6 +95,7 @@ bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameO
     buildLevelObjects(*layout, level, &ground.info);
     start = layout->startPosition;
     startYaw = layout->startYaw;
+    par = layout->parSeconds;
     return true;
 }
 
@@ -202,9 +203,10 @@ SceneBuilder levelScene(const Theme& theme) {
             for (int n = 1; n <= theme.levels; ++n) {
                 GameObject* level = createObject("Level" + std::to_string(n), levels);
                 glm::vec3 start{0.f};
-                float yaw = 0.f;
+                float yaw = 0.f, par = 0.f;
                 std::string why;
-                const bool ok = buildLevel(theme, n, *ground, level, start, yaw, why);
+                const bool ok = buildLevel(theme, n, *ground, level, start, yaw, par, why);
+                manager->mf_levelPars.push_back(par);
                 if (!ok && chosen == n)
                     refused = LevelUnavailable{theme.name + " Level " + std::to_string(n) + " could not be loaded", why};
                 if (const auto* route = level->getComponent<LevelRoute>(); tutorial && n == 1 && route)

@@ -11,9 +11,11 @@
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite_painter.h"
+#include "engine/prefs/prefs.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/level_records.h"
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/back_key.h"
 #include "game/ui/frontend/level_selection_manager.h"
@@ -50,6 +52,8 @@ glm::vec4 rgb(int r, int g, int b, float a = 1.f) { return {r / 255.f, g / 255.f
 constexpr glm::vec4 kNavy{0.07f, 0.11f, 0.2f, 1.f};
 constexpr glm::vec4 kAmber{1.f, 0.74f, 0.16f, 1.f};
 constexpr glm::vec4 kPaleCard{0.86f, 0.9f, 0.97f, 1.f};
+constexpr glm::vec4 kStarLit{1.f, 0.8f, 0.2f, 1.f};
+constexpr glm::vec4 kStarDim{0.1f, 0.14f, 0.24f, 0.5f};
 
 // A rounded picture tile with a soft shadow and a white rim; `scene` paints inside it.
 template <class PaintScene>
@@ -358,6 +362,9 @@ struct LevelCard {
     hw::Image* video = nullptr;
     GameObject* soon = nullptr;   // over the card while the level has no layout
     GameObject* glyph = nullptr;  // the counter's camera, shown only with the card's video control
+    GameObject* record = nullptr; // the stars won and the best time, shown once the level is delivered
+    std::vector<hw::Image*> stars;
+    hw::Text* best = nullptr;
 };
 
 // A level tile of `size` with its number, lock badge, videos-needed counter and video button.
@@ -405,6 +412,26 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
     card.soon = &soon->gameObject();
     soon->gameObject().setActive(false);
 
+    // Where the lock and the counter stand on a locked card: a delivered level is open.
+    card.record = &ui::makeElement(face, "Record", Placement::fill())->gameObject();
+    for (int i = 0; i < 3; ++i) {
+        hw::Image* star = ui::makeImage(card.record, "Star" + std::to_string(i + 1),
+                                        Placement::centered({(static_cast<float>(i) - 1.f) * 30.f * k, -16.f * k},
+                                                            {28.f * k, 28.f * k}),
+                                        "ui/icon_star");
+        star->preserveAspect = true;
+        star->raycastTarget = false;
+        card.stars.push_back(star);
+    }
+    hw::Image* timePill = ui::makeImage(card.record, "BestPill", Placement::centered({0.f, -48.f * k}, {96.f * k, 26.f * k}),
+                                        "ui/round_rect", {kNavy.r, kNavy.g, kNavy.b, 0.8f});
+    timePill->type = hw::Image::Type::Sliced;
+    timePill->sliceBorder = glm::vec4(ui::sliceBorderOf("ui/round_rect"));
+    timePill->sliceScale = 0.4f * k;
+    timePill->raycastTarget = false;
+    card.best = boldText(&timePill->gameObject(), "Best", Placement::fill(), "", 19.f * k, colors::white);
+    card.record->setActive(false);
+
     hw::Button* video = ui::makeIconButton(face, "WatchVideo", Placement::centered({48.f * k, 48.f * k}, {48.f * k, 48.f * k}),
                                            "ui/icon_video", {}, colors::tomato);
     card.video = video->gameObject().getComponent<hw::Image>();
@@ -447,11 +474,27 @@ private:
         return known[static_cast<size_t>(n - 1)];
     }
 
+    // The stars and best times of the theme shown, read from the store when the page opens or
+    // shows another theme: nothing writes them while a menu is up.
+    int recordsOf_ = -1;
+    void showRecords(const Theme& theme, int index) {
+        recordsOf_ = index;
+        for (size_t i = 0; i < cards.size() && static_cast<int>(i) < theme.levels; ++i) {
+            const LevelRecords::Record r = LevelRecords::read(hw::prefs::store(), theme.name, static_cast<int>(i) + 1);
+            LevelCard& c = cards[i];
+            c.record->setActive(r.stars > 0);
+            for (size_t s = 0; s < c.stars.size(); ++s) c.stars[s]->color = static_cast<int>(s) < r.stars ? kStarLit : kStarDim;
+            c.best->text = LevelRecords::timeText(r.bestMs);
+        }
+    }
+
 public:
+    void onEnable() override { recordsOf_ = -1; }
 
     void onLateFrame() override {
         const Theme& theme = shownTheme(pageTheme);
         const int index = static_cast<int>(&theme - themes().data());
+        if (index != recordsOf_) showRecords(theme, index);
         const bool onPage = !MenuHandler::static_menuHandler ||
                             MenuHandler::static_menuHandler->stateMenu == EnumClass::MenuState::levelSelectionPage;
         for (size_t i = 0; i < cards.size(); ++i) {

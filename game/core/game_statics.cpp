@@ -45,6 +45,10 @@
     X(GameManager::GOODSSCORE, 0) \
     X(GameManager::ChangeControls, 2) \
     X(GameManager::staticscript_GM, nullptr) \
+    X(GameManager::mi_runHits, 0) \
+    X(GameManager::mb_runResumed, false) \
+    X(GameManager::mf_runStartedAt, 0.0) \
+    X(GameManager::LASTWIN) \
     X(LoadGameScript::levelName) \
     X(AdManager::instance_, nullptr) \
     X(AdWrapper::Instance, nullptr) \

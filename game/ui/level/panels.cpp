@@ -18,6 +18,9 @@ namespace {
 
 // City progress from which the panel shows the "all levels done" title.
 constexpr int kAllCityLevels = 20;
+// Stars earned shine; the others stay as dim outlines of themselves.
+constexpr glm::vec4 kStarLit{1.f, 0.8f, 0.2f, 1.f};
+constexpr glm::vec4 kStarDim{0.1f, 0.14f, 0.24f, 0.45f};
 
 // The end-of-level panels move in real time, so they grow in whatever the time scale.
 void scaleIn(hw::GameObject* element, glm::vec2 scale, float time, float delay) {
@@ -51,7 +54,7 @@ void LevelWinAnimation::onDisable() { hw::releaseInstance(staticscript_levelWin,
 
 void LevelWinAnimation::LevelWinOut() {
     collapseAll({mg_Panel, mg_title, game_win_tit, mg_share, mg_next, mg_retry, mg_home, mg_moreGames, up_panel,
-                 strip_up, strip_down});
+                 strip_up, strip_down, mg_watchReplay});
 }
 
 void LevelWinAnimation::LevelWinAnimCall() {
@@ -68,6 +71,7 @@ void LevelWinAnimation::LevelWinAnimCall() {
     scaleIn(mg_share, {1.f, 1.f}, 0.75f, 0.55f);
     scaleIn(mg_home, {1.f, 1.f}, 0.75f, 0.6f);
     scaleIn(mg_moreGames, {1.f, 1.f}, 0.75f, 0.6f);
+    scaleIn(mg_watchReplay, {1.f, 1.f}, 0.75f, 0.65f);
     scaleIn(up_panel, {0.9f, 0.88f}, 0.75f, 0.f);
     scaleIn(strip_up, {1.f, 1.f}, 0.75f, 0.f);
     scaleIn(strip_down, {1.f, 1.f}, 0.75f, 0.f);
@@ -82,6 +86,11 @@ void LevelWinAnimation::Show_Score() {
     setText(gscore, std::to_string(GameManager::GOODSSCORE));
     setText(Cash_Avail, "现金：" + std::to_string(StoreManager_zeth::GetCash()));
     setText(Matter_Blank, "YOU DRIVED AWESOME!");
+    const LevelRecords::Win& win = GameManager::LASTWIN;
+    for (size_t i = 0; i < mg_stars.size(); ++i)
+        if (hw::Image* star = mg_stars[i].get()) star->color = static_cast<int>(i) < win.stars ? kStarLit : kStarDim;
+    setText(mtext_time, "TIME " + LevelRecords::timeText(win.ms));
+    if (hw::GameObject* badge = mg_newBest.get()) badge->setActive(win.newBest);
     hw::logLine("LScore:" + std::to_string(GameManager::LEVELSCORE));
     hw::logLine("Tscore:" + std::to_string(GameManager::TOTALSCORE));
 }
