@@ -2,6 +2,7 @@
 
 #include "content/levels/level_offer.h"
 #include "content/promo/new_ui_overlay.h"
+#include "content/scenes/records_pages.h"
 #include "content/themes.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
@@ -52,8 +53,6 @@ glm::vec4 rgb(int r, int g, int b, float a = 1.f) { return {r / 255.f, g / 255.f
 constexpr glm::vec4 kNavy{0.07f, 0.11f, 0.2f, 1.f};
 constexpr glm::vec4 kAmber{1.f, 0.74f, 0.16f, 1.f};
 constexpr glm::vec4 kPaleCard{0.86f, 0.9f, 0.97f, 1.f};
-constexpr glm::vec4 kStarLit{1.f, 0.8f, 0.2f, 1.f};
-constexpr glm::vec4 kStarDim{0.1f, 0.14f, 0.24f, 0.5f};
 
 // A rounded picture tile with a soft shadow and a white rim; `scene` paints inside it.
 template <class PaintScene>
@@ -483,7 +482,7 @@ private:
             const LevelRecords::Record r = LevelRecords::read(hw::prefs::store(), theme.name, static_cast<int>(i) + 1);
             LevelCard& c = cards[i];
             c.record->setActive(r.stars > 0);
-            for (size_t s = 0; s < c.stars.size(); ++s) c.stars[s]->color = static_cast<int>(s) < r.stars ? kStarLit : kStarDim;
+            for (size_t s = 0; s < c.stars.size(); ++s) c.stars[s]->color = LevelRecords::starColour(s, r.stars);
             c.best->text = LevelRecords::timeText(r.bestMs);
         }
     }
@@ -752,14 +751,14 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     GameObject* achiev = scaledHolder(page, "btn_achiev", Placement::centered({-175.f, rowY}, {}), {264.f, 90.f},
                                       {3.56f, 1.31f}, &face);
     wideFace(face, {264.f, 90.f}, colors::sun, "menu/icon_trophy", "AWARDS", 34.f);
-    addButton(achiev, face);
+    addButton(achiev, face)->addOnClick(m, "AwardsMenu");
     collapse(achiev);
     m->btn_achiev = achiev;
 
     GameObject* lb = scaledHolder(page, "btn_lb", Placement::centered({111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
                                   &face);
     wideFace(face, {264.f, 90.f}, colors::tomato, "menu/icon_podium", "RANKING", 34.f);
-    addButton(lb, face);
+    addButton(lb, face)->addOnClick(m, "RankingMenu");
     collapse(lb);
     m->btn_lb = lb;
 
@@ -1113,6 +1112,7 @@ void buildMenuScene(hw::SceneBuild& build) {
     if (!world) ui::makeImage(canvas, "Backdrop", Placement::fill(), "ui/backdrop")->raycastTarget = false;
     buildMainPage(canvas, m);
     buildSettingsPage(canvas, m);
+    buildRecordsPages(canvas, m);
     buildSharedButtons(canvas, m);
     buildLevelPage(canvas, m);
     // Below the sound switch and beside the title, clear of the main page's buttons.

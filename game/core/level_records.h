@@ -14,10 +14,17 @@
 // outside its range) counts as absent, with one log line; the next win writes it afresh.
 #include "engine/prefs/pref_store.h"
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
 namespace LevelRecords {
+
+// How a star is drawn wherever stars are shown: earned ones shine, the others stay dim.
+inline constexpr glm::vec4 kStarLit{1.f, 0.8f, 0.2f, 1.f};
+inline constexpr glm::vec4 kStarDim{0.1f, 0.14f, 0.24f, 0.45f};
+// The colour of star `index` (0..2) of a row that has `stars` of them lit.
+inline glm::vec4 starColour(size_t index, int stars) { return static_cast<int>(index) < stars ? kStarLit : kStarDim; }
 
 // The longest delivery time kept (a day); a longer one is kept as this.
 inline constexpr int kLongestRecordedMs = 24 * 60 * 60 * 1000;

@@ -18,9 +18,6 @@ namespace {
 
 // City progress from which the panel shows the "all levels done" title.
 constexpr int kAllCityLevels = 20;
-// Stars earned shine; the others stay as dim outlines of themselves.
-constexpr glm::vec4 kStarLit{1.f, 0.8f, 0.2f, 1.f};
-constexpr glm::vec4 kStarDim{0.1f, 0.14f, 0.24f, 0.45f};
 
 // The end-of-level panels move in real time, so they grow in whatever the time scale.
 void scaleIn(hw::GameObject* element, glm::vec2 scale, float time, float delay) {
@@ -88,7 +85,7 @@ void LevelWinAnimation::Show_Score() {
     setText(Matter_Blank, "YOU DRIVED AWESOME!");
     const LevelRecords::Win& win = GameManager::LASTWIN;
     for (size_t i = 0; i < mg_stars.size(); ++i)
-        if (hw::Image* star = mg_stars[i].get()) star->color = static_cast<int>(i) < win.stars ? kStarLit : kStarDim;
+        if (hw::Image* star = mg_stars[i].get()) star->color = LevelRecords::starColour(i, win.stars);
     setText(mtext_time, "TIME " + LevelRecords::timeText(win.ms));
     if (hw::GameObject* badge = mg_newBest.get()) badge->setActive(win.newBest);
     hw::logLine("LScore:" + std::to_string(GameManager::LEVELSCORE));
