@@ -3,6 +3,7 @@
 #include "content/promo/new_ui_overlay.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ui/level/level_buttons.h"
+#include "game/ui/level/level_replay.h"
 #include "game/ui/level/panels.h"
 
 #include <algorithm>
@@ -100,12 +101,18 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     }
     hw::Image* timeRow = ui::makeImage(p, "Row_time", Placement::centered({0.f, -68.f}, {520.f, 52.f}), "ui/round_rect",
                                        kTimeRow);
-    anim->mtext_time = boldText(&timeRow->gameObject(), "mtext_time", insetRow(24.f, 200.f), "TIME --:--", 32.f,
+    anim->mtext_time = boldText(&timeRow->gameObject(), "mtext_time", insetRow(20.f, 320.f), "TIME --:--", 30.f,
                                 colors::white, hw::TextAlign::MiddleLeft);
     hw::Image* best = ui::makeImage(&timeRow->gameObject(), "mg_newBest",
-                                    Placement::at({1.f, 0.5f}, {-104.f, 0.f}, {180.f, 40.f}), "ui/round_rect", colors::sun);
-    boldText(&best->gameObject(), "Text", Placement::fill(), "NEW BEST", 26.f, colors::ink);
+                                    Placement::at({0.f, 0.5f}, {208.f, 0.f}, {130.f, 36.f}), "ui/round_rect", colors::sun);
+    boldText(&best->gameObject(), "Text", Placement::fill(), "NEW BEST", 22.f, colors::ink);
     anim->mg_newBest = &best->gameObject();
+    // The run just won, again, with its cameras: the level starts over and plays itself.
+    hw::Button* watch = ui::makeButton(&timeRow->gameObject(), "mg_watchReplay",
+                                       Placement::at({1.f, 0.5f}, {-6.f, 0.f}, {170.f, 44.f}), "WATCH REPLAY",
+                                       [] { LevelReplay::WatchReplay(); }, colors::grass);
+    if (auto* text = watch->gameObject().transform().find("Text")) text->gameObject().getComponent<hw::Text>()->fontSize = 21.f;
+    anim->mg_watchReplay = &watch->gameObject();
     anim->Matter_Blank = boldText(p, "Matter_Blank", Placement::centered({0.f, -120.f}, {560.f, 44.f}), "", 30.f,
                                   colors::sky);
     hw::Image* pill = ui::makeImage(p, "CashPill", Placement::centered({0.f, -170.f}, {360.f, 60.f}), "ui/round_rect",
@@ -270,8 +277,31 @@ GameObject* makePauseMenu(GameObject* canvas, ButtonEventHandler* buttons) {
     return root;
 }
 
+GameObject* makeReplayBadge(GameObject* canvas) {
+    namespace ui = hw::ui;
+    GameObject* holder = &ui::makeElement(canvas, "ReplayBadge", Placement::fill())->gameObject();
+    GameObject* badge = &ui::makeElement(holder, "Badge", Placement::fill())->gameObject();
+    holder->addComponent<ReplayBadge>()->badge = badge;
+    // Top middle, clear of the driving controls: the run's own presses play through it.
+    const Placement top{{0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -14.f}, {440.f, 64.f}};
+    hw::Image* plate = ui::makePanel(badge, "Plate", top, colors::tomato);
+    plate->raycastTarget = false;
+    hw::Image* dot = ui::makeImage(&plate->gameObject(), "Dot", Placement::at({0.f, 0.5f}, {20.f, 0.f}, {22.f, 22.f}),
+                                   "ui/round_button", colors::white);
+    dot->raycastTarget = false;
+    boldText(&plate->gameObject(), "Text", insetRow(50.f, 190.f), "REPLAY", 36.f, colors::white, hw::TextAlign::MiddleLeft)
+        ->raycastTarget = false;
+    hw::Image* exit = ui::makeImage(&plate->gameObject(), "ExitReplay", Placement::at({1.f, 0.5f}, {-8.f, 0.f}, {170.f, 48.f}),
+                                    "ui/button", colors::ink);
+    exit->raycastTarget = false;
+    boldText(&exit->gameObject(), "Text", Placement::fill(), "EXIT (ESC)", 22.f, colors::white)->raycastTarget = false;
+    badge->setActive(false);
+    return &exit->gameObject();
+}
+
 LevelPanels makeLevelPanels(GameObject* canvas, ButtonEventHandler* buttons) {
     LevelPanels panels;
+    panels.replayExit = makeReplayBadge(canvas);
     panels.mg_pauseUI = makePauseMenu(canvas, buttons);
     panels.levelFailPrePopUpUI = makePreFailPopUp(canvas, buttons);
     panels.levelFailUI = makeFailPanel(canvas, buttons);

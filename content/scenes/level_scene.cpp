@@ -32,6 +32,7 @@
 #include "game/rules/parking.h"
 #include "game/setpieces/props.h"
 #include "game/ui/level/level_buttons.h"
+#include "game/ui/level/level_replay.h"
 #include "game/ui/level/tutorial.h"
 
 #include <algorithm>
@@ -115,6 +116,8 @@ SceneBuilder levelScene(const Theme& theme) {
         registerContent();
         // The level controller first: at its creation it makes the truck the camera follows.
         GameObject* managerObject = createObject("GameManager");
+        // Before anything of the level is made: its creation is where a run's record starts.
+        auto* replay = managerObject->addComponent<LevelReplay>();
         auto* manager = managerObject->addComponent<GameManager>();
         managerObject->addComponent<ContainerManager>();
         makeSavePointHandler();
@@ -178,6 +181,7 @@ SceneBuilder levelScene(const Theme& theme) {
         manager->levelFailUI = panels.levelFailUI;
         manager->levelFailPrePopUpUI = panels.levelFailPrePopUpUI;
         manager->mg_pauseUI = panels.mg_pauseUI;
+        replay->exitButton = panels.replayExit;
 
         music("Play_Sound", "music_drive", true);
         music("Ambi_Sound", "music_ambience", true);

@@ -72,6 +72,7 @@ void Engine::reset() {
     clock_ = Clock{};
     appPaused_ = false;
     quit_ = false;
+    frameTimeSource_ = {};
     forEachSystem([](EngineSystem& s) { s.reset(); });
     active_ = std::make_unique<Scene>("", -1);
     active_->live_ = true;
@@ -82,7 +83,14 @@ void Engine::reset() {
 // ---------------------------------------------------------------------------------------------
 // Frame loop
 
+void Engine::setFrameTimeSource(std::function<float(float)> source) { frameTimeSource_ = std::move(source); }
+
+double Engine::physicsLag() const { return clock_.physicsAccumulator; }
+
+void Engine::setPhysicsLag(double lag) { clock_.physicsAccumulator = std::clamp(lag, 0.0, static_cast<double>(Time::fixedDeltaTime)); }
+
 void Engine::frame(float unscaledDt) {
+    if (frameTimeSource_) unscaledDt = frameTimeSource_(unscaledDt);
     Clock& c = clock_;
     c.unscaledDeltaTime = unscaledDt;
     c.realtime += unscaledDt;

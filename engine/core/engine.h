@@ -51,6 +51,13 @@ public:
 
     // --- Frame loop ---
     void frame(float unscaledDt);
+    // While set, every frame runs with the time `source` gives for the one the caller asked
+    // (a replay plays each frame with its recorded time). Empty: none. Engine::reset clears it.
+    void setFrameTimeSource(std::function<float(float unscaledDt)> source);
+    // Game time waiting for the next physics step, 0 up to a step. A run replayed from some frame
+    // on puts it back to what it was at that frame, so that its steps fall as they fell.
+    double physicsLag() const;
+    void setPhysicsLag(double lag);
     void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
     // Runs onAppPause(paused) on every live component.
@@ -211,6 +218,7 @@ private:
     ScheduleId nextScheduleId_ = 1;
     bool appPaused_ = false;
     bool quit_ = false;
+    std::function<float(float)> frameTimeSource_;
 };
 
 // Short forms for game code.

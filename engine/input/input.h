@@ -87,11 +87,21 @@ void setGamepadConnected(bool connected);
 // Sets the device tilt in g (a sensor, or a test); seen at once.
 void setAcceleration(glm::vec3 g);
 
-// Records a run: `tap` sees, at the start of every frame, the events that frame applies, before
-// they apply. Empty: none. Kept over clear().
-void setEventTap(std::function<void(const std::vector<InputEvent>&)> tap);
+// Records a run: a tap sees, at the start of every frame, the events that frame applies, before
+// they apply. Several may listen (a run recorded whole, a level recorded from its start); each
+// is called in the order added. Kept over clear(). The id removes it again.
+using EventTap = std::function<void(const std::vector<InputEvent>&)>;
+int addEventTap(EventTap tap);
+void removeEventTap(int id);
+// Plays a run back: while set, the events fed for a frame are handed to `source` before
+// anything applies them, and the frame applies what it leaves there (a replay puts in the
+// recorded ones, and reads the live ones only for its own way out). Empty: none. Kept over
+// clear().
+void setEventSource(std::function<void(std::vector<InputEvent>& events)> source);
 // Plays a run back: feeds an event as it was recorded (one whose code is out of range is dropped).
 void feedEvent(const InputEvent& event);
+// True when the event's kind, phase and code are ones the input system knows.
+bool isKnownEvent(const InputEvent& event);
 
 // All state back to nothing pressed, no touches, axes 0, pending events dropped.
 void clear();

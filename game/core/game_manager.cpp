@@ -15,6 +15,7 @@
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
 #include "game/ui/frontend/level_selection_manager.h"
+#include "game/ui/level/level_replay.h"
 #include "game/ui/level/panels.h"
 #include "game/vehicle/car_controller.h"
 
@@ -301,6 +302,7 @@ void GameManager::LevelWin() {
     } else {
         LASTWIN = {};
     }
+    LevelReplay::RunWon();
 
     if (LevelWinAnimation* panel = LevelWinAnimation::staticscript_levelWin) panel->LevelWinAnimCall();
 

@@ -10,6 +10,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
+#include "game/ui/level/level_replay.h"
 
 #include <initializer_list>
 #include <string>
@@ -88,6 +89,7 @@ void LevelWinAnimation::Show_Score() {
         if (hw::Image* star = mg_stars[i].get()) star->color = LevelRecords::starColour(i, win.stars);
     setText(mtext_time, "TIME " + LevelRecords::timeText(win.ms));
     if (hw::GameObject* badge = mg_newBest.get()) badge->setActive(win.newBest);
+    if (hw::GameObject* watch = mg_watchReplay.get()) watch->setActive(LevelReplay::hasWonRun);
     hw::logLine("LScore:" + std::to_string(GameManager::LEVELSCORE));
     hw::logLine("Tscore:" + std::to_string(GameManager::TOTALSCORE));
 }
