@@ -81,4 +81,53 @@ expect-active Menu_Page
         EXPECT_GT(alphaOf(dump, star), 0.9f) << star << " is lit";
 }
 
+// The run just won plays again from the win panel, reaches the delivery in the same time at the
+// same spot, and leaves the store as the win left it; Escape leaves a replay for the level page.
+TEST_F(RecordsTest, WatchReplayPlaysTheWonRunAgainToTheSameDeliveryAndKeepsNothing) {
+    skipTutorial();
+    const std::string won = dir + "/won.json", watched = dir + "/watched.json";
+    const ScriptRun r = run(R"(wait-scene City 30
+autopilot on
+wait-outcome 200
+expect-outcome won
+autopilot off
+wait 8
+dump )" + won + R"(
+expect-inactive ReplayBadge/Badge
+click mg_watchReplay
+wait 1
+expect-active ReplayBadge/Badge
+expect-active ReplayBadge/Badge/Plate/ExitReplay
+# the player's own keys do nothing to the run watched
+hold-key Up 2
+wait-outcome 200
+expect-outcome won
+wait 8
+dump )" + watched + R"(
+expect-inactive ReplayBadge/Badge
+expect-active LevelWinUI/mg_Panel
+expect-active Row_time/mg_newBest
+expect-pref deliveries 1
+expect-pref clean_streak 1
+click mg_watchReplay
+wait 3
+expect-active ReplayBadge/Badge
+key Escape
+wait-scene MenuScene 30
+wait 3
+expect-active LevelSelection_Page
+expect-pref deliveries 1
+)",
+                            "--play City:Level1");
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    EXPECT_EQ(r.script(), "ok");
+    EXPECT_EQ(r.result["total_score"], 1500) << "one win's score: watching pays nothing";
+    const json a = readDump(won), b = readDump(watched);
+    const json* truckA = dumpedObject(a, "T1");
+    const json* truckB = dumpedObject(b, "T1");
+    ASSERT_TRUE(truckA && truckB);
+    EXPECT_EQ((*truckA)["position"], (*truckB)["position"]) << "parked on the very spot";
+    EXPECT_EQ((*truckA)["rotation"], (*truckB)["rotation"]);
+}
+
 } // namespace

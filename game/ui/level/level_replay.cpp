@@ -106,6 +106,7 @@ void LevelReplay::playFrame(std::vector<hw::InputEvent>& events) {
         if (escapeDown(e) || pressInside(e, exitButton.get())) exitAsked = true;
     if (playhead >= wonRun.frames.size()) {
         // The win's frame has played: the player takes over from here, on the watched run's panel.
+        playing_ = false;
         stopPlayback();
         hw::logLine("Replay watched to its end");
         return;
@@ -124,6 +125,7 @@ void LevelReplay::stopPlayback() {
 
 void LevelReplay::onFrame() {
     if (!playing_ || !watching || !exitAsked) return;
+    playing_ = false;
     stopPlayback();
     hw::logLine("Replay left early");
     StaticVariables::sv_goToLvl = true;
