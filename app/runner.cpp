@@ -319,13 +319,14 @@ int runGame(const RunOptions& options) {
     // live ones (a window's own input does nothing to it); the run ends after the last.
     size_t replayed = 0;
     struct PlaybackOff {
+        int filter = 0;
         ~PlaybackOff() {
-            hw::Engine::get().setFrameTimeSource({});
+            hw::Engine::get().removeFrameTimeFilter(filter);
             hw::Input::setEventSource({});
         }
     } playbackOff;
     if (replay) {
-        engine.setFrameTimeSource([&](float live) {
+        playbackOff.filter = engine.addFrameTimeFilter([&](float live) {
             return replayed < replay->frames.size() ? replay->frames[replayed].dt : live;
         });
         hw::Input::setEventSource([&](std::vector<hw::InputEvent>& events) {

@@ -49,7 +49,7 @@ struct State {
     std::vector<Fed> pending;
     std::vector<std::pair<int, Input::EventTap>> taps;
     int lastTap = 0;
-    std::function<void(std::vector<InputEvent>&)> source;
+    Input::EventSource source, override;
     std::map<std::string, float, std::less<>> axes;
     glm::vec3 accel{0.f};
 
@@ -258,10 +258,12 @@ void clear() {
     State& s = state();
     auto taps = std::move(s.taps);
     auto source = std::move(s.source);
+    auto override = std::move(s.override);
     const int lastTap = s.lastTap;
     s = State{};
     s.taps = std::move(taps);
     s.source = std::move(source);
+    s.override = std::move(override);
     s.lastTap = lastTap;
 }
 
@@ -275,7 +277,9 @@ void removeEventTap(int id) {
     std::erase_if(state().taps, [id](const auto& t) { return t.first == id; });
 }
 
-void setEventSource(std::function<void(std::vector<InputEvent>&)> source) { state().source = std::move(source); }
+void setEventSource(EventSource source) { state().source = std::move(source); }
+
+void setEventOverride(EventSource override) { state().override = std::move(override); }
 
 bool isKnownEvent(const InputEvent& event) {
     int count = 0;
@@ -308,14 +312,17 @@ void beginFrame() {
     // Swap out first: a handler run from here must not feed into the list being applied.
     std::vector<Fed> fed;
     fed.swap(s.pending);
+    // Copies: each may set new ones (or none) while it runs.
     if (s.source) {
-        // A copy: the source may set a new one (or none) while it runs.
         auto source = s.source;
         source(fed);
     }
-    // A copy: a tap may add or remove taps while it runs.
     const auto taps = s.taps;
     for (const auto& tap : taps) tap.second(fed);
+    if (s.override) {
+        auto override = s.override;
+        override(fed);
+    }
     for (const Fed& f : fed) apply(s, f);
 }
 

@@ -57,6 +57,7 @@
     X(LevelReplay::playhead, 0) \
     X(LevelReplay::exitAsked, false) \
     X(LevelReplay::playerStore) \
+    X(LevelReplay::frameFilter, 0) \
     X(LoadGameScript::levelName) \
     X(AdManager::instance_, nullptr) \
     X(AdWrapper::Instance, nullptr) \

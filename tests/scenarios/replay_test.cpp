@@ -73,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // By hand: keys held and the on-screen pedals pressed, then the level left alone.
                       Recorded{"City1ByHand", "--play City:Level1",
                                "wait-scene City\nwait 3\nhold-key Up 4\nhold-key Left 1.5\nhold Btn_Accelerate 2\n"
-                               "hold-key Right 1\nkey C\nhold-key Down 2\nwait 3\n"}),
+                               "hold-key Right 1\nkey C\nhold-key Down 2\nwait 3\n"},
+                      // A run that watches its win again, keys pressed meanwhile, and leaves the
+                      // second watching with Escape: the replay inside replays too.
+                      Recorded{"City1WatchedAgain", "--play City:Level1",
+                               "wait-scene City\nautopilot on\nwait-outcome 200\nautopilot off\nwait 8\n"
+                               "click mg_watchReplay\nwait 1\nhold-key Left 2\nwait-outcome 200\nwait 8\n"
+                               "click mg_watchReplay\nwait 5\nkey Escape\nwait-scene MenuScene 30\nwait 2\n"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // The checksum a record carries over its body (FNV-1a, 64 bits).

@@ -91,11 +91,11 @@ void LevelReplay::startPlayback() {
     playhead = 0;
     exitAsked = false;
     playing_ = true;
-    hw::Engine::get().setFrameTimeSource([](float live) {
+    frameFilter = hw::Engine::get().addFrameTimeFilter([](float live) {
         return playhead < wonRun.frames.size() ? wonRun.frames[playhead].dt : live;
     });
     hw::Ref<LevelReplay> self(this);
-    hw::Input::setEventSource([self](std::vector<hw::InputEvent>& events) {
+    hw::Input::setEventOverride([self](std::vector<hw::InputEvent>& events) {
         if (LevelReplay* replay = self.get()) replay->playFrame(events);
     });
     hw::logLine("Watching the replay of " + r.theme + " " + r.level + " (" + std::to_string(r.frames.size()) + " frames)");
@@ -118,8 +118,8 @@ void LevelReplay::stopPlayback() {
     if (!watching) return;
     watching = false;
     exitAsked = false;
-    hw::Engine::get().setFrameTimeSource({});
-    hw::Input::setEventSource({});
+    hw::Engine::get().removeFrameTimeFilter(frameFilter);
+    hw::Input::setEventOverride({});
     if (playerStore) hw::prefs::install(std::move(playerStore));
 }
 

@@ -60,6 +60,8 @@ public:
     static bool exitAsked;
     // The player's own store while the replay writes into its copy.
     static std::unique_ptr<hw::PrefStore> playerStore;
+    // The frame-time filter that plays the recorded times.
+    static int frameFilter;
 
     // The longest run recorded (frames); a longer one offers no replay.
     static constexpr size_t kMostFrames = 60 * 60 * 30;

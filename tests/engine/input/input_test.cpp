@@ -173,8 +173,9 @@ TEST_F(InputTest, KeyEventsReachBehaviourFrames) {
     EXPECT_EQ(counter->heldFrames, 3);
 }
 
-// A playback: the source sees what was fed and puts the frame's events in their place; every
-// tap sees what the frame applies; a removed tap hears no more; the source goes with none set.
+// A playback: the source sees what was fed and puts the run's events in their place; every tap
+// sees what the source left; the override then puts its own in place of those, unseen by the
+// taps; a removed tap hears no more.
 TEST_F(InputTest, AnEventSourceReplacesWhatWasFedAndTheTapsSeeWhatApplies) {
     std::vector<std::vector<InputEvent>> firstTap, secondTap, seenBySource;
     const int first = Input::addEventTap([&](const std::vector<InputEvent>& e) { firstTap.push_back(e); });
@@ -187,9 +188,20 @@ TEST_F(InputTest, AnEventSourceReplacesWhatWasFedAndTheTapsSeeWhatApplies) {
         seenBySource.push_back(events);
         events = {played};
     });
+    InputEvent overriding = played;
+    overriding.code = static_cast<int>(Key::Down);
+    std::vector<std::vector<InputEvent>> seenByOverride;
+    Input::setEventOverride([&](std::vector<InputEvent>& events) {
+        seenByOverride.push_back(events);
+        events = {overriding};
+    });
     Input::feedKey(Key::Escape, true);
     frame();
-    EXPECT_TRUE(Input::getKey(Key::Up)) << "the played event applies";
+    EXPECT_TRUE(Input::getKey(Key::Down)) << "the override's event applies";
+    EXPECT_FALSE(Input::getKey(Key::Up));
+    ASSERT_EQ(seenByOverride.size(), 1u);
+    EXPECT_EQ(seenByOverride[0][0].code, static_cast<int>(Key::Up)) << "the override sees what the source left";
+    Input::setEventOverride({});
     EXPECT_FALSE(Input::getKey(Key::Escape)) << "the live one does not";
     ASSERT_EQ(seenBySource.size(), 1u);
     ASSERT_EQ(seenBySource[0].size(), 1u);
