@@ -82,7 +82,8 @@ expect-active Menu_Page
 }
 
 // The run just won plays again from the win panel, reaches the delivery in the same time at the
-// same spot, and leaves the store as the win left it; Escape leaves a replay for the level page.
+// same spot, and leaves the store as the win left it; the badge's exit leaves a replay for the
+// level page (Escape does too: the replay table watches and leaves with it).
 TEST_F(RecordsTest, WatchReplayPlaysTheWonRunAgainToTheSameDeliveryAndKeepsNothing) {
     skipTutorial();
     const std::string won = dir + "/won.json", watched = dir + "/watched.json";
@@ -112,7 +113,8 @@ expect-pref clean_streak 1
 click mg_watchReplay
 wait 3
 expect-active ReplayBadge/Badge
-key Escape
+# a finger on the badge's exit (top middle of the 1280x720 screen, right half of the badge)
+drag 767 674 0 0 0.1
 wait-scene MenuScene 30
 wait 3
 expect-active LevelSelection_Page

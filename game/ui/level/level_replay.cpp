@@ -152,7 +152,10 @@ void LevelReplay::WatchReplay() {
     for (const hw::PrefStore::Entry& e : wonRun.store) copy->write(e);
     playerStore = hw::prefs::exchange(std::move(copy));
     watching = true;
-    hw::Engine::get().loadScene(wonRun.theme);
+    if (!hw::Engine::get().loadScene(wonRun.theme)) {
+        watching = false;
+        hw::prefs::install(std::move(playerStore));
+    }
 }
 
 void ReplayBadge::onLateFrame() {
