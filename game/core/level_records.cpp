@@ -26,18 +26,20 @@ int boundedInt(const hw::PrefStore& store, const std::string& key, int lo, int h
     return 0;
 }
 
-int boundedCounter(const hw::PrefStore& store, const char* key) { return boundedInt(store, key, 0, INT_MAX); }
+} // namespace
+
+int counter(const hw::PrefStore& store, const char* key) { return boundedInt(store, key, 0, INT_MAX); }
+
+namespace {
 
 // Adds one to a counter, saturating; returns the new value.
 int bump(hw::PrefStore& store, const char* key) {
-    const int v = hw::toStoredInt(static_cast<int64_t>(boundedCounter(store, key)) + 1);
+    const int v = hw::toStoredInt(static_cast<int64_t>(counter(store, key)) + 1);
     store.setInt(key, v);
     return v;
 }
 
 } // namespace
-
-int counter(const hw::PrefStore& store, const char* key) { return boundedCounter(store, key); }
 
 Record read(const hw::PrefStore& store, const std::string& theme, int level) {
     return {boundedInt(store, starsKey(theme, level), 0, 3), boundedInt(store, bestKey(theme, level), 1, kLongestRecordedMs)};
@@ -71,9 +73,7 @@ Win recordWin(hw::PrefStore& store, const std::string& theme, int level, const R
     return win;
 }
 
-void recordLoss(hw::PrefStore& store) {
-    if (counter(store, kCleanStreakKey) != 0) store.setInt(kCleanStreakKey, 0);
-}
+void recordLoss(hw::PrefStore& store) { store.setInt(kCleanStreakKey, 0); }
 
 std::string timeText(int ms) {
     if (ms <= 0) return "--:--";
