@@ -296,10 +296,6 @@ bool isKnownEvent(const InputEvent& event) {
     return event.code >= 0 && event.code < count && phase >= 0 && phase <= static_cast<int>(PointerPhase::Ended);
 }
 
-void feedEvent(const InputEvent& event) {
-    if (isKnownEvent(event)) state().pending.push_back(event);
-}
-
 void beginFrame() {
     State& s = state();
     for (Switch& k : s.keys) k.newFrame();

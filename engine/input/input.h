@@ -102,9 +102,8 @@ void removeEventTap(int id);
 // Empty: none.
 void setEventSource(EventSource source);
 void setEventOverride(EventSource override);
-// Plays a run back: feeds an event as it was recorded (one whose code is out of range is dropped).
-void feedEvent(const InputEvent& event);
-// True when the event's kind, phase and code are ones the input system knows.
+// True when the event's kind, phase and code are ones the input system knows: what a recorded
+// run may play back.
 bool isKnownEvent(const InputEvent& event);
 
 // All state back to nothing pressed, no touches, axes 0, pending events dropped.
