@@ -46,7 +46,8 @@ const char* usageText() {
            "  --fps-report             print frame-time figures at the end\n"
            "  --camera-check           count the frames the main camera spent inside a solid (result line)\n"
            "  --record FILE            keep the run (its start, every frame's input, a state hash a second)\n"
-           "  --replay FILE            play a recorded run back headless and check it goes the same way\n"
+           "  --replay FILE            play a recorded run back (in the window, or with --headless without)\n"
+           "                           and check it goes the same way\n"
            "  --check-level FILE       check a level layout against its map and the trucks, print one\n"
            "                           JSON line per file and stop (0: all sound, 1: faults, 2: unreadable)\n"
            "  --check-levels           the same for every layout the game ships\n";

@@ -64,7 +64,7 @@ bool eventFrom(const json& j, hw::InputEvent& e) {
     e.phase = static_cast<hw::PointerPhase>(phase);
     e.position = {j[4].get<float>(), j[5].get<float>()};
     e.value = j[6].get<float>();
-    return true;
+    return hw::Input::isKnownEvent(e);
 }
 
 json entryJson(const hw::PrefStore::Entry& e) {

@@ -200,7 +200,8 @@ std::string resultLine(double simSeconds, double wallSeconds, const std::map<std
 int runGame(const RunOptions& options) {
     const auto wallStart = std::chrono::steady_clock::now();
     RunOptions o = options;
-    // A replay starts as its record did, and plays headless: its frames keep their own times.
+    // A replay starts as its record did; headless or in the window, its frames keep their own
+    // times and input.
     std::optional<RunRecord> replay;
     if (!o.replay.empty()) {
         std::string error;
@@ -220,7 +221,6 @@ int runGame(const RunOptions& options) {
         o.seed = replay->seed;
         o.width = replay->width;
         o.height = replay->height;
-        o.headless = true;
     }
     bool window = false;
 #ifdef HW_WINDOWED
@@ -342,8 +342,28 @@ int runGame(const RunOptions& options) {
     bool scriptRunning = script.has_value();
     // A level of --play whose layout its scene refused was never started: the run ends there.
     bool playRefused = false;
+    // A replay's frames play in order, each with its recorded time and events in place of the
+    // live ones (a window's own input does nothing to it); the run ends after the last.
+    size_t replayed = 0;
+    struct PlaybackOff {
+        int filter = 0;
+        ~PlaybackOff() {
+            hw::Engine::get().removeFrameTimeFilter(filter);
+            hw::Input::setEventSource({});
+        }
+    } playbackOff;
+    if (replay) {
+        playbackOff.filter = engine.addFrameTimeFilter([&](float live) {
+            return replayed < replay->frames.size() ? replay->frames[replayed].dt : live;
+        });
+        hw::Input::setEventSource([&](std::vector<hw::InputEvent>& events) {
+            events.clear();
+            if (replayed < replay->frames.size()) events = replay->frames[replayed++].events;
+        });
+    }
     auto keepGoing = [&](double limit) {
         hasher.afterFrame();
+        if (replay && replayed >= replay->frames.size()) return false;
         checkCamera();
         g_watch.tick();
         if (!o.play.empty() && !levelNotStartedNotice().message.empty()) {
@@ -358,10 +378,11 @@ int runGame(const RunOptions& options) {
     };
     // From the first frame on, every frame's time and input go into the record.
     struct TapOff {
-        ~TapOff() { hw::Input::setEventTap({}); }
+        int id = 0;
+        ~TapOff() { hw::Input::removeEventTap(id); }
     } tapOff;
     if (record)
-        hw::Input::setEventTap([&record](const std::vector<hw::InputEvent>& events) {
+        tapOff.id = hw::Input::addEventTap([&record](const std::vector<hw::InputEvent>& events) {
             record->frames.push_back({hw::Time::unscaledDeltaTime(), events});
         });
     bool started = false;
@@ -397,19 +418,10 @@ int runGame(const RunOptions& options) {
         platform->stopAudioDevice();
     }
 #endif
-    if (replay) {
-        for (const RunRecord::Frame& f : replay->frames) {
-            hasher.afterFrame();
-            g_watch.tick();
-            dumpsDue();
-            for (const hw::InputEvent& e : f.events) hw::Input::feedEvent(e);
-            engine.frame(f.dt);
-        }
-        hasher.afterFrame();
-    } else if (!window) {
-        endWithOutcome = !o.play.empty() && !script;
+    if (!window) {
+        endWithOutcome = !o.play.empty() && !script && !replay;
         const double limit = o.seconds >= 0 ? o.seconds
-                             : script       ? -1.0
+                             : script || replay ? -1.0
                              : o.play.empty() ? kDefaultHeadlessSeconds
                                               : kDefaultLevelSeconds;
         while (keepGoing(limit)) engine.frame(kHeadlessFrame);
@@ -461,7 +473,7 @@ int runGame(const RunOptions& options) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const std::string line = resultLine(hw::Time::realtimeSinceStartup(), wall, extra);
     if (record) {
-        hw::Input::setEventTap({});
+        hw::Input::removeEventTap(tapOff.id);
         record->secondHashes = hasher.hashes();
         record->result = line;
         std::string error;

@@ -4,6 +4,7 @@
 #include "engine/core/translation.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ui/level/level_buttons.h"
+#include "game/ui/level/level_replay.h"
 #include "game/ui/level/panels.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr glm::vec4 kDim{0.04f, 0.06f, 0.12f, 0.6f};
 constexpr glm::vec4 kRow{0.9f, 0.94f, 1.f, 1.f};
 constexpr glm::vec4 kBarTrack{0.16f, 0.19f, 0.27f, 0.9f};
 constexpr glm::vec4 kSoftInk{0.36f, 0.4f, 0.5f, 1.f};
+constexpr glm::vec4 kTimeRow{0.13f, 0.2f, 0.36f, 1.f};
 
 void wire(hw::Button* button, ButtonEventHandler* buttons, const char* operation) {
     if (button && buttons) button->addOnClick(buttons, operation);
@@ -98,9 +100,23 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         anim->*row.field = boldText(b, row.valueName, insetRow(200.f, 24.f), "0", 34.f, colors::ink,
                                     hw::TextAlign::MiddleRight);
     }
-    anim->Matter_Blank = boldText(p, "Matter_Blank", Placement::centered({0.f, -78.f}, {560.f, 50.f}), "", 34.f,
+    hw::Image* timeRow = ui::makeImage(p, "Row_time", Placement::centered({0.f, -68.f}, {520.f, 52.f}), "ui/round_rect",
+                                       kTimeRow);
+    anim->mtext_time = boldText(&timeRow->gameObject(), "mtext_time", insetRow(20.f, 320.f), hw::tr("TIME {0}", "--:--"), 30.f,
+                                colors::white, hw::TextAlign::MiddleLeft);
+    hw::Image* best = ui::makeImage(&timeRow->gameObject(), "mg_newBest",
+                                    Placement::at({0.f, 0.5f}, {208.f, 0.f}, {130.f, 36.f}), "ui/round_rect", colors::sun);
+    boldText(&best->gameObject(), "Text", Placement::fill(), hw::tr("NEW BEST"), 22.f, colors::ink);
+    anim->mg_newBest = &best->gameObject();
+    // The run just won, again, with its cameras: the level starts over and plays itself.
+    hw::Button* watch = ui::makeButton(&timeRow->gameObject(), "mg_watchReplay",
+                                       Placement::at({1.f, 0.5f}, {-6.f, 0.f}, {170.f, 44.f}), hw::tr("WATCH REPLAY"),
+                                       [] { LevelReplay::WatchReplay(); }, colors::grass);
+    if (auto* text = watch->gameObject().transform().find("Text")) text->gameObject().getComponent<hw::Text>()->fontSize = 21.f;
+    anim->mg_watchReplay = &watch->gameObject();
+    anim->Matter_Blank = boldText(p, "Matter_Blank", Placement::centered({0.f, -120.f}, {560.f, 44.f}), "", 30.f,
                                   colors::sky);
-    hw::Image* pill = ui::makeImage(p, "CashPill", Placement::centered({0.f, -148.f}, {360.f, 66.f}), "ui/round_rect",
+    hw::Image* pill = ui::makeImage(p, "CashPill", Placement::centered({0.f, -170.f}, {360.f, 60.f}), "ui/round_rect",
                                     colors::sun);
     hw::Image* coin = ui::makeImage(&pill->gameObject(), "Coin", Placement::at({0.f, 0.5f}, {14.f, 0.f}, {50.f, 50.f}),
                                     "ui/icon_coin");
@@ -112,9 +128,10 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     anim->up_panel = &header->gameObject();
     const glm::vec3 stars[] = {{-110.f, 66.f, 50.f}, {0.f, 80.f, 64.f}, {110.f, 66.f, 50.f}};
     for (const glm::vec3& s : stars) {
-        hw::Image* star = ui::makeImage(&header->gameObject(), "Star", Placement::centered({s.x, s.y}, {s.z, s.z}),
-                                        "ui/icon_star", colors::sun);
+        hw::Image* star = ui::makeImage(&header->gameObject(), "Star" + std::to_string(anim->mg_stars.size() + 1),
+                                        Placement::centered({s.x, s.y}, {s.z, s.z}), "ui/icon_star", colors::sun);
         star->preserveAspect = true;
+        anim->mg_stars.emplace_back(star);
     }
     anim->mg_title = &boldText(root, "mg_title", Placement::centered({0.f, 240.f}, {640.f, 90.f}), hw::tr("LEVEL COMPLETE!"),
                                56.f, colors::white)->gameObject();
@@ -261,8 +278,31 @@ GameObject* makePauseMenu(GameObject* canvas, ButtonEventHandler* buttons) {
     return root;
 }
 
+GameObject* makeReplayBadge(GameObject* canvas) {
+    namespace ui = hw::ui;
+    GameObject* holder = &ui::makeElement(canvas, "ReplayBadge", Placement::fill())->gameObject();
+    GameObject* badge = &ui::makeElement(holder, "Badge", Placement::fill())->gameObject();
+    holder->addComponent<ReplayBadge>()->badge = badge;
+    // Top middle, clear of the driving controls: the run's own presses play through it.
+    const Placement top{{0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -14.f}, {440.f, 64.f}};
+    hw::Image* plate = ui::makePanel(badge, "Plate", top, colors::tomato);
+    plate->raycastTarget = false;
+    hw::Image* dot = ui::makeImage(&plate->gameObject(), "Dot", Placement::at({0.f, 0.5f}, {20.f, 0.f}, {22.f, 22.f}),
+                                   "ui/round_button", colors::white);
+    dot->raycastTarget = false;
+    boldText(&plate->gameObject(), "Text", insetRow(50.f, 190.f), hw::tr("REPLAY"), 36.f, colors::white, hw::TextAlign::MiddleLeft)
+        ->raycastTarget = false;
+    hw::Image* exit = ui::makeImage(&plate->gameObject(), "ExitReplay", Placement::at({1.f, 0.5f}, {-8.f, 0.f}, {170.f, 48.f}),
+                                    "ui/button", colors::ink);
+    exit->raycastTarget = false;
+    boldText(&exit->gameObject(), "Text", Placement::fill(), hw::tr("EXIT (ESC)"), 22.f, colors::white)->raycastTarget = false;
+    badge->setActive(false);
+    return &exit->gameObject();
+}
+
 LevelPanels makeLevelPanels(GameObject* canvas, ButtonEventHandler* buttons) {
     LevelPanels panels;
+    panels.replayExit = makeReplayBadge(canvas);
     panels.mg_pauseUI = makePauseMenu(canvas, buttons);
     panels.levelFailPrePopUpUI = makePreFailPopUp(canvas, buttons);
     panels.levelFailUI = makeFailPanel(canvas, buttons);

@@ -14,7 +14,7 @@ class ButtonEventHandler;
 // Root "LevelWinUI" with LevelWinAnimation: panel "mg_Panel" with the score rows ("lscore",
 // "gscore", "tscore"), the message "Matter_Blank" and the cash line "Cash_Avail"; titles
 // "mg_title" and "game_win_tit"; header "up_panel"; strips "strip_up" and "strip_down"; buttons
-// "mg_next" (NextPressed), "mg_retry" (RetryPressed), "mg_home" (HomePressed), "mg_share"
+// "mg_next" (NextPressed), "mg_retry" (RetryPressed), "mg_watchReplay" (LevelReplay::WatchReplay), "mg_home" (HomePressed), "mg_share"
 // (SharePressed), "mg_moreGames" (MoreGamesPressed); the line "ShareNote" below them, which
 // SharePressed fills in.
 hw::GameObject* makeWinPanel(hw::GameObject* canvas, ButtonEventHandler* buttons);
@@ -35,11 +35,18 @@ hw::GameObject* makePreFailPopUp(hw::GameObject* canvas, ButtonEventHandler* but
 // "Btn_Home" (HomePressed).
 hw::GameObject* makePauseMenu(hw::GameObject* canvas, ButtonEventHandler* buttons);
 
-// The four panels, for GameManager's levelWinUI, levelFailUI, levelFailPrePopUpUI and mg_pauseUI.
+// Root "ReplayBadge" with ReplayBadge: while a replay plays, a "REPLAY" sign at the top of the
+// screen with the exit button "ExitReplay" (returned; pressed by the player's live input only,
+// so it takes no presses from the replayed run).
+hw::GameObject* makeReplayBadge(hw::GameObject* canvas);
+
+// The four panels, for GameManager's levelWinUI, levelFailUI, levelFailPrePopUpUI and mg_pauseUI,
+// and the replay badge's exit button for LevelReplay::exitButton.
 struct LevelPanels {
     hw::GameObject* levelWinUI = nullptr;
     hw::GameObject* levelFailUI = nullptr;
     hw::GameObject* levelFailPrePopUpUI = nullptr;
     hw::GameObject* mg_pauseUI = nullptr;
+    hw::GameObject* replayExit = nullptr;
 };
 LevelPanels makeLevelPanels(hw::GameObject* canvas, ButtonEventHandler* buttons);

@@ -35,6 +35,10 @@ constexpr float kBendReach = 4.f;
 // The largest side an entry may have, metres, and the longest time limit, seconds.
 constexpr float kLargestSide = 200.f;
 constexpr float kLongestTimeLimit = 3600.f;
+// A par no rig could beat: the route driven at this speed (m/s), then the park check and the
+// wait for the win (seconds). The autopilot's time with a margin sets the real pars.
+constexpr float kFastestRouteSpeed = 25.f;
+constexpr float kParkingSeconds = 8.f;
 // The most objects a layout may place: far more than a level needs, few enough to build at once.
 constexpr size_t kMostObjects = 400;
 // Bends reported per route: the first few are enough to find the place.
@@ -291,10 +295,30 @@ RigLimits measureRigs(const std::vector<hw::GameObject*>& rigs) {
     return limits;
 }
 
+// The par wants to be there, beatable by a rig at a fast pace, and within the level's clock.
+void checkPar(const LevelLayout& layout, std::vector<std::string>& errors) {
+    if (layout.parSeconds <= 0.f) {
+        errors.push_back("par_seconds: missing; give the autopilot's time with a margin");
+        return;
+    }
+    float length = 0.f;
+    for (size_t i = 1; i < layout.route.size(); ++i)
+        length += glm::distance(layout.route[i].position, layout.route[i - 1].position);
+    const float fastest = length / kFastestRouteSpeed + kParkingSeconds;
+    if (layout.parSeconds < fastest)
+        errors.push_back("par_seconds: " + metres(layout.parSeconds) + " s is shorter than the " + metres(length) +
+                         " m route allows (at least " + metres(fastest) + " s)");
+    const float longest = layout.timeLimit > 0.f ? layout.timeLimit + kParkingSeconds : kLongestTimeLimit;
+    if (layout.parSeconds > longest)
+        errors.push_back("par_seconds: longer than " + metres(longest) + " s" +
+                         (layout.timeLimit > 0.f ? " (the time limit and the parking)" : ""));
+}
+
 std::vector<std::string> checkLayout(const LevelLayout& layout, const MapInfo& map,
                                      const std::vector<MapSolid>& solids, const RigLimits& rigs) {
     std::vector<std::string> errors;
     if (layout.timeLimit > kLongestTimeLimit) errors.push_back("time_limit: longer than " + metres(kLongestTimeLimit) + " s");
+    checkPar(layout, errors);
     if (layout.objects.size() > kMostObjects) {
         errors.push_back("objects: " + std::to_string(layout.objects.size()) + " of them, more than the " +
                          std::to_string(kMostObjects) + " a level may hold");

@@ -123,6 +123,7 @@ std::optional<LevelLayout> parseLevelLayout(std::string_view text, const std::st
         c.fail("time_limit", "must not be negative");
         return std::nullopt;
     }
+    if (!c.number(field(root, "par_seconds"), "par_seconds", l.parSeconds, false)) return std::nullopt;
     const json& weather = field(root, "weather");
     if (!weather.is_null()) {
         if (!weather.is_string() || !names.weathers.count(weather.get<std::string>())) {

@@ -8,6 +8,8 @@
 //   "theme": "City", "level": 1,
 //   "start": "Start_West",                         (a map start point, or {"position": [x, y, z], "yaw": 90})
 //   "time_limit": 0,                               (seconds the delivery races the clock; 0 = none)
+//   "par_seconds": 95,                             (the time that earns the third star, from the
+//                                                   start to the delivery; the checker wants one)
 //   "weather": "clear",                            ("clear" or a registered weather set piece)
 //   "weather_spell": 20,                           (seconds of each clear and rainy spell of a
 //                                                   weather that alternates them; more than 0)
@@ -57,6 +59,7 @@ struct LevelLayout {
     glm::vec3 startPosition{0.f};
     float startYaw = 0.f;
     float timeLimit = 0.f;
+    float parSeconds = 0.f;  // 0: not given
     std::string weather = "clear";
     float weatherSpell = 20.f;
     std::vector<RoutePoint> route;  // speed 0: no hint

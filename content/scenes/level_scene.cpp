@@ -32,6 +32,7 @@
 #include "game/rules/parking.h"
 #include "game/setpieces/props.h"
 #include "game/ui/level/level_buttons.h"
+#include "game/ui/level/level_replay.h"
 #include "game/ui/level/tutorial.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ struct LevelGround {
 // reason in `why`, when the layout exists but was refused: when it cannot be read or the level
 // checker finds a fault.
 bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameObject* level, glm::vec3& start,
-                float& startYaw, std::string& why) {
+                float& startYaw, float& par, std::string& why) {
     const std::string path = levelLayoutPath(theme.name, number);
     if (!std::filesystem::exists(path)) return true;
     std::string error;
@@ -95,6 +96,7 @@ bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameO
     buildLevelObjects(*layout, level, &ground.info);
     start = layout->startPosition;
     startYaw = layout->startYaw;
+    par = layout->parSeconds;
     return true;
 }
 
@@ -114,6 +116,8 @@ SceneBuilder levelScene(const Theme& theme) {
         registerContent();
         // The level controller first: at its creation it makes the truck the camera follows.
         GameObject* managerObject = createObject("GameManager");
+        // Before anything of the level is made: its creation is where a run's record starts.
+        auto* replay = managerObject->addComponent<LevelReplay>();
         auto* manager = managerObject->addComponent<GameManager>();
         managerObject->addComponent<ContainerManager>();
         makeSavePointHandler();
@@ -177,6 +181,7 @@ SceneBuilder levelScene(const Theme& theme) {
         manager->levelFailUI = panels.levelFailUI;
         manager->levelFailPrePopUpUI = panels.levelFailPrePopUpUI;
         manager->mg_pauseUI = panels.mg_pauseUI;
+        replay->exitButton = panels.replayExit;
 
         music("Play_Sound", "music_drive", true);
         music("Ambi_Sound", "music_ambience", true);
@@ -202,9 +207,10 @@ SceneBuilder levelScene(const Theme& theme) {
             for (int n = 1; n <= theme.levels; ++n) {
                 GameObject* level = createObject("Level" + std::to_string(n), levels);
                 glm::vec3 start{0.f};
-                float yaw = 0.f;
+                float yaw = 0.f, par = 0.f;
                 std::string why;
-                const bool ok = buildLevel(theme, n, *ground, level, start, yaw, why);
+                const bool ok = buildLevel(theme, n, *ground, level, start, yaw, par, why);
+                manager->mf_levelPars.push_back(par);
                 if (!ok && chosen == n)
                     refused = levelUnavailable(theme, n, "{0} Level {1} could not be loaded", why);
                 if (const auto* route = level->getComponent<LevelRoute>(); tutorial && n == 1 && route)

@@ -2,12 +2,14 @@
 
 #include "content/levels/level_offer.h"
 #include "content/promo/new_ui_overlay.h"
+#include "content/scenes/records_pages.h"
 #include "content/themes.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/translation.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
@@ -16,6 +18,7 @@
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/language_choice.h"
+#include "game/core/level_records.h"
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/back_key.h"
 #include "game/ui/frontend/level_selection_manager.h"
@@ -360,6 +363,9 @@ struct LevelCard {
     hw::Image* video = nullptr;
     GameObject* soon = nullptr;   // over the card while the level has no layout
     GameObject* glyph = nullptr;  // the counter's camera, shown only with the card's video control
+    GameObject* record = nullptr; // the stars won and the best time, shown once the level is delivered
+    std::vector<hw::Image*> stars;
+    hw::Text* best = nullptr;
 };
 
 // A level tile of `size` with its number, lock badge, videos-needed counter and video button.
@@ -407,6 +413,26 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
     card.soon = &soon->gameObject();
     soon->gameObject().setActive(false);
 
+    // Where the lock and the counter stand on a locked card: a delivered level is open.
+    card.record = &ui::makeElement(face, "Record", Placement::fill())->gameObject();
+    for (int i = 0; i < 3; ++i) {
+        hw::Image* star = ui::makeImage(card.record, "Star" + std::to_string(i + 1),
+                                        Placement::centered({(static_cast<float>(i) - 1.f) * 30.f * k, -16.f * k},
+                                                            {28.f * k, 28.f * k}),
+                                        "ui/icon_star");
+        star->preserveAspect = true;
+        star->raycastTarget = false;
+        card.stars.push_back(star);
+    }
+    hw::Image* timePill = ui::makeImage(card.record, "BestPill", Placement::centered({0.f, -48.f * k}, {96.f * k, 26.f * k}),
+                                        "ui/round_rect", {kNavy.r, kNavy.g, kNavy.b, 0.8f});
+    timePill->type = hw::Image::Type::Sliced;
+    timePill->sliceBorder = glm::vec4(ui::sliceBorderOf("ui/round_rect"));
+    timePill->sliceScale = 0.4f * k;
+    timePill->raycastTarget = false;
+    card.best = boldText(&timePill->gameObject(), "Best", Placement::fill(), "", 19.f * k, colors::white);
+    card.record->setActive(false);
+
     hw::Button* video = ui::makeIconButton(face, "WatchVideo", Placement::centered({48.f * k, 48.f * k}, {48.f * k, 48.f * k}),
                                            "ui/icon_video", {}, colors::tomato);
     card.video = video->gameObject().getComponent<hw::Image>();
@@ -449,11 +475,27 @@ private:
         return known[static_cast<size_t>(n - 1)];
     }
 
+    // The stars and best times of the theme shown, read from the store when the page opens or
+    // shows another theme: nothing writes them while a menu is up.
+    int recordsOf_ = -1;
+    void showRecords(const Theme& theme, int index) {
+        recordsOf_ = index;
+        for (size_t i = 0; i < cards.size() && static_cast<int>(i) < theme.levels; ++i) {
+            const LevelRecords::Record r = LevelRecords::read(hw::prefs::store(), theme.name, static_cast<int>(i) + 1);
+            LevelCard& c = cards[i];
+            c.record->setActive(r.stars > 0);
+            for (size_t s = 0; s < c.stars.size(); ++s) c.stars[s]->color = LevelRecords::starColour(s, r.stars);
+            c.best->text = LevelRecords::timeText(r.bestMs);
+        }
+    }
+
 public:
+    void onEnable() override { recordsOf_ = -1; }
 
     void onLateFrame() override {
         const Theme& theme = shownTheme(pageTheme);
         const int index = static_cast<int>(&theme - themes().data());
+        if (index != recordsOf_) showRecords(theme, index);
         const bool onPage = !MenuHandler::static_menuHandler ||
                             MenuHandler::static_menuHandler->stateMenu == EnumClass::MenuState::levelSelectionPage;
         for (size_t i = 0; i < cards.size(); ++i) {
@@ -711,14 +753,14 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     GameObject* achiev = scaledHolder(page, "btn_achiev", Placement::centered({-175.f, rowY}, {}), {264.f, 90.f},
                                       {3.56f, 1.31f}, &face);
     wideFace(face, {264.f, 90.f}, colors::sun, "menu/icon_trophy", hw::tr("AWARDS"), 34.f);
-    addButton(achiev, face);
+    addButton(achiev, face)->addOnClick(m, "AwardsMenu");
     collapse(achiev);
     m->btn_achiev = achiev;
 
     GameObject* lb = scaledHolder(page, "btn_lb", Placement::centered({111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
                                   &face);
     wideFace(face, {264.f, 90.f}, colors::tomato, "menu/icon_podium", hw::tr("RANKING"), 34.f);
-    addButton(lb, face);
+    addButton(lb, face)->addOnClick(m, "RankingMenu");
     collapse(lb);
     m->btn_lb = lb;
 
@@ -1091,6 +1133,7 @@ void buildMenuScene(hw::SceneBuild& build) {
     if (!world) ui::makeImage(canvas, "Backdrop", Placement::fill(), "ui/backdrop")->raycastTarget = false;
     buildMainPage(canvas, m);
     buildSettingsPage(canvas, m);
+    buildRecordsPages(canvas, m);
     buildSharedButtons(canvas, m);
     buildLevelPage(canvas, m);
     // Below the sound switch and beside the title, clear of the main page's buttons.

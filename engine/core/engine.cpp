@@ -72,6 +72,7 @@ void Engine::reset() {
     clock_ = Clock{};
     appPaused_ = false;
     quit_ = false;
+    frameTimeFilters_.clear();
     forEachSystem([](EngineSystem& s) { s.reset(); });
     active_ = std::make_unique<Scene>("", -1);
     active_->live_ = true;
@@ -82,7 +83,21 @@ void Engine::reset() {
 // ---------------------------------------------------------------------------------------------
 // Frame loop
 
+int Engine::addFrameTimeFilter(std::function<float(float)> filter) {
+    frameTimeFilters_.emplace_back(++lastFrameTimeFilter_, std::move(filter));
+    return lastFrameTimeFilter_;
+}
+
+void Engine::removeFrameTimeFilter(int id) {
+    std::erase_if(frameTimeFilters_, [id](const auto& f) { return f.first == id; });
+}
+
+double Engine::physicsLag() const { return clock_.physicsAccumulator; }
+
+void Engine::setPhysicsLag(double lag) { clock_.physicsAccumulator = std::clamp(lag, 0.0, static_cast<double>(Time::fixedDeltaTime)); }
+
 void Engine::frame(float unscaledDt) {
+    for (const auto& filter : frameTimeFilters_) unscaledDt = filter.second(unscaledDt);
     Clock& c = clock_;
     c.unscaledDeltaTime = unscaledDt;
     c.realtime += unscaledDt;

@@ -51,6 +51,15 @@ public:
 
     // --- Frame loop ---
     void frame(float unscaledDt);
+    // Every frame runs with the time its filters give for the one the caller asked, each filter
+    // taking what the one added before it gave (a replay plays each frame with its recorded
+    // time; a replay inside a replayed run, too). The id removes it. Engine::reset clears them.
+    int addFrameTimeFilter(std::function<float(float unscaledDt)> filter);
+    void removeFrameTimeFilter(int id);
+    // Game time waiting for the next physics step, 0 up to a step. A run replayed from some frame
+    // on puts it back to what it was at that frame, so that its steps fall as they fell.
+    double physicsLag() const;
+    void setPhysicsLag(double lag);
     void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
     // Runs onAppPause(paused) on every live component.
@@ -211,6 +220,8 @@ private:
     ScheduleId nextScheduleId_ = 1;
     bool appPaused_ = false;
     bool quit_ = false;
+    std::vector<std::pair<int, std::function<float(float)>>> frameTimeFilters_;
+    int lastFrameTimeFilter_ = 0;
 };
 
 // Short forms for game code.

@@ -16,6 +16,8 @@ uint64_t next() {
 
 void seed(uint64_t s) { g_state = s; }
 
+uint64_t state() { return g_state; }
+
 float value() { return static_cast<float>(next() >> 40) / static_cast<float>((1u << 24) - 1); }
 
 float range(float min, float max) { return min + (max - min) * value(); }

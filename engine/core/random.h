@@ -5,6 +5,9 @@
 namespace hw::Random {
 
 void seed(uint64_t seed);
+// The source's whole state: seed(state()) later goes on with the very numbers that would have
+// come next from here (a level replayed from its start).
+uint64_t state();
 // Uniform in [0, 1].
 float value();
 // Uniform float in [min, max] (inclusive).

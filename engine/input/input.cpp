@@ -47,7 +47,9 @@ struct State {
     std::vector<Touch> touches;  // real touches, in the order they began
     std::vector<Touch> events;   // this frame's pointer changes
     std::vector<Fed> pending;
-    std::function<void(const std::vector<InputEvent>&)> tap;
+    std::vector<std::pair<int, Input::EventTap>> taps;
+    int lastTap = 0;
+    Input::EventSource source, override;
     std::map<std::string, float, std::less<>> axes;
     glm::vec3 accel{0.f};
 
@@ -254,14 +256,32 @@ void install() { state(); }
 
 void clear() {
     State& s = state();
-    auto tap = std::move(s.tap);
+    auto taps = std::move(s.taps);
+    auto source = std::move(s.source);
+    auto override = std::move(s.override);
+    const int lastTap = s.lastTap;
     s = State{};
-    s.tap = std::move(tap);
+    s.taps = std::move(taps);
+    s.source = std::move(source);
+    s.override = std::move(override);
+    s.lastTap = lastTap;
 }
 
-void setEventTap(std::function<void(const std::vector<InputEvent>&)> tap) { state().tap = std::move(tap); }
+int addEventTap(EventTap tap) {
+    State& s = state();
+    s.taps.emplace_back(++s.lastTap, std::move(tap));
+    return s.lastTap;
+}
 
-void feedEvent(const InputEvent& event) {
+void removeEventTap(int id) {
+    std::erase_if(state().taps, [id](const auto& t) { return t.first == id; });
+}
+
+void setEventSource(EventSource source) { state().source = std::move(source); }
+
+void setEventOverride(EventSource override) { state().override = std::move(override); }
+
+bool isKnownEvent(const InputEvent& event) {
     int count = 0;
     switch (event.kind) {
     case InputEvent::Kind::Key: count = kKeyCount; break;
@@ -270,9 +290,10 @@ void feedEvent(const InputEvent& event) {
     case InputEvent::Kind::PadButton: count = kPadButtons; break;
     case InputEvent::Kind::MouseMove:
     case InputEvent::Kind::Touch: count = std::numeric_limits<int>::max(); break;
+    default: return false;
     }
-    if (event.code < 0 || event.code >= count) return;
-    state().pending.push_back(event);
+    const int phase = static_cast<int>(event.phase);
+    return event.code >= 0 && event.code < count && phase >= 0 && phase <= static_cast<int>(PointerPhase::Ended);
 }
 
 void beginFrame() {
@@ -287,7 +308,17 @@ void beginFrame() {
     // Swap out first: a handler run from here must not feed into the list being applied.
     std::vector<Fed> fed;
     fed.swap(s.pending);
-    if (s.tap) s.tap(fed);
+    // Copies: each may set new ones (or none) while it runs.
+    if (s.source) {
+        auto source = s.source;
+        source(fed);
+    }
+    const auto taps = s.taps;
+    for (const auto& tap : taps) tap.second(fed);
+    if (s.override) {
+        auto override = s.override;
+        override(fed);
+    }
     for (const Fed& f : fed) apply(s, f);
 }
 

@@ -87,11 +87,24 @@ void setGamepadConnected(bool connected);
 // Sets the device tilt in g (a sensor, or a test); seen at once.
 void setAcceleration(glm::vec3 g);
 
-// Records a run: `tap` sees, at the start of every frame, the events that frame applies, before
-// they apply. Empty: none. Kept over clear().
-void setEventTap(std::function<void(const std::vector<InputEvent>&)> tap);
-// Plays a run back: feeds an event as it was recorded (one whose code is out of range is dropped).
-void feedEvent(const InputEvent& event);
+// At the start of every frame the events fed since the last one go, in this order, through:
+//   the source (a recorded run played back puts its own events in place of the live ones),
+//   the taps (each sees the run's input for the frame: what the source left),
+//   the override (a replay inside the game puts its recorded events in place of the run's,
+//   reading those only for its own way out),
+// and then apply. Sources and taps are kept over clear().
+using EventTap = std::function<void(const std::vector<InputEvent>&)>;
+using EventSource = std::function<void(std::vector<InputEvent>& events)>;
+// Records a run. Several taps may listen (a run recorded whole, a level recorded from its
+// start), each called in the order added; the id removes it again.
+int addEventTap(EventTap tap);
+void removeEventTap(int id);
+// Empty: none.
+void setEventSource(EventSource source);
+void setEventOverride(EventSource override);
+// True when the event's kind, phase and code are ones the input system knows: what a recorded
+// run may play back.
+bool isKnownEvent(const InputEvent& event);
 
 // All state back to nothing pressed, no touches, axes 0, pending events dropped.
 void clear();

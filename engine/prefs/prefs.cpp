@@ -26,6 +26,11 @@ std::string homeDir() {
 
 void install(std::unique_ptr<PrefStore> store) { installed() = std::move(store); }
 
+std::unique_ptr<PrefStore> exchange(std::unique_ptr<PrefStore> store) {
+    std::swap(installed(), store);
+    return store;
+}
+
 PrefStore& store() {
     auto& current = installed();
     if (!current) current = PrefStore::openMemory();

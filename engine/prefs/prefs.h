@@ -11,6 +11,10 @@ namespace hw::prefs {
 // the next store() starts an empty in-memory one.
 void install(std::unique_ptr<PrefStore> store);
 
+// Makes `store` the process-wide store and hands back the one it replaces, still open (null when
+// there was none), to be installed again later.
+std::unique_ptr<PrefStore> exchange(std::unique_ptr<PrefStore> store);
+
 // The installed store; installs an in-memory store first when there is none.
 PrefStore& store();
 

@@ -15,7 +15,9 @@
 #include "game/core/store_manager_zeth.h"
 #include "game/rules/save_points.h"
 #include "game/ui/frontend/level_selection_manager.h"
+#include "game/ui/level/level_replay.h"
 #include "game/ui/level/panels.h"
+#include "game/vehicle/car_controller.h"
 
 #include <array>
 #include <charconv>
@@ -89,6 +91,14 @@ void GameManager::onEnable() { hw::claimInstance(staticscript_GM, this); }
 void GameManager::onDisable() { hw::releaseInstance(staticscript_GM, this); }
 
 void GameManager::onCreate() {
+    // A resume reloads the level: the run goes on, with its hits and its start.
+    if (CarController::canResetNow) {
+        mb_runResumed = true;
+    } else {
+        mi_runHits = 0;
+        mb_runResumed = false;
+        mf_runStartedAt = hw::Time::time();
+    }
     TruckSelectedCall();
 
     if (ChangeControls == 1) {
@@ -279,6 +289,20 @@ void GameManager::LevelWin() {
     hw::PrefStore::Transaction win(hw::prefs::store());
     StoreManager_zeth::AddCash(kRewards[hw::Random::range(0, static_cast<int>(kRewards.size()))]);
     TOTALSCORE = hw::addToStoredInt(hw::prefs::store(), kTotalScoreKey, static_cast<int64_t>(LEVELSCORE) + GOODSSCORE);
+    const std::optional<int> number = levelNumberOf(StaticVariables::sv_levelSelected);
+    if (number) {
+        LevelRecords::Run run;
+        run.seconds = hw::Time::time() - mf_runStartedAt;
+        run.hit = mi_runHits > 0;
+        run.resumed = mb_runResumed;
+        if (*number <= static_cast<int>(mf_levelPars.size())) run.parSeconds = mf_levelPars[*number - 1];
+        LASTWIN = LevelRecords::recordWin(hw::prefs::store(), StaticVariables::sv_themeSelected, *number, run);
+        hw::logLine("Delivered in " + LevelRecords::timeText(LASTWIN.ms) + " (" + shortNumber(static_cast<float>(run.seconds)) +
+                    " s), " + std::to_string(LASTWIN.stars) + " stars" + (LASTWIN.newBest ? ", a new best" : ""));
+    } else {
+        LASTWIN = {};
+    }
+    LevelReplay::RunWon();
 
     if (LevelWinAnimation* panel = LevelWinAnimation::staticscript_levelWin) panel->LevelWinAnimCall();
 
@@ -290,8 +314,8 @@ void GameManager::LevelWin() {
     if (!StaticVariables::sv_rateNO && (level == "Level2" || level == "Level5")) startRoutine(RateUsRoutine());
     if (level == "Level3") startRoutine(ShareRoutine());
 
-    if (const std::optional<int> n = levelNumberOf(level)) {
-        LevelSelectionManager::UnlockNextLevel(*n + 1);
+    if (number) {
+        LevelSelectionManager::UnlockNextLevel(*number + 1);
     } else {
         hw::logLine("No level number in \"" + level + "\"; no level unlocked");
     }
@@ -300,6 +324,7 @@ void GameManager::LevelWin() {
 void GameManager::LevelFail() {
     if (StaticVariables::sv_levelComplete || StaticVariables::sv_levelFailed) return;
     StaticVariables::sv_levelFailed = true;
+    LevelRecords::recordLoss(hw::prefs::store());
 
     setActive(mg_controls, false);
     setActive(levelFailUI, true);
@@ -345,6 +370,8 @@ void GameManager::WatchVideoToResumePreFail() {
         truck->transform().setRotation(truckPoint->transform().localRotation());
     }
 }
+
+void GameManager::NoteHit() { ++mi_runHits; }
 
 void GameManager::RemoveRateUs() { StaticVariables::sv_rateNO = true; }
 

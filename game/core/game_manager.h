@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "game/core/level_records.h"
 
 #include <vector>
 
@@ -23,6 +24,13 @@ public:
     // The enabled level controller; null when there is none. Every other behaviour calls the
     // controller through it.
     static GameManager* staticscript_GM;
+    // The running level's account for its stars: the hits TruckCollide counted, whether a resume
+    // was used, and the game time it started at. A resume's reload keeps all three.
+    static int mi_runHits;
+    static bool mb_runResumed;
+    static double mf_runStartedAt;
+    // The win written last, for the win panel.
+    static LevelRecords::Win LASTWIN;
 
     // Where the truck is created before the level moves it to its start point (world metres).
     static constexpr float kTruckSpawnX = 630.f, kTruckSpawnY = 124.f, kTruckSpawnZ = 151.7f;
@@ -39,6 +47,8 @@ public:
     hw::Ref<hw::GameObject> levelFailUI;
     hw::Ref<hw::GameObject> levelFailPrePopUpUI;
     hw::Ref<hw::GameObject> mg_pauseUI;
+    // Element N-1: the par time of "LevelN" in seconds; 0 or missing: none (no third star).
+    std::vector<float> mf_levelPars;
 
     // --- Set by the controller ---
     hw::Ref<hw::GameObject> mg_playerTruck;
@@ -74,10 +84,14 @@ public:
     void LoadLevel(int level);
     // Quick-start choices: City, Level1, T1.
     void TestLevelFunction();
+    // Counts a hit of the truck against something on the way (the second star is lost).
+    static void NoteHit();
 
     // The first outcome of a scene load counts; afterwards both do nothing. A win pays a random
-    // reward of 1000/1500/2000/2500 cash, adds 1500 to the total score, saves it, shows the win
-    // panel and opens the next level. A failure shows the fail panel and changes no progress.
+    // reward of 1000/1500/2000/2500 cash, adds 1500 to the total score, writes the level's
+    // stars and best time (LevelRecords), saves it all in one transaction, shows the win panel
+    // and opens the next level. A failure shows the fail panel and only ends the run of clean
+    // wins.
     void LevelWin();
     void LevelFail();
     // Pause: time scale 0, listener volume 0, pause panel in place of the controls. Resume undoes

@@ -17,6 +17,7 @@
 #include "game/ui/frontend/menu_handler.h"
 #include "game/ui/frontend/truck_selection.h"
 #include "game/ui/level/level_buttons.h"
+#include "game/ui/level/level_replay.h"
 #include "game/ui/level/panels.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/input_controls.h"
@@ -45,6 +46,18 @@
     X(GameManager::GOODSSCORE, 0) \
     X(GameManager::ChangeControls, 2) \
     X(GameManager::staticscript_GM, nullptr) \
+    X(GameManager::mi_runHits, 0) \
+    X(GameManager::mb_runResumed, false) \
+    X(GameManager::mf_runStartedAt, 0.0) \
+    X(GameManager::LASTWIN) \
+    X(LevelReplay::recording) \
+    X(LevelReplay::wonRun) \
+    X(LevelReplay::hasWonRun, false) \
+    X(LevelReplay::watching, false) \
+    X(LevelReplay::playhead, 0) \
+    X(LevelReplay::exitAsked, false) \
+    X(LevelReplay::playerStore) \
+    X(LevelReplay::frameFilter, 0) \
     X(LoadGameScript::levelName) \
     X(AdManager::instance_, nullptr) \
     X(AdWrapper::Instance, nullptr) \

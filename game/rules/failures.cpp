@@ -78,6 +78,7 @@ void TruckCollide::onContact(hw::Collision& collision) {
     if (!other) return;
     for (const Knock& k : kKnocks) {
         if (other->tag != k.tag) continue;
+        if (!StaticVariables::sv_levelComplete && !StaticVariables::sv_levelFailed) GameManager::NoteHit();
         if (k.mass >= 0.f) {
             hw::Rigidbody* body = bodyOrNew(*other);
             body->mass = k.mass;

@@ -24,7 +24,8 @@ struct Collision;
 // On the truck's body. Loose props and loads it touches ("FallObjects", "Container", "Drum")
 // are made light and pushed away; traffic ("AICars") is pushed away and an "Obstacle" knocked
 // away and loses the level, both no longer following waypoints (wpobstacle); a "LoadMachine"
-// only sounds. The other object gets a body if it has none.
+// only sounds. The other object gets a body if it has none. Each such contact while the level
+// runs counts as a hit against its stars (GameManager::NoteHit).
 class TruckCollide : public hw::Behaviour {
 public:
     hw::Ref<hw::AudioSource> DrumHit_Sound;       // object "DrumHit_Sound", found before the first frame

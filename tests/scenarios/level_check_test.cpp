@@ -103,6 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
                [](json& j) { j["objects"][0]["size"] = {6, 3, 9}; }, "cannot hold truck and trailer"},
         Spoilt{"SavePointAwayFromTheRoute",
                [](json& j) { j["objects"][1]["offset"] = {30, 0, 0}; }, "(save_point): 30.0 m off the route"},
+        Spoilt{"NoPar", [](json& j) { j.erase("par_seconds"); }, "par_seconds: missing"},
+        // City Level 1's route is several hundred metres: no rig delivers it in 10 s.
+        Spoilt{"ParNoRigCouldBeat", [](json& j) { j["par_seconds"] = 10; }, "par_seconds: 10.0 s is shorter than the"},
+        Spoilt{"ParBeyondTheClock",
+               [](json& j) {
+                   j["time_limit"] = 100;
+                   j["par_seconds"] = 120;
+               },
+               "par_seconds: longer than 108.0 s (the time limit and the parking)"},
         Spoilt{"LevelAndFileDisagree", [](json& j) { j["level"] = 2; }, "level: 2 in a file named level1.json"},
         Spoilt{"LoadsThatAreNotANumber",
                [](json& j) {

@@ -77,7 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // On a larger screen: the finger's pixels land on the wheel there, and not
                       // on a 1280x720 one, so the replay must lay the screen out the same.
                       Recorded{"City1ByHandOnALargeScreen", "--play City:Level1 --window 1920x1080",
-                               "wait-scene City\nwait 3\nhold-key Up 3\ndrag 420 300 0 -200 1\nhold-key Up 3\nwait 2\n"}),
+                               "wait-scene City\nwait 3\nhold-key Up 3\ndrag 420 300 0 -200 1\nhold-key Up 3\nwait 2\n"},
+                      // A run that watches its win again, keys pressed meanwhile, and leaves the
+                      // second watching with Escape: the replay inside replays too.
+                      Recorded{"City1WatchedAgain", "--play City:Level1",
+                               "wait-scene City\nautopilot on\nwait-outcome 200\nautopilot off\nwait 8\n"
+                               "click mg_watchReplay\nwait 1\nhold-key Left 2\nwait-outcome 200\nwait 8\n"
+                               "click mg_watchReplay\nwait 5\nkey Escape\nwait-scene MenuScene 30\nwait 2\n"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // The checksum a record carries over its body (FNV-1a, 64 bits).

@@ -82,7 +82,8 @@ void MenuHandler::onCreate() {
 }
 
 void MenuHandler::onStart() {
-    for (GameObject* page : {Setting_Page.get(), LevelSelection_Page.get(), Menu_Page.get()})
+    for (GameObject* page :
+         {Setting_Page.get(), LevelSelection_Page.get(), Menu_Page.get(), Awards_Page.get(), Ranking_Page.get()})
         if (page) page->setActive(false);
     enableAll({integer, Panel_Sett, BlackPanel_Sett, sterring, joystick, sterring_Text, joystick_Text, Settings,
                 levelTitle},
@@ -106,6 +107,8 @@ void MenuHandler::onFrame() {
         break;
     case EnumClass::MenuState::ThemePage:
     case EnumClass::MenuState::SettingsPage:
+    case EnumClass::MenuState::AwardsPage:
+    case EnumClass::MenuState::RankingPage:
         GameTitle();
         break;
     case EnumClass::MenuState::Main:
@@ -124,8 +127,9 @@ hw::Routine MenuHandler::hideLater(hw::Ref<GameObject> page, float seconds) {
 
 void MenuHandler::GameTitle() {
     if (GameObject* page = Menu_Page.get()) page->setActive(true);
-    for (GameObject* page : {Setting_Page.get(), LevelSelection_Page.get()})
+    for (GameObject* page : {Setting_Page.get(), LevelSelection_Page.get(), Awards_Page.get(), Ranking_Page.get()})
         if (page && page->activeSelf()) startRoutine(hideLater(page, kPageHideDelay));
+    for (GameObject* board : {Awards_Board.get(), Ranking_Board.get()}) scaleXY(board, {0.f, 0.f}, 0.25f, Ease::Linear);
     if (LevelSelectionManager* levels = LevelSelectionManager::static_levelmgr) levels->RemovePointers();
 
     enableAll({integer, Panel_Sett, BlackPanel_Sett, sterring, joystick, sterring_Text, joystick_Text,
@@ -280,6 +284,23 @@ void MenuHandler::SettingsMenu() {
 
     startRoutine(showSettingsExtras());
     stateMenu = EnumClass::MenuState::SettingsPage;
+}
+
+void MenuHandler::AwardsMenu() { recordsPage(Awards_Page, Awards_Board, EnumClass::MenuState::AwardsPage); }
+
+void MenuHandler::RankingMenu() { recordsPage(Ranking_Page, Ranking_Board, EnumClass::MenuState::RankingPage); }
+
+void MenuHandler::recordsPage(GameObject* page, GameObject* board, EnumClass::MenuState state) {
+    if (!page) return;
+    page->setActive(true);
+    RemovePlay();
+    if (board) {
+        board->transform().setLocalScale({0.f, 0.f, 1.f});
+        scaleXY(board, {1.f, 1.f}, 0.5f, Ease::Spring, 0.1f);
+    }
+    scaleXY(btn_home.get(), {1.f, 1.f}, 0.5f, Ease::Spring, 0.5f);
+    if (NewUI* overlay = NewUI::Instance) overlay->HideNewAllUI();
+    stateMenu = state;
 }
 
 hw::Routine MenuHandler::showSettingsExtras() {

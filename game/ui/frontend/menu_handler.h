@@ -17,7 +17,7 @@ class Text;
 } // namespace hw
 
 struct EnumClass {
-    enum class MenuState { Main = 0, ThemePage = 1, levelSelectionPage = 2, SettingsPage = 3 };
+    enum class MenuState { Main = 0, ThemePage = 1, levelSelectionPage = 2, SettingsPage = 3, AwardsPage = 4, RankingPage = 5 };
 };
 
 // One per menu scene, on an object of its own (its timed routines must outlive the pages it
@@ -29,6 +29,8 @@ public:
     static MenuHandler* static_menuHandler;
 
     hw::Ref<hw::GameObject> Menu_Page, Setting_Page, LevelSelection_Page;
+    // The awards and ranking pages, each with a board that grows in when the page opens.
+    hw::Ref<hw::GameObject> Awards_Page, Ranking_Page, Awards_Board, Ranking_Board;
     hw::Ref<hw::PanelSlideAnimator> script_menuUI, script_settingsUI, scriptLevelUI;
     hw::Ref<hw::GameObject> gameTitle;
     hw::Ref<hw::GameObject> btn_playGame, btn_settings, btn_moreGames_Menu, btn_achiev, btn_lb, btn_sound;
@@ -59,8 +61,8 @@ public:
     // Hides every page, writes the missing progress keys and opens the main page, or the level
     // page when StaticVariables::sv_goToLvl is set (which it clears).
     void onStart() override;
-    // The back key (Escape): the level page reopens the City level page, the settings page goes
-    // to the main page, the main page ignores it.
+    // The back key (Escape): the level page reopens the City level page, the settings, awards and
+    // ranking pages go to the main page, the main page ignores it.
     void onFrame() override;
 
     // The main page with its title animation and music; hides the other pages 0.25 s later.
@@ -77,6 +79,9 @@ public:
     void LevelSelectionUI();
     // The settings page; its extra image shows 1 s after each opening.
     void SettingsMenu();
+    // The awards page, and the ranking page (AWARDS and RANKING on the main page).
+    void AwardsMenu();
+    void RankingMenu();
     // Toggles the saved "Sound" setting, the listener volume and the button's picture.
     void SwitchSound();
     // Applies the saved "Sound" setting: anything but "On" silences the game.
@@ -90,13 +95,16 @@ public:
     void RemoveMenuUI() {}
     void SignInAuthentication() {}
 
-    HW_OPERATIONS(MenuHandler, GameTitle, MenuUI, RemovePlay, Play, LevelSelectionUI, SettingsMenu, SwitchSound,
+    HW_OPERATIONS(MenuHandler, GameTitle, MenuUI, RemovePlay, Play, LevelSelectionUI, SettingsMenu, AwardsMenu, RankingMenu,
+                  SwitchSound,
                   CheckSound, TutorialDone, TutorialComplete, PlayerPrefsStart, RemoveMenuUI, SignInAuthentication)
 
 private:
     hw::Routine hideLater(hw::Ref<hw::GameObject> page, float seconds);
     hw::Routine showSettingsExtras();
     hw::Routine pointersAgain();
+    // Opens one of the pages that only show records: the main page goes, the home button comes.
+    void recordsPage(hw::GameObject* page, hw::GameObject* board, EnumClass::MenuState state);
     void firstRunSound();
     void showSoundPicture(int index);
     std::vector<hw::GameObject*> levelItems() const;

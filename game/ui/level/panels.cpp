@@ -11,6 +11,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
+#include "game/ui/level/level_replay.h"
 
 #include <initializer_list>
 #include <string>
@@ -52,7 +53,7 @@ void LevelWinAnimation::onDisable() { hw::releaseInstance(staticscript_levelWin,
 
 void LevelWinAnimation::LevelWinOut() {
     collapseAll({mg_Panel, mg_title, game_win_tit, mg_share, mg_next, mg_retry, mg_home, mg_moreGames, up_panel,
-                 strip_up, strip_down});
+                 strip_up, strip_down, mg_watchReplay});
 }
 
 void LevelWinAnimation::LevelWinAnimCall() {
@@ -69,6 +70,7 @@ void LevelWinAnimation::LevelWinAnimCall() {
     scaleIn(mg_share, {1.f, 1.f}, 0.75f, 0.55f);
     scaleIn(mg_home, {1.f, 1.f}, 0.75f, 0.6f);
     scaleIn(mg_moreGames, {1.f, 1.f}, 0.75f, 0.6f);
+    scaleIn(mg_watchReplay, {1.f, 1.f}, 0.75f, 0.65f);
     scaleIn(up_panel, {0.9f, 0.88f}, 0.75f, 0.f);
     scaleIn(strip_up, {1.f, 1.f}, 0.75f, 0.f);
     scaleIn(strip_down, {1.f, 1.f}, 0.75f, 0.f);
@@ -83,6 +85,12 @@ void LevelWinAnimation::Show_Score() {
     setText(gscore, std::to_string(GameManager::GOODSSCORE));
     setText(Cash_Avail, hw::tr("现金：{0}", StoreManager_zeth::GetCash()));
     setText(Matter_Blank, hw::tr("YOU DRIVED AWESOME!"));
+    const LevelRecords::Win& win = GameManager::LASTWIN;
+    for (size_t i = 0; i < mg_stars.size(); ++i)
+        if (hw::Image* star = mg_stars[i].get()) star->color = LevelRecords::starColour(i, win.stars);
+    setText(mtext_time, hw::tr("TIME {0}", LevelRecords::timeText(win.ms)));
+    if (hw::GameObject* badge = mg_newBest.get()) badge->setActive(win.newBest);
+    if (hw::GameObject* watch = mg_watchReplay.get()) watch->setActive(LevelReplay::hasWonRun);
     hw::logLine("LScore:" + std::to_string(GameManager::LEVELSCORE));
     hw::logLine("Tscore:" + std::to_string(GameManager::TOTALSCORE));
 }

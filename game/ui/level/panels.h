@@ -6,6 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 
+#include <vector>
+
 namespace hw {
 class Image;
 class Text;
@@ -25,6 +27,11 @@ public:
     hw::Ref<hw::Text> lscore, tscore, gscore;  // level, total and goods score
     hw::Ref<hw::Text> Matter_Blank;            // message line
     hw::Ref<hw::Text> Cash_Avail;              // "现金：" + balance
+    // The run's result: the stars earned (lit) and not (dim), the delivery time, the "NEW BEST"
+    // badge (shown when the time beat the stored best), and the button that watches the run again.
+    std::vector<hw::Ref<hw::Image>> mg_stars;
+    hw::Ref<hw::Text> mtext_time;
+    hw::Ref<hw::GameObject> mg_newBest, mg_watchReplay;
 
     void onCreate() override;
     void onEnable() override;
@@ -35,7 +42,8 @@ public:
     void LevelWinAnimCall();
     // Every element to x, y scale 0 at once.
     void LevelWinOut();
-    // Writes the three scores, the cash line and the message from the current values.
+    // Writes the three scores, the cash line, the message and the run's stars and time
+    // (GameManager::LASTWIN) from the current values.
     void Show_Score();
 
     HW_OPERATIONS(LevelWinAnimation, LevelWinAnimCall, LevelWinOut, Show_Score)

@@ -38,4 +38,15 @@ TEST(RandomTest, RangesStayInsideTheirBounds) {
     EXPECT_EQ(Random::range(5, 2), 5);
 }
 
+TEST(RandomTest, ItsStateTakenAndPutBackGoesOnWithTheSameNumbers) {
+    Random::seed(11);
+    Random::value();
+    const uint64_t at = Random::state();
+    const std::vector<float> first = {Random::value(), Random::value(), Random::range(0.f, 9.f)};
+    Random::seed(99);
+    Random::value();
+    Random::seed(at);
+    EXPECT_EQ((std::vector<float>{Random::value(), Random::value(), Random::range(0.f, 9.f)}), first);
+}
+
 } // namespace

@@ -173,4 +173,74 @@ TEST_F(InputTest, KeyEventsReachBehaviourFrames) {
     EXPECT_EQ(counter->heldFrames, 3);
 }
 
+// A playback: the source sees what was fed and puts the run's events in their place; every tap
+// sees what the source left; the override then puts its own in place of those, unseen by the
+// taps; a removed tap hears no more.
+TEST_F(InputTest, AnEventSourceReplacesWhatWasFedAndTheTapsSeeWhatApplies) {
+    std::vector<std::vector<InputEvent>> firstTap, secondTap, seenBySource;
+    const int first = Input::addEventTap([&](const std::vector<InputEvent>& e) { firstTap.push_back(e); });
+    const int second = Input::addEventTap([&](const std::vector<InputEvent>& e) { secondTap.push_back(e); });
+    InputEvent played;
+    played.kind = InputEvent::Kind::Key;
+    played.code = static_cast<int>(Key::Up);
+    played.down = true;
+    Input::setEventSource([&](std::vector<InputEvent>& events) {
+        seenBySource.push_back(events);
+        events = {played};
+    });
+    InputEvent overriding = played;
+    overriding.code = static_cast<int>(Key::Down);
+    std::vector<std::vector<InputEvent>> seenByOverride;
+    Input::setEventOverride([&](std::vector<InputEvent>& events) {
+        seenByOverride.push_back(events);
+        events = {overriding};
+    });
+    Input::feedKey(Key::Escape, true);
+    frame();
+    EXPECT_TRUE(Input::getKey(Key::Down)) << "the override's event applies";
+    EXPECT_FALSE(Input::getKey(Key::Up));
+    ASSERT_EQ(seenByOverride.size(), 1u);
+    EXPECT_EQ(seenByOverride[0][0].code, static_cast<int>(Key::Up)) << "the override sees what the source left";
+    Input::setEventOverride({});
+    EXPECT_FALSE(Input::getKey(Key::Escape)) << "the live one does not";
+    ASSERT_EQ(seenBySource.size(), 1u);
+    ASSERT_EQ(seenBySource[0].size(), 1u);
+    EXPECT_EQ(seenBySource[0][0].code, static_cast<int>(Key::Escape));
+    ASSERT_EQ(firstTap.size(), 1u);
+    ASSERT_EQ(firstTap[0].size(), 1u);
+    EXPECT_EQ(firstTap[0][0].code, static_cast<int>(Key::Up));
+    ASSERT_EQ(secondTap.size(), 1u);
+    EXPECT_EQ(secondTap[0][0].code, static_cast<int>(Key::Up)) << "every tap hears the frame";
+
+    Input::removeEventTap(first);
+    Input::setEventSource({});
+    Input::feedKey(Key::Escape, true);
+    frame();
+    EXPECT_TRUE(Input::getKey(Key::Escape));
+    EXPECT_EQ(firstTap.size(), 1u);
+    ASSERT_EQ(secondTap.size(), 2u);
+    EXPECT_EQ(secondTap[1][0].code, static_cast<int>(Key::Escape));
+    Input::removeEventTap(second);
+}
+
+TEST_F(InputTest, OnlyKnownEventsAreFedOrPlayed) {
+    struct Case {
+        InputEvent event;
+        bool known;
+    };
+    auto key = [](int code) {
+        InputEvent e;
+        e.code = code;
+        return e;
+    };
+    InputEvent badPhase = key(0);
+    badPhase.kind = InputEvent::Kind::Touch;
+    badPhase.phase = static_cast<PointerPhase>(9);
+    InputEvent badKind = key(0);
+    badKind.kind = static_cast<InputEvent::Kind>(42);
+    const Case cases[] = {{key(static_cast<int>(Key::W)), true}, {key(-1), false}, {key(100000), false},
+                          {badPhase, false}, {badKind, false}};
+    for (const Case& c : cases) EXPECT_EQ(Input::isKnownEvent(c.event), c.known) << c.event.code;
+}
+
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(MenuTest, ComingBackToPickTheNextLevelOpensTheLevelPageWithItsMusicAndNoT
 
 struct BackCase {
     const char* name;
-    int page;  // 0 main, 1 settings, 2 Snow level page
+    int page;  // 0 main, 1 settings, 2 Snow level page, 3 awards, 4 ranking
     EnumClass::MenuState after;
     const char* theme;  // sv_themeSelected after the key
 };
@@ -74,7 +74,14 @@ TEST_P(BackKey, LeadsWhereThePageSays) {
     run(4.f);
     if (c.page == 1) menu()->SettingsMenu();
     if (c.page == 2) menu()->ThemeSelected(1);
+    if (c.page == 3) menu()->AwardsMenu();
+    if (c.page == 4) menu()->RankingMenu();
     run(1.f);
+    if (c.page >= 3) {
+        EXPECT_TRUE(active(c.page == 3 ? menu()->Awards_Page : menu()->Ranking_Page));
+        EXPECT_FALSE(active(menu()->Menu_Page));
+        EXPECT_NEAR((c.page == 3 ? menu()->Awards_Board : menu()->Ranking_Board)->transform().localScale().x, 1.f, 1e-3f);
+    }
     pressEscape();
     run(0.5f);
     EXPECT_EQ(menu()->stateMenu, c.after);
@@ -82,6 +89,8 @@ TEST_P(BackKey, LeadsWhereThePageSays) {
     const bool levelPage = c.after == EnumClass::MenuState::levelSelectionPage;
     EXPECT_EQ(active(menu()->LevelSelection_Page), levelPage);
     EXPECT_FALSE(active(menu()->Setting_Page));
+    EXPECT_FALSE(active(menu()->Awards_Page));
+    EXPECT_FALSE(active(menu()->Ranking_Page));
     if (c.page == 0) {
         EXPECT_NEAR(menu()->btn_playGame->transform().localScale().x, 0.8f, 1e-3f) << "main page untouched";
     }
@@ -90,6 +99,8 @@ TEST_P(BackKey, LeadsWhereThePageSays) {
 INSTANTIATE_TEST_SUITE_P(Pages, BackKey,
                          ::testing::Values(BackCase{"MainIgnoresIt", 0, EnumClass::MenuState::Main, ""},
                                            BackCase{"SettingsGoHome", 1, EnumClass::MenuState::Main, ""},
+                                           BackCase{"AwardsGoHome", 3, EnumClass::MenuState::Main, ""},
+                                           BackCase{"RankingGoesHome", 4, EnumClass::MenuState::Main, ""},
                                            BackCase{"LevelPageReopensCity", 2,
                                                     EnumClass::MenuState::levelSelectionPage, "City"}),
                          [](const auto& tp) { return std::string(tp.param.name); });
