@@ -1018,6 +1018,15 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// False when `accept` turns away every collider the object stands for, so that its shapes need
+// no test at all (a camera's sweep out of the truck it looks at skips the truck's compound).
+bool mayAccept(const Proxy& p, const PhysicsWorld::ColliderFilter& accept) {
+    if (!accept) return true;
+    if (p.kind != ProxyKind::Body) return p.collider && accept(*p.collider);
+    const Rigidbody::State* s = p.body ? p.body->state() : nullptr;
+    return s && std::any_of(s->children.begin(), s->children.end(), [&accept](const Collider* c) { return c && accept(*c); });
+}
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     const PhysicsWorld::ColliderFilter& accept;
     Collider* hitCollider = nullptr;
@@ -1025,7 +1034,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         : ClosestConvexResultCallback(from, to), accept(filter) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return p && !isTriggerProxy(*p);
+        return p && !isTriggerProxy(*p) && mayAccept(*p, accept);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1042,7 +1051,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     explicit OverlapCallback(const PhysicsWorld::ColliderFilter& filter) : accept(filter) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return !hitCollider && p && !isTriggerProxy(*p);
+        return !hitCollider && p && !isTriggerProxy(*p) && mayAccept(*p, accept);
     }
     btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* a, int, int indexA,
                              const btCollisionObjectWrapper* b, int, int indexB) override {
