@@ -28,6 +28,8 @@ constexpr float kStartReach = 12.f;
 constexpr float kOnRouteReach = 3.f;
 // Room a delivery zone leaves on every side of truck and trailer.
 constexpr float kBayMargin = 0.5f;
+// Room a rig keeps on each side on a bridge, metres.
+constexpr float kPassageMargin = 0.4f;
 // Overlaps shallower than this are touching, not inside.
 constexpr float kTouch = 0.1f;
 // How far before and after a point of the route the bend check looks, metres.
@@ -209,6 +211,12 @@ void checkObjects(const LevelLayout& l, const MapInfo& map, const std::vector<So
             if (off > kOnRouteReach)
                 errors.push_back(entry + ": " + metres(off) + " m off the route at " + at(o.position) +
                                  "; the truck has to drive through it");
+        }
+        if (prefab->passageWidth) {
+            const float width = prefab->passageWidth(o);
+            if (width < rigs.width + 2.f * kPassageMargin)
+                errors.push_back(entry + ": " + metres(width) + " m across is too narrow for truck and trailer (" +
+                                 metres(rigs.width) + " m wide, with " + metres(kPassageMargin) + " m on each side)");
         }
         const Footprint print = footprintOf(o.position, o.yaw, {size.x, size.z});
         if (o.prefab == "delivery_zone") {
