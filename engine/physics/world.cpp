@@ -134,6 +134,34 @@ bool ProxyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
     return (maskOf(ca) & cb) != 0;
 }
 
+EventDispatcher::EventDispatcher(btCollisionConfiguration* config, const uint64_t& placementSerial)
+    : btCollisionDispatcher(config), placementSerial_(placementSerial) {
+    setNearCallback(&EventDispatcher::nearCallback);
+}
+
+void EventDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto& self = static_cast<EventDispatcher&>(dispatcher);
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Proxy* pa = proxyOf(a);
+    const Proxy* pb = proxyOf(b);
+    if (pair.m_algorithm && pa && pb && (isTriggerProxy(*pa) || isTriggerProxy(*pb)) && a->isStaticOrKinematicObject() &&
+        b->isStaticOrKinematicObject()) {
+        // Placing or unplacing may change shapes under the same objects: every pair is tested again.
+        if (self.seenSerial_ != self.placementSerial_) {
+            self.seen_.clear();
+            self.seenSerial_ = self.placementSerial_;
+        }
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId)) << 32) |
+                             static_cast<uint32_t>(pair.m_pProxy1->m_uniqueId);
+        const Seen now{a->getUpdateRevisionInternal(), b->getUpdateRevisionInternal()};
+        auto [it, added] = self.seen_.try_emplace(key, now);
+        if (!added && it->second == now) return;
+        it->second = now;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bullet's world
 
