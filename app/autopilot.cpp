@@ -110,6 +110,16 @@ float Autopilot::stopForTraffic(float speed, glm::vec3 truckAt) {
     const float dt = std::max(hw::Time::deltaTime(), 1e-3f);
     const float from = travelled_ + 0.5f * frontOffset_, to = travelled_ + trafficLook;
     const glm::vec2 here = flat(truckAt);
+    // The watched stretch's bounds: a point farther than a reach outside them meets none of it.
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (size_t i = 1; i < route.size(); ++i) {
+        if (arc_[i] < from) continue;
+        if (arc_[i - 1] > to) break;
+        for (const glm::vec3& q : {route[i - 1].position, route[i].position}) {
+            lo = glm::min(lo, flat(q));
+            hi = glm::max(hi, flat(q));
+        }
+    }
     for (Watched& w : watched_) {
         const hw::GameObject* o = w.object;
         if (!o || !o->activeInHierarchy()) continue;
@@ -121,6 +131,8 @@ float Autopilot::stopForTraffic(float speed, glm::vec3 truckAt) {
         const float reach = w.walker ? 2.2f : 2.9f;
         const float gap = w.walker ? walkerGap : carGap;
         for (float ahead : {0.f, 0.8f, 1.6f}) {
+            const glm::vec2 q = flat(p + w.velocity * ahead);
+            if (glm::any(glm::lessThan(q, lo - reach)) || glm::any(glm::greaterThan(q, hi + reach))) continue;
             const float s = routeHit(p + w.velocity * ahead, from, to, reach);
             if (s >= 0.f) {
                 stopAt = std::min(stopAt, s - gap - frontOffset_);

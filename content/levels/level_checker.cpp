@@ -28,6 +28,8 @@ constexpr float kStartReach = 12.f;
 constexpr float kOnRouteReach = 3.f;
 // Room a delivery zone leaves on every side of truck and trailer.
 constexpr float kBayMargin = 0.5f;
+// Room a rig keeps on each side on a bridge, metres.
+constexpr float kPassageMargin = 0.4f;
 // Overlaps shallower than this are touching, not inside.
 constexpr float kTouch = 0.1f;
 // How far before and after a point of the route the bend check looks, metres.
@@ -129,10 +131,28 @@ SolidShape shapeOf(const MapSolid& s) {
     return shape;
 }
 
-bool onRoad(glm::vec3 p, const MapInfo& map) {
+// The ground box of each lane of the map, widened by kRoadReach: a point outside a lane's box is
+// farther than that from the lane.
+std::vector<std::pair<glm::vec2, glm::vec2>> laneBoxes(const MapInfo& map) {
+    std::vector<std::pair<glm::vec2, glm::vec2>> boxes;
+    for (const LanePath& lane : map.lanes) {
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (const glm::vec3& p : lane.points) {
+            lo = glm::min(lo, ground(p));
+            hi = glm::max(hi, ground(p));
+        }
+        boxes.emplace_back(lo - kRoadReach, hi + kRoadReach);
+    }
+    return boxes;
+}
+
+bool onRoad(glm::vec3 p, const MapInfo& map, const std::vector<std::pair<glm::vec2, glm::vec2>>& boxes) {
     const glm::vec2 q = ground(p);
-    for (const LanePath& lane : map.lanes)
-        if (polylineDistance(q, lane.points, ground) <= kRoadReach) return true;
+    for (size_t i = 0; i < map.lanes.size(); ++i) {
+        const auto& [lo, hi] = boxes[i];
+        if (q.x < lo.x || q.y < lo.y || q.x > hi.x || q.y > hi.y) continue;
+        if (polylineDistance(q, map.lanes[i].points, ground) <= kRoadReach) return true;
+    }
     for (const MapArea& area : map.areas)
         if (area.kind == MapAreaKind::Yard && inside(footprintOf(area.centre, area.yaw, area.size), q, 0.f)) return true;
     for (const DeliverySpot& spot : map.spots) {
@@ -147,8 +167,9 @@ void checkRoute(const LevelLayout& l, const MapInfo& map, const RigLimits& rigs,
     const float fromStart = glm::length(ground(route.front().position) - ground(l.startPosition));
     if (fromStart > kStartReach)
         errors.push_back("route: begins " + metres(fromStart) + " m from the start point " + at(l.startPosition));
+    const auto boxes = laneBoxes(map);
     for (size_t i = 0; i < route.size(); ++i)
-        if (!onRoad(route[i].position, map)) {
+        if (!onRoad(route[i].position, map, boxes)) {
             errors.push_back("route[" + std::to_string(i) + "]: off the roads at " + at(route[i].position));
             break;
         }
@@ -213,6 +234,12 @@ void checkObjects(const LevelLayout& l, const MapInfo& map, const std::vector<So
             if (off > kOnRouteReach)
                 errors.push_back(entry + ": " + metres(off) + " m off the route at " + at(o.position) +
                                  "; the truck has to drive through it");
+        }
+        if (prefab->passageWidth) {
+            const float width = prefab->passageWidth(o);
+            if (width < rigs.width + 2.f * kPassageMargin)
+                errors.push_back(entry + ": " + metres(width) + " m across is too narrow for truck and trailer (" +
+                                 metres(rigs.width) + " m wide, with " + metres(kPassageMargin) + " m on each side)");
         }
         const Footprint print = footprintOf(o.position, o.yaw, {size.x, size.z});
         if (o.prefab == "delivery_zone") {

@@ -31,6 +31,9 @@ struct Prefab {
     bool onRoute = false;
     // Stands on the ground and must not overlap a building, wall or other solid of the map.
     bool clearOfSolids = true;
+    // For a prefab the truck drives over (a bridge): the clear width across (metres) an entry
+    // leaves; the checker refuses one the widest rig does not fit with room on both sides.
+    std::function<float(const PlacedObject& entry)> passageWidth{};
     // Checks the prefab's own settings of an entry: what is wrong, or "" when they are sound.
     std::function<std::string(const PlacedObject& entry)> checkSettings{};
     // Checks an entry against the rest of its level and the map (where it reaches, what it

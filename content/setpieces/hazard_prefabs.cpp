@@ -268,23 +268,6 @@ std::vector<glm::vec3> alongRoute(const LevelRoute& route, glm::vec3 near, float
     return out;
 }
 
-// A slab whose top runs from `a` to `b` along its middle, `width` across and `thick` deep, solid,
-// reaching `overlap` metres further at each end (fixed slabs overlap, so the wheels find no seam).
-hw::GameObject* slab(const std::string& name, hw::GameObject* parent, glm::vec3 a, glm::vec3 b, float width,
-                     float thick, glm::vec4 colour, float overlap) {
-    const glm::vec3 d = b - a;
-    const float len = glm::length(d) + 2.f * overlap;
-    hw::GameObject* o = hw::createObject(name, parent);
-    const float pitch = -glm::degrees(std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
-    o->transform().setEulerAngles({pitch, yawOf(d), 0.f});
-    o->transform().setPosition(0.5f * (a + b) - o->transform().up() * (0.5f * thick));
-    auto* r = o->addComponent<hw::MeshRenderer>();
-    r->mesh = hw::makeBox({width, thick, len});
-    r->color = colour;
-    box(o, {width, thick, len});
-    return o;
-}
-
 void buildPlatePath(const PlacedObject& o, hw::GameObject* level, LevelRoute& route) {
     const float length = o.settings.value("length", 36.f), rise = o.settings.value("rise", 2.5f);
     constexpr float kRampGrade = 0.1f, kStep = kPlateLength, kWidth = 10.f;

@@ -13,6 +13,7 @@
 #include "game/setpieces/props.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -234,6 +235,87 @@ void buildRopeBridge(const PlacedObject& o, hw::GameObject* level) {
     b->bridgeEnd = end;
 }
 
+// --- A rope bridge the road crosses: ramps up to a deck of planks hung between posts over a
+// frozen creek. bridgeCreator lays its planks along the world's x, so the entry stands where the
+// route runs along x; the deck is `width` across and its planks one metre apart.
+
+constexpr float kRoadBridgeRise = 1.2f;   // metres from the road to the deck
+constexpr float kRoadBridgeRamp = 12.f;   // metres of ramp at each end
+constexpr float kRoadBridgeWidth = 4.4f;  // metres across the deck when the entry gives none
+constexpr float kPlankThick = 0.12f;
+
+float roadBridgeWidth(const PlacedObject& o) { return o.settings.value("width", kRoadBridgeWidth); }
+
+// The road's height at `x` along the route near `near` (the nearest route point's).
+float roadHeightAt(const std::vector<RoutePoint>& route, glm::vec3 near, float x) {
+    const glm::vec3 at(x, near.y, near.z);
+    float best = 1e30f, y = near.y;
+    for (const RoutePoint& p : route)
+        if (const float d = glm::distance(glm::vec2(p.position.x, p.position.z), glm::vec2(at.x, at.z)); d < best) {
+            best = d;
+            y = p.position.y;
+        }
+    return y;
+}
+
+void buildRoadRopeBridge(const PlacedObject& o, hw::GameObject* level, LevelRoute& route) {
+    const int total = o.settings.value("bricks", 8);
+    const float width = roadBridgeWidth(o), rise = kRoadBridgeRise;
+    const glm::vec4 wood = rgb(150, 110, 70), post = rgb(110, 80, 55), rope = rgb(200, 180, 140);
+    const float west = -0.45f, east = static_cast<float>(total) - 0.55f;
+    // The planks' middles run from x = 0 (the creator) to total - 1; the far anchor is at total.
+    // The deck stands `rise` above the higher end of the road under it; the ramps come down to
+    // the road where they end.
+    glm::vec3 at = o.position - glm::vec3(0.5f * static_cast<float>(total), 0.f, 0.f);
+    const float westFoot = roadHeightAt(route.route, at, at.x + west - kRoadBridgeRamp);
+    const float eastFoot = roadHeightAt(route.route, at, at.x + east + kRoadBridgeRamp);
+    at.y = std::max(roadHeightAt(route.route, at, at.x + west), roadHeightAt(route.route, at, at.x + east));
+    hw::GameObject* span = node("RoadRopeBridge", level, at);
+    hw::GameObject* creator = node("bridgeCreator", span, {0.f, rise - 0.5f * kPlankThick, 0.f});
+    creator->addComponent<hw::Rigidbody>()->isKinematic = true;
+    hw::GameObject* plank = piece("Plank", span, glm::vec3(0.f), hw::makeBox({0.9f, kPlankThick, width}, wood));
+    box(plank, {0.9f, kPlankThick, width});
+    plank->setActive(false);
+    hw::GameObject* end = node("BridgeEnd", span, {static_cast<float>(total), rise - 0.5f * kPlankThick, 0.f});
+    end->addComponent<hw::Rigidbody>()->isKinematic = true;
+    end->addComponent<hw::HingeJoint>()->axis = {0.f, 0.f, 1.f};
+    auto* b = creator->addComponent<bridgeCreator>();
+    b->refObject = plank;
+    b->total = total;
+    b->bridgeEnd = end;
+
+    // Ramps from the road to the deck's ends, the posts at its corners, the hand ropes between.
+    const glm::vec4 ramp = rgb(128, 94, 60);
+    slab("BridgeRamp", span, at + glm::vec3(west - kRoadBridgeRamp, westFoot - at.y, 0.f), at + glm::vec3(west, rise, 0.f),
+         width, 0.5f, ramp, 0.f);
+    slab("BridgeRamp", span, at + glm::vec3(east, rise, 0.f), at + glm::vec3(east + kRoadBridgeRamp, eastFoot - at.y, 0.f),
+         width, 0.5f, ramp, 0.f);
+    const float postHeight = rise + 1.6f, side = 0.5f * width + 0.25f;
+    for (float x : {west - 0.2f, east + 0.2f})
+        for (float z : {-side, side})
+            piece("BridgePost", span, {x, 0.5f * postHeight, z}, hw::makeBox({0.35f, postHeight, 0.35f}, post));
+    for (float z : {-side, side})
+        piece("HandRope", span, {0.5f * (west + east), rise + 1.f, z}, hw::makeBox({east - west + 0.4f, 0.06f, 0.06f}, rope));
+    piece("FrozenCreek", span, {0.5f * (west + east), 0.03f, 0.f},
+          hw::makePlane({east - west + 2.f, width + 6.f}, rgb(170, 205, 225)));
+    // A careful driver crawls over it.
+    route.creepPoints.push_back(o.position);
+}
+
+// The route has to run along x through the entry (the way the planks lie).
+std::vector<std::string> roadBridgeFaults(const PlacedObject& o, const LevelLayout& l, const MapInfo&) {
+    size_t nearest = 0;
+    for (size_t i = 1; i < l.route.size(); ++i)
+        if (glm::distance(l.route[i].position, o.position) < glm::distance(l.route[nearest].position, o.position)) nearest = i;
+    if (l.route.size() < 2) return {};
+    const size_t i = std::max<size_t>(nearest, 1);
+    const glm::vec3 d = l.route[i].position - l.route[i - 1].position;
+    const float off = glm::degrees(std::atan2(std::abs(d.z), std::abs(d.x)));
+    if (off <= 15.f) return {};
+    return {"the route crosses the bridge " + std::to_string(static_cast<int>(off)) +
+            " degrees off the x axis its planks run along (15 at most)"};
+}
+
 std::string bridgeFault(const PlacedObject& o) {
     const auto it = o.settings.find("bricks");
     if (it != o.settings.end() && (!it->is_number_integer() || it->get<int>() < 1 || it->get<int>() > 40))
@@ -278,6 +360,19 @@ void registerPropPrefabs() {
     Prefab bridge = prop(buildRopeBridge, glm::vec3(1.f));
     bridge.checkSettings = bridgeFault;
     registerPrefab("rope_bridge", bridge);
+    registerPrefab("road_rope_bridge",
+                   {.build = [](const PlacedObject& o, glm::vec3, hw::GameObject* level,
+                                LevelRoute& r) { buildRoadRopeBridge(o, level, r); },
+                    .defaultSize = {4.f, 2.f, 4.f},
+                    .onRoute = true,
+                    .clearOfSolids = false,
+                    .passageWidth = roadBridgeWidth,
+                    .checkSettings = [](const PlacedObject& o) -> std::string {
+                        const auto it = o.settings.find("width");
+                        if (it != o.settings.end() && !it->is_number()) return "width: expected a number (metres)";
+                        return bridgeFault(o);
+                    },
+                    .checkInLevel = roadBridgeFaults});
     registerPrefab("airplane", propWithVolume(buildAirplane));
     registerPrefab("pipe_drop", propWithVolume(buildPipeDrop));
 }

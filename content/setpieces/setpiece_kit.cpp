@@ -1,8 +1,12 @@
 #include "content/setpieces/setpiece_kit.h"
 
+#include "content/maps/map_info.h"
 #include "engine/core/engine.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/mesh_shapes.h"
+
+#include <cmath>
 
 namespace setkit {
 
@@ -34,6 +38,21 @@ hw::BoxCollider* box(hw::GameObject* o, glm::vec3 size, glm::vec3 centre, bool t
 hw::GameObject* volume(const std::string& name, hw::GameObject* parent, glm::vec3 local, glm::vec3 size) {
     hw::GameObject* o = node(name, parent, local);
     box(o, size, {0.f, 0.5f * size.y, 0.f}, true);
+    return o;
+}
+
+hw::GameObject* slab(const std::string& name, hw::GameObject* parent, glm::vec3 a, glm::vec3 b, float width,
+                     float thick, glm::vec4 colour, float overlap) {
+    const glm::vec3 d = b - a;
+    const float len = glm::length(d) + 2.f * overlap;
+    hw::GameObject* o = hw::createObject(name, parent);
+    const float pitch = -glm::degrees(std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
+    o->transform().setEulerAngles({pitch, yawOf(d), 0.f});
+    o->transform().setPosition(0.5f * (a + b) - o->transform().up() * (0.5f * thick));
+    auto* r = o->addComponent<hw::MeshRenderer>();
+    r->mesh = hw::makeBox({width, thick, len});
+    r->color = colour;
+    box(o, {width, thick, len});
     return o;
 }
 

@@ -446,10 +446,12 @@ GameObject* makePedestrian(GameObject* parent, const std::vector<glm::vec3>& wal
     auto* rb = man->addComponent<Rigidbody>();
     rb->isKinematic = true;
     rb->useGravity = false;
-    auto* capsule = man->addComponent<CapsuleCollider>();
-    capsule->radius = 0.3f;
-    capsule->height = 1.8f;
-    capsule->center = {0.f, 0.9f, 0.f};
+    // A box, not a capsule: a pedestrian stands in footpath volumes all the way round its walk,
+    // and a box in a box is a cheap test where a capsule in a box takes a penetration search
+    // every step.
+    auto* box = man->addComponent<BoxCollider>();
+    box->size = {0.6f, 1.8f, 0.6f};
+    box->center = {0.f, 0.9f, 0.f};
 
     auto* mover = man->addComponent<PathMover>();
     mover->points = loop;

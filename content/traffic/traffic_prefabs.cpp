@@ -7,6 +7,9 @@
 //                                                      "together" sets off once, both at once
 //   CAR: {"lane": "St2_3_W", "at": 20, "turns": ["left"], "segments": 3, "speed": 8,
 //         "model": 0..4, "explodes": false}
+//   {"prefab": "truck_handover", "route_distance": 150, "cars": [CAR]}
+//                                                      a truck parked where CAR sets off pulls
+//                                                      out when the truck drives into the place
 //   {"prefab": "parked_car", "position": [x, y, z], "yaw": 90, "model": 1}
 //   {"prefab": "pedestrians", "position": [x, y, z], "count": 6}
 //                                                      walking the walkways nearest the place
@@ -344,6 +347,37 @@ void registerTrafficPrefabs() {
                             if (!together.is_boolean() || (together.get<bool>() && (!cars.is_array() || cars.size() != 2)))
                                 return "together: true for a pair of exactly two cars";
                         }
+                        return carsFormFault(o);
+                    },
+                    .checkInLevel = carFaults});
+    registerPrefab("truck_handover",
+                   {.build =
+                        [](const PlacedObject& o, glm::vec3 size, hw::GameObject* level, LevelRoute& r) {
+                            if (!r.map) return;
+                            hw::GameObject* volume = hw::createObject("TruckHandOver", level);
+                            volume->transform().setPosition(o.position + glm::vec3(0.f, 2.f, 0.f));
+                            volume->transform().setEulerAngles({0.f, o.yaw, 0.f});
+                            auto* box = volume->addComponent<hw::BoxCollider>();
+                            box->isTrigger = true;
+                            box->size = {size.x, 4.f, size.z};
+                            auto* group = volume->addComponent<VehicleManager>();
+                            buildCars(o, *r.map, level, *group);
+                            if (group->mscript_goVehicle.size() != 1) return;
+                            // The parked truck and the one that drives off stand on the same spot:
+                            // the truck entering swaps the first for the second and sets it going.
+                            hw::GameObject* driving = &group->mscript_goVehicle.front()->gameObject();
+                            const json& car = field(o.settings, "cars")[0];
+                            auto* handOver = volume->addComponent<ChangeToAItruck>();
+                            handOver->truckMenu = driving;
+                            handOver->mainTruck = makeParkedCar(level, car.value("model", 0), driving->transform().position(),
+                                                                driving->transform().eulerAngles().y);
+                            volume->addComponent<ActivateCarTrig>()->mscript_actVehicle = group;
+                        },
+                    .defaultSize = {10.f, 4.f, 3.f},
+                    .onRoute = true,
+                    .checkSettings = [](const PlacedObject& o) -> std::string {
+                        const json& cars = field(o.settings, "cars");
+                        if (!cars.is_array() || cars.size() != 1) return "cars: a hand-over has exactly one truck";
                         return carsFormFault(o);
                     },
                     .checkInLevel = carFaults});

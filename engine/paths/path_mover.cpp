@@ -98,8 +98,9 @@ void PathMover::advance(float dt) {
 
 void PathMover::place() {
     Transform& t = transform();
-    const glm::vec3 fromP = t.position();
-    const glm::quat fromQ = t.rotation();
+    // Where it stood, for the riders: only read when there are some.
+    const glm::vec3 fromP = riders.empty() ? glm::vec3(0.f) : t.position();
+    const glm::quat fromQ = riders.empty() ? glm::quat(1.f, 0.f, 0.f, 0.f) : t.rotation();
     const glm::vec3 here = positionAt(travelled_);
     t.setPosition(here);
     if (faceAlongPath) {
@@ -107,6 +108,7 @@ void PathMover::place() {
         if (stayUpright) dir.y = 0.f;
         if (glm::length(dir) >= kTiny) t.lookAt(here + dir);
     }
+    if (riders.empty()) return;
     const glm::quat turn = t.rotation() * glm::inverse(fromQ);
     for (const Ref<GameObject>& rider : riders) {
         GameObject* r = rider.get();

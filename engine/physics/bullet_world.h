@@ -209,6 +209,26 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Bullet's dispatcher that leaves alone a trigger's pair with an object when neither has moved
+// or changed shape since their last test: their contact points would come out as they stand.
+// Only objects that Bullet itself never moves qualify (static ones, and kinematic ones, which
+// only the engine places, through setWorldTransform); a parked car in a zone, or a deck plate
+// in the volume over its deck, then costs nothing a step.
+class EventDispatcher : public btCollisionDispatcher {
+public:
+    explicit EventDispatcher(btCollisionConfiguration* config, const uint64_t& placementSerial);
+
+private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    struct Seen {
+        int revision0 = 0, revision1 = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    const uint64_t& placementSerial_;
+    uint64_t seenSerial_ = 0;
+    std::unordered_map<uint64_t, Seen> seen_;  // by the two broadphase proxies' unique ids
+};
+
 struct ColliderPairHash {
     size_t operator()(const std::pair<const Collider*, const Collider*>& k) const {
         return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
@@ -259,7 +279,8 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    uint64_t placementSerial = 1;  // bumped whenever a collider is placed or unplaced
+    EventDispatcher dispatcher{&config, placementSerial};
     btDbvtBroadphase broadphase;
     WheelSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -292,7 +313,6 @@ struct PhysicsWorld::Impl {
     std::vector<TransformWatch> watchedTransforms;
     std::vector<uint32_t> movedEntries;  // scratch of syncPoses
     bool watchDirty = true;         // colliders joined or left since watch was made
-    uint64_t placementSerial = 1;   // bumped whenever a collider is placed or unplaced
     uint64_t posesSerial = 0;       // placementSerial at the last look at every collider
     // A collider's trigger flag was assigned a new value: the next step looks for switched ones.
     bool triggerSwitched = true;

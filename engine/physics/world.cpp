@@ -134,6 +134,34 @@ bool ProxyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
     return (maskOf(ca) & cb) != 0;
 }
 
+EventDispatcher::EventDispatcher(btCollisionConfiguration* config, const uint64_t& placementSerial)
+    : btCollisionDispatcher(config), placementSerial_(placementSerial) {
+    setNearCallback(&EventDispatcher::nearCallback);
+}
+
+void EventDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto& self = static_cast<EventDispatcher&>(dispatcher);
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Proxy* pa = proxyOf(a);
+    const Proxy* pb = proxyOf(b);
+    if (pair.m_algorithm && pa && pb && (isTriggerProxy(*pa) || isTriggerProxy(*pb)) && a->isStaticOrKinematicObject() &&
+        b->isStaticOrKinematicObject()) {
+        // Placing or unplacing may change shapes under the same objects: every pair is tested again.
+        if (self.seenSerial_ != self.placementSerial_) {
+            self.seen_.clear();
+            self.seenSerial_ = self.placementSerial_;
+        }
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId)) << 32) |
+                             static_cast<uint32_t>(pair.m_pProxy1->m_uniqueId);
+        const Seen now{a->getUpdateRevisionInternal(), b->getUpdateRevisionInternal()};
+        auto [it, added] = self.seen_.try_emplace(key, now);
+        if (!added && it->second == now) return;
+        it->second = now;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bullet's world
 
@@ -1018,6 +1046,15 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// False when `accept` turns away every collider the object stands for, so that its shapes need
+// no test at all (a camera's sweep out of the truck it looks at skips the truck's compound).
+bool mayAccept(const Proxy& p, const PhysicsWorld::ColliderFilter& accept) {
+    if (!accept) return true;
+    if (p.kind != ProxyKind::Body) return p.collider && accept(*p.collider);
+    const Rigidbody::State* s = p.body ? p.body->state() : nullptr;
+    return s && std::any_of(s->children.begin(), s->children.end(), [&accept](const Collider* c) { return c && accept(*c); });
+}
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     const PhysicsWorld::ColliderFilter& accept;
     Collider* hitCollider = nullptr;
@@ -1025,7 +1062,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         : ClosestConvexResultCallback(from, to), accept(filter) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return p && !isTriggerProxy(*p);
+        return p && !isTriggerProxy(*p) && mayAccept(*p, accept);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1042,7 +1079,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     explicit OverlapCallback(const PhysicsWorld::ColliderFilter& filter) : accept(filter) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return !hitCollider && p && !isTriggerProxy(*p);
+        return !hitCollider && p && !isTriggerProxy(*p) && mayAccept(*p, accept);
     }
     btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* a, int, int indexA,
                              const btCollisionObjectWrapper* b, int, int indexB) override {

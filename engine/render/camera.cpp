@@ -18,28 +18,38 @@ std::vector<Ref<Camera>>& enabledCameras() {
     return cameras;
 }
 
-std::vector<Camera*> liveCameras() {
+// Calls fn for each enabled camera whose object is active, in enabling order, until it returns
+// true. Behaviours ask for the main camera every frame, so this builds no list.
+template <class Fn>
+void forEachLiveCamera(Fn fn) {
     auto& list = enabledCameras();
     std::erase_if(list, [](const Ref<Camera>& r) { return !r; });
-    std::vector<Camera*> out;
     for (const Ref<Camera>& r : list)
-        if (r->gameObject().activeInHierarchy()) out.push_back(r.get());
-    return out;
+        if (r->gameObject().activeInHierarchy() && fn(r.get())) return;
 }
 
 } // namespace
 
 Camera* Camera::main() {
     Camera* best = nullptr;
-    for (Camera* c : liveCameras()) {
-        if (c->gameObject().compareTag("MainCamera")) return c;
+    Camera* tagged = nullptr;
+    forEachLiveCamera([&](Camera* c) {
+        if (c->gameObject().compareTag("MainCamera")) {
+            tagged = c;
+            return true;
+        }
         if (!best || c->depth > best->depth) best = c;
-    }
-    return best;
+        return false;
+    });
+    return tagged ? tagged : best;
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out = liveCameras();
+    std::vector<Camera*> out;
+    forEachLiveCamera([&out](Camera* c) {
+        out.push_back(c);
+        return false;
+    });
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;
 }

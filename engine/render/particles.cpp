@@ -63,6 +63,7 @@ void ParticleEmitter::stop() { playing_ = false; }
 
 void ParticleEmitter::clear() {
     particles_.clear();
+    first_ = 0;
     emitCarry_ = 0.f;
 }
 
@@ -87,14 +88,24 @@ float ParticleEmitter::sizeOf(const Particle& p) const {
 void ParticleEmitter::simulate(float dt) {
     glm::vec3 gravity(0.f, -kGravity * gravityModifier, 0.f);
     if (simulationSpace == SimulationSpace::Local) gravity = transform().inverseTransformDirection(gravity);
-    for (Particle& p : particles_) {
-        p.age += dt;
-        p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
+    // Rain and snow fall at their start speed: without gravity the velocities stay as they are.
+    const glm::vec3 pull = gravity * dt;
+    const auto live = std::span<Particle>(particles_).subspan(first_);
+    if (pull == glm::vec3(0.f)) {
+        for (Particle& p : live) {
+            p.age += dt;
+            p.position += p.velocity * dt;
+        }
+    } else {
+        for (Particle& p : live) {
+            p.age += dt;
+            p.velocity += pull;
+            p.position += p.velocity * dt;
+        }
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    dropDead();
     const int cap = std::max(0, maxParticles);
-    if (particleCount() > cap) particles_.erase(particles_.begin(), particles_.end() - cap);
+    if (particleCount() > cap) first_ = particles_.size() - static_cast<size_t>(cap);
 
     if (!playing_) return;
     elapsed_ += dt;
@@ -109,6 +120,22 @@ void ParticleEmitter::simulate(float dt) {
     // Particles that do not fit under the cap are not owed later.
     const int room = std::min(due, cap - particleCount());
     for (int i = 0; i < room; ++i) spawn(Random::range(0.f, emitTime));
+}
+
+void ParticleEmitter::dropDead() {
+    const auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
+    // The particles die about in the order they were made: the dead lie among the first few.
+    // Those before the last dead one close up towards it, and the live part starts later.
+    size_t last = particles_.size();
+    while (last > first_ && !dead(particles_[last - 1])) --last;
+    size_t to = last;
+    for (size_t i = last; i-- > first_;)
+        if (!dead(particles_[i])) particles_[--to] = particles_[i];
+    first_ = to;
+    if (first_ > 256 && first_ * 2 > particles_.size()) {
+        particles_.erase(particles_.begin(), particles_.begin() + static_cast<std::ptrdiff_t>(first_));
+        first_ = 0;
+    }
 }
 
 void ParticleEmitter::spawn(float preAge) {

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 
 #include <glm/glm.hpp>
+#include <span>
 #include <vector>
 
 namespace hw {
@@ -61,8 +62,9 @@ public:
     bool isPlaying() const { return playing_; }
     // Emits `count` particles now, as far as the cap allows.
     void emit(int count);
-    int particleCount() const { return static_cast<int>(particles_.size()); }
-    const std::vector<Particle>& particles() const { return particles_; }
+    int particleCount() const { return static_cast<int>(particles_.size() - first_); }
+    // The live particles, oldest first; valid until the next simulate(), emit() or clear().
+    std::span<const Particle> particles() const { return {particles_.data() + first_, particles_.size() - first_}; }
 
     // Colour and diameter (metres) of a particle at its age.
     glm::vec4 colorOf(const Particle& p) const;
@@ -78,7 +80,13 @@ public:
 private:
     void spawn(float preAge);
 
+    // Drops the dead ones among the live particles, keeping the order of the others.
+    void dropDead();
+
+    // particles_[first_..] are the live particles; the dead ones before them are given back now
+    // and then, so that a steady shower does not shift every particle down at every step.
     std::vector<Particle> particles_;
+    size_t first_ = 0;
     bool playing_ = false;
     float elapsed_ = 0.f;      // seconds since play()
     float emitCarry_ = 0.f;    // fractional particles owed by the emission rate

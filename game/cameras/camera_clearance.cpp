@@ -38,9 +38,13 @@ glm::vec3 CameraClearance::clearSpot(glm::vec3 wanted, glm::vec3 from, hw::GameO
     }
     // Out of any box it still stands in (the rig's, or a crate's at the look-at point) the
     // shortest way, never down into the road: a stack of crates at most.
+    bool clear = false;  // in nothing: the rig's boxes need no second look
     for (int tries = 0; tries < 8; ++tries) {
         hw::Collider* in = hw::Physics::overlapSphere(wanted, radius);
-        if (!in) break;
+        if (!in) {
+            clear = true;
+            break;
+        }
         auto* box = dynamic_cast<hw::BoxCollider*>(in);
         if (!box) {
             // A round or meshed solid: up and over it.
@@ -62,7 +66,7 @@ glm::vec3 CameraClearance::clearSpot(glm::vec3 wanted, glm::vec3 from, hw::GameO
         wanted += turn * push;
     }
     // Still among the rig's boxes: over the top of the rig.
-    if (rig && hw::Physics::overlapSphere(wanted, radius)) {
+    if (rig && !clear && hw::Physics::overlapSphere(wanted, radius)) {
         float top = wanted.y;
         for (hw::BoxCollider* box : rig->getComponentsInChildren<hw::BoxCollider>()) {
             const hw::Transform& t = box->transform();

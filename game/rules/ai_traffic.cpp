@@ -234,7 +234,7 @@ void Enemy::onContact(hw::Collision& collision) {
 // --- PedestrianWalk ---
 
 void PedestrianWalk::onFrame() {
-    hw::PathMover* m = gameObject().getComponent<hw::PathMover>();
+    hw::PathMover* m = mover_;
     if (!m) return;
     const hw::Camera* camera = hw::Camera::main();
     const float seen = camera ? glm::length(camera->transform().position() - transform().position()) : 0.f;
@@ -259,6 +259,7 @@ void PedestrianWalk::onFrame() {
 }
 
 void PedestrianWalk::onStart() {
+    mover_ = gameObject().getComponent<hw::PathMover>();
     if (const hw::GameObject* b = body) bodyHeight_ = b->transform().localPosition().y;
 }
 

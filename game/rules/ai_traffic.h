@@ -179,6 +179,7 @@ public:
 
 private:
     float bodyHeight_ = 0.f;
+    hw::Ref<hw::PathMover> mover_;  // the walk's, found before the first frame
 };
 
 // The menu's driving scene: the truck entering swaps the player-driven truck for the

@@ -138,6 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "at": 20}]})"));
                },
                "(traffic_cars): cars[0]: sets off inside the truck at its start"},
+        // The first stretch of Level 1 runs north: a bridge whose planks lie along x cannot carry it.
+        Spoilt{"BridgeAcrossTheRoute",
+               [](json& j) { j["objects"].push_back(json::parse(R"({"prefab": "road_rope_bridge", "route_distance": 20})")); },
+               "(road_rope_bridge): the route crosses the bridge 86 degrees off the x axis"},
+        Spoilt{"BridgeNarrowerThanTheRig",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(R"({"prefab": "road_rope_bridge", "route_distance": 20, "width": 2.2})"));
+               },
+               "(road_rope_bridge): 2.2 m across is too narrow for truck and trailer"},
         Spoilt{"CarOnALaneTheMapLacks",
                [](json& j) {
                    j["objects"].push_back(

@@ -1,6 +1,6 @@
 // Traffic in City Level 1 through the real executable: its light on the street to the depot
 // (red for 12 s once the truck reaches it, with cross traffic), the taxi waiting in the first
-// junction and the footpaths along the start road.
+// junction and the footpaths along the start road; and City Level 4's parked truck pulling out.
 #include "tests/scenarios/script_fixture.h"
 
 #include <glm/glm.hpp>
@@ -123,6 +123,23 @@ TEST_F(TrafficRunTest, AFootpathTouchLosesAfterTheWarningAndAPauseDelaysIt) {
     EXPECT_FALSE(failPanelShown(warned)) << "3 s later than the loss without a pause, still warning";
     EXPECT_NEAR(alphaOf(warned, "FootpathWarning"), 0.5f, 0.02f);
     EXPECT_TRUE(failPanelShown(dumpAt("paused_lost")));
+}
+
+TEST_F(TrafficRunTest, AParkedTruckPullsOutOnceTheTruckComesAlongAndTheLevelIsStillWon) {
+    // City Level 4: a box truck parked on the far side of the southern street (x = 113.5) is
+    // swapped for a driving one as the truck passes the depot gate, and drives off east.
+    const ScriptRun r = run("autopilot on\nwait 30\n" + dumpLine("before") + "wait 20\n" + dumpLine("after") +
+                                "wait-outcome 200\nexpect-outcome won\n",
+                            "--play City:Level4 --truck T1");
+    EXPECT_EQ(r.script(), "ok") << r.lastLine;
+    const nlohmann::json before = dumpAt("before"), after = dumpAt("after");
+    const auto shown = [](const nlohmann::json* o) { return o && (*o)["active"].get<bool>(); };
+    EXPECT_TRUE(shown(dumpedObject(before, "Levels/Level4/ParkedCar")));
+    EXPECT_FALSE(shown(dumpedObject(before, "Levels/Level4/TrafficTruck")));
+    EXPECT_FALSE(shown(dumpedObject(after, "Levels/Level4/ParkedCar")));
+    const nlohmann::json* driving = dumpedObject(after, "Levels/Level4/TrafficTruck");
+    ASSERT_TRUE(shown(driving));
+    EXPECT_GT(positionOf(driving).x, 120.f) << "on its way east";
 }
 
 } // namespace

@@ -51,4 +51,19 @@ INSTANTIATE_TEST_SUITE_P(Levels, CityWeather,
                                            WeatherCase{7, false, false, 1.05f}),
                          [](const auto& tp) { return "Level" + std::to_string(tp.param.level); });
 
+// A City level with thunder: a downpour one second in every eight from 5 s.
+TEST_F(ScriptTest, CityThunderRainsInItsSpells) {
+    const auto r = run("wait-scene City\nwait 4.5\ndump " + dir + "/dry.json\nwait 1\ndump " + dir + "/wet.json\nwait 1\ndump " +
+                           dir + "/after.json\n",
+                       "--play City:Level9");
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine;
+    const auto rainOn = [](const nlohmann::json& dump) {
+        const nlohmann::json* o = dumpedObject(dump, "Level9/Thunder_Effect/Rain");
+        return o && (*o)["active"].get<bool>();
+    };
+    EXPECT_FALSE(rainOn(readDump(dir + "/dry.json")));
+    EXPECT_TRUE(rainOn(readDump(dir + "/wet.json")));
+    EXPECT_FALSE(rainOn(readDump(dir + "/after.json")));
+}
+
 } // namespace

@@ -86,6 +86,43 @@ TEST_F(EventsTest, BodyAsleepInATriggerStaysInIt) {
     EXPECT_EQ(count("zone exit Crate"), 0);
 }
 
+// A pair of a trigger and an object Bullet never moves is not tested again while neither moves:
+// the stays must go on all the same, and any way of ending the overlap must still end it. The
+// zone is a ball, and the moves stay within its bounding box, so only the shapes' test can tell.
+TEST_F(EventsTest, KinematicBodyStandingInATriggerStaysUntilEitherMovesOrChanges) {
+    const std::vector<std::string> ways = {"body moved to a corner", "zone moved a little", "zone shrunk",
+                                           "body's box moved off"};
+    for (const std::string& way : ways) {
+        Engine::get().reset();
+        g_log.clear();
+        GameObject* z = createObject("Zone");
+        auto* ball = z->addComponent<SphereCollider>();
+        ball->radius = 2.f;
+        ball->isTrigger = true;
+        record(z, "zone");
+        Rigidbody* crate = box("Crate", glm::vec3(1.f, 0.f, 0.f), glm::vec3(0.5f));
+        crate->isKinematic = true;
+        step(12);
+        EXPECT_EQ(count("zone enter Crate"), 1) << way;
+        EXPECT_GE(count("zone stay Crate"), 10) << way << ": a stay every step while both stand still";
+        g_log.clear();
+        auto* crateBox = crate->gameObject().getComponent<BoxCollider>();
+        if (way == "body moved to a corner") crate->transform().setPosition(glm::vec3(1.75f, 1.75f, 0.f));
+        if (way == "zone moved a little") z->transform().setPosition(glm::vec3(-0.9f, -1.6f, 0.f));
+        if (way == "zone shrunk") {
+            ball->radius = 0.3f;
+            ball->refresh();
+        }
+        if (way == "body's box moved off") {
+            crateBox->center = glm::vec3(8.f, 0.f, 0.f);
+            crateBox->refresh();
+        }
+        step(3);
+        EXPECT_EQ(count("zone exit Crate"), 1) << way;
+        EXPECT_EQ(indexOf("zone exit Crate"), static_cast<int>(g_log.size()) - 1) << way << ": no stay after the exit";
+    }
+}
+
 TEST_F(EventsTest, StaticColliderInsideAStaticTriggerSendsNothing) {
     record(&zone()->gameObject(), "zone");
     createObject("Post")->addComponent<BoxCollider>();

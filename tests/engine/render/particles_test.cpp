@@ -155,7 +155,7 @@ TEST_F(ParticlesTest, TheSameSeedGivesTheSameParticles) {
         e->gravityModifier = 0.3f;
         e->simulationSpace = SimulationSpace::World;
         run(30, 1.f / 60.f);
-        return e->particles();
+        return std::vector<Particle>(e->particles().begin(), e->particles().end());
     };
     const std::vector<Particle> a = simulate();
     const std::vector<Particle> b = simulate();
@@ -164,6 +164,32 @@ TEST_F(ParticlesTest, TheSameSeedGivesTheSameParticles) {
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].position, b[i].position) << i;
         EXPECT_EQ(a[i].velocity, b[i].velocity) << i;
+    }
+}
+
+// Particles given shorter lives after longer ones die first, out of the order they were made:
+// the others live on in their order, however many died before them.
+TEST_F(ParticlesTest, DeathsOutOfOrderLeaveTheOthersInTheirOrder) {
+    for (int shortLived : {3, 600}) {
+        Engine::get().reset();
+        ParticleEmitter* e = makeEmitter();
+        e->emissionRate = 0.f;
+        e->maxParticles = 2000;
+        e->startLifetime = 5.f;
+        e->emit(4);
+        e->startLifetime = 0.1f;
+        e->emit(shortLived);
+        e->startLifetime = 6.f;
+        e->emit(4);
+        run(1, 0.05f);
+        ASSERT_EQ(e->particleCount(), 8 + shortLived) << shortLived;
+        run(2, 0.05f);
+        ASSERT_EQ(e->particleCount(), 8) << shortLived;
+        const auto left = e->particles();
+        for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(left[static_cast<size_t>(i)].lifetime, i < 4 ? 5.f : 6.f) << shortLived;
+        e->emit(1);
+        EXPECT_EQ(e->particleCount(), 9);
+        EXPECT_FLOAT_EQ(e->particles().back().age, 0.f) << "the newest comes last";
     }
 }
 
