@@ -16,6 +16,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/screen.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
@@ -239,6 +240,8 @@ int runGame(const RunOptions& options) {
         hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
     }
     hw::Random::seed(o.seed);
+    // Headless, the screen is the size a window would have been: the UI lays out for it.
+    if (!window) hw::Screen::setSize(o.width, o.height);
     registerBuildList();
 
     std::optional<RunRecord> record;

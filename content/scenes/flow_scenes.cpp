@@ -3,6 +3,7 @@
 #include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/services/ad_service.h"
 #include "game/ads/ad_manager.h"
@@ -22,9 +23,10 @@ const glm::vec4 kAmber{1.f, 0.74f, 0.16f, 1.f};
 
 // A backdrop of two bands, night above dusk, and the game's name.
 GameObject* titledBackdrop(const char* canvasName, float titleY) {
-    GameObject* root = &ui::makeCanvas(canvasName)->gameObject();
+    GameObject* root = &ui::makeScreenCanvas(canvasName)->gameObject();
     ui::makeImage(root, "Backdrop", Placement::fill(), {}, kNight);
-    ui::makeImage(root, "Horizon", {{0.f, 0.f}, {1.f, 0.45f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {}, kDusk);
+    markBacking(&ui::makeImage(root, "Horizon", {{0.f, 0.f}, {1.f, 0.45f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {}, kDusk)
+                     ->gameObject());
     ui::makeText(root, "GameTitle", Placement::centered({0.f, titleY}, {900.f, 140.f}), "HAULWAY", 120.f, kAmber)
         ->bold = true;
     return root;
@@ -43,7 +45,7 @@ public:
 } // namespace
 
 void buildBootScene(SceneBuild&) {
-    GameObject* root = &ui::makeCanvas("BootCanvas")->gameObject();
+    GameObject* root = &ui::makeScreenCanvas("BootCanvas")->gameObject();
     ui::makeImage(root, "Backdrop", Placement::fill(), {}, kNight);
     GameObject* loading = &ui::makeImage(root, "LoadingImage", Placement::fill(), {}, kNight)->gameObject();
     ui::makeText(loading, "LoadingCaption", Placement::centered({0.f, 0.f}, {600.f, 80.f}), "HAULWAY", 72.f, kAmber);
@@ -67,12 +69,13 @@ void buildBootScene(SceneBuild&) {
 
 void buildSplashScene(SceneBuild& build) {
     buildShowcaseWorld(build, false);
-    GameObject* root = &ui::makeCanvas("SplashCanvas")->gameObject();
-    ui::makeImage(root, "TitleBand", {{0.f, 0.56f}, {1.f, 0.9f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {},
-                  {kNight.r, kNight.g, kNight.b, 0.72f});
-    ui::makeText(root, "GameTitle", Placement::at({0.5f, 0.73f}, {0.f, 20.f}, {900.f, 140.f}), "HAULWAY", 120.f, kAmber)
+    GameObject* root = &ui::makeScreenCanvas("SplashCanvas")->gameObject();
+    markBacking(&ui::makeImage(root, "TitleBand", {{0.f, 0.56f}, {1.f, 0.9f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {},
+                               {kNight.r, kNight.g, kNight.b, 0.72f})
+                     ->gameObject());
+    ui::makeText(root, "GameTitle", Placement::at({0.5f, 0.73f}, {0.f, 30.f}, {900.f, 120.f}), "HAULWAY", 120.f, kAmber)
         ->bold = true;
-    ui::makeText(root, "Tagline", Placement::at({0.5f, 0.73f}, {0.f, -62.f}, {900.f, 60.f}), "Cargo Truck Driver", 44.f);
+    ui::makeText(root, "Tagline", Placement::at({0.5f, 0.73f}, {0.f, -76.f}, {900.f, 60.f}), "Cargo Truck Driver", 44.f);
     Image* tapBack = ui::makePanel(root, "TapBand", Placement::at({0.5f, 0.f}, {0.f, 70.f}, {420.f, 76.f}),
                                    {kNight.r, kNight.g, kNight.b, 0.8f});
     Text* tap = ui::makeText(&tapBack->gameObject(), "TapToStart", Placement::fill(), "Tap to start", 40.f);
@@ -83,8 +86,9 @@ void buildSplashScene(SceneBuild& build) {
 void buildLoadingScene(SceneBuild&) {
     GameObject* root = titledBackdrop("LoadingCanvas", 120.f);
     ui::makeText(root, "LoadingTitle", Placement::centered({0.f, 10.f}, {700.f, 60.f}), "LOADING", 44.f)->bold = true;
-    ui::makePanel(root, "BarFrame", Placement::centered({0.f, -90.f}, {760.f, 44.f}), {0.02f, 0.04f, 0.08f, 1.f});
+    Image* frame = ui::makePanel(root, "BarFrame", Placement::centered({0.f, -90.f}, {760.f, 44.f}), {0.02f, 0.04f, 0.08f, 1.f});
     Image* fill = ui::makeImage(root, "BarFill", Placement::centered({0.f, -90.f}, {744.f, 30.f}), {}, kAmber);
+    sitOn(&fill->gameObject(), &frame->gameObject());
     fill->type = Image::Type::Filled;
     fill->fillMethod = Image::FillMethod::Horizontal;
     fill->fillAmount = 0.f;

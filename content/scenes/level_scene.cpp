@@ -160,7 +160,7 @@ SceneBuilder levelScene(const Theme& theme) {
         }
 
         auto* buttons = createObject("ButtonEventHandler")->addComponent<ButtonEventHandler>();
-        GameObject* canvas = &ui::makeCanvas("LevelCanvas")->gameObject();
+        GameObject* canvas = &ui::makeScreenCanvas("LevelCanvas")->gameObject();
         const ControlsPanel controls = makeControlsPanel(canvas, {follow, buttons});
         std::optional<TutorialPieces> tutorial;
         if (DrivingTutorial::isDue(theme.name, StaticVariables::sv_levelSelected))

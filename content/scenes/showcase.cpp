@@ -185,7 +185,7 @@ void rain(GameObject* parent) {
 void ui() {
     using hw::Placement;
     namespace c = hw::ui::colors;
-    GameObject* canvas = &hw::ui::makeCanvas("Canvas")->gameObject();
+    GameObject* canvas = &hw::ui::makeScreenCanvas("Canvas")->gameObject();
     hw::Image* cashPanel = hw::ui::makePanel(canvas, "CashPanel", Placement::at({0, 1}, {24, -24}, {300, 70}),
                                              {0.1f, 0.13f, 0.2f, 0.78f});
     hw::ui::makeText(&cashPanel->gameObject(), "CashLabel", Placement::fill(10), "现金：100", 34, c::sun);

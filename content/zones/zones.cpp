@@ -1,5 +1,7 @@
 #include "content/zones/zones.h"
 
+#include "content/level_ui/hud_layout.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
@@ -263,11 +265,10 @@ GameObject* makeHandOverZone(GameObject* parent, glm::vec3 centre, float yaw, gl
     zone->addComponent<ParkingTrigger>();
     paintBay(zone, size, {withAlpha(kBlue, 0.38f), kWhite, kWhite, 2, kBlue});
 
-    hw::Canvas* canvas = hw::ui::makeCanvas("HandOverCanvas", {1280.f, 720.f}, 0.5f, -1);
+    hw::Canvas* canvas = hw::ui::makeScreenCanvas("HandOverCanvas", -1);
     canvas->transform().setParent(&zone->transform(), false);
     GameObject* ui = &canvas->gameObject();
-    GameObject* panel = &hw::ui::makePanel(ui, "Panel", Placement::at({0.5f, 1.f}, {0.f, -24.f}, {560.f, 112.f}),
-                                           withAlpha(hw::ui::colors::ink, 0.82f))->gameObject();
+    GameObject* panel = &hw::ui::makePanel(ui, "Panel", hud::kBanner, withAlpha(hw::ui::colors::ink, 0.82f))->gameObject();
     hw::Text* title = hw::ui::makeText(panel, "Title", Placement::at({0.5f, 1.f}, {0.f, -10.f}, {520.f, 40.f}),
                                        "PARK TO SWAP TRAILER", 30.f, hw::ui::colors::white);
     title->bold = true;
@@ -454,14 +455,13 @@ GameObject* makeFallCatcher(GameObject* parent, glm::vec3 centre, glm::vec3 size
 }
 
 void addDesertCountdown(GameObject* levelObject, float seconds, const std::vector<GameObject*>& wareHoused) {
-    hw::Canvas* canvas = hw::ui::makeCanvas("DesertTimeCanvas", {1280.f, 720.f}, 0.5f, -1);
+    hw::Canvas* canvas = hw::ui::makeScreenCanvas("DesertTimeCanvas", -1);
     canvas->transform().setParent(&levelObject->transform(), false);
-    GameObject* badge = &hw::ui::makePanel(&canvas->gameObject(), "Badge",
-                                           Placement::at({0.5f, 1.f}, {0.f, -20.f}, {230.f, 96.f}), hw::ui::colors::sun)
-                             ->gameObject();
-    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {200.f, 28.f}), "TIME LEFT", 22.f,
+    GameObject* badge =
+        &hw::ui::makePanel(&canvas->gameObject(), "Badge", hud::kCountdown, hw::ui::colors::sun)->gameObject();
+    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {220.f, 28.f}), "TIME LEFT", 22.f,
                      hw::ui::colors::ink);
-    hw::Text* time = hw::ui::makeText(badge, "Time", Placement::at({0.5f, 0.f}, {0.f, 8.f}, {200.f, 56.f}), "", 50.f,
+    hw::Text* time = hw::ui::makeText(badge, "Time", Placement::at({0.5f, 0.f}, {0.f, 6.f}, {220.f, 54.f}), "", 50.f,
                                       hw::ui::colors::white);
     time->bold = true;
 
