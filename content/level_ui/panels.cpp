@@ -168,6 +168,9 @@ GameObject* makeFailPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     hw::Image* panel = ui::makePanel(root, "mg_Panel", Placement::centered({0.f, 0.f}, {720.f, 470.f}));
     GameObject* p = &panel->gameObject();
     anim->mg_Panel = p;
+    // What went wrong, written when the panel shows; the game's own line below it.
+    anim->mtext_reason = boldText(p, "FailReason", Placement::centered({0.f, 118.f}, {660.f, 70.f}), "", 50.f,
+                                  colors::tomato);
     boldText(p, "FailMessage", Placement::centered({0.f, 40.f}, {660.f, 70.f}), "Your cargo never made it.", 44.f,
              colors::ink);
     ui::makeText(p, "FailHint", Placement::centered({0.f, -40.f}, {660.f, 60.f}),

@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "game/core/fail_reason.h"
 
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     hw::Ref<hw::GameObject> levelFailUI;
     hw::Ref<hw::GameObject> levelFailPrePopUpUI;
     hw::Ref<hw::GameObject> mg_pauseUI;
+    // Why the level was lost (None while it runs), and what showed the pre-fail pop-up: the
+    // reason a loss from the pop-up (its close button, its countdown) gives.
+    FailReason failReason = FailReason::None;
+    FailReason preFailReason = FailReason::None;
 
     // --- Set by the controller ---
     hw::Ref<hw::GameObject> mg_playerTruck;
@@ -77,9 +82,10 @@ public:
 
     // The first outcome of a scene load counts; afterwards both do nothing. A win pays a random
     // reward of 1000/1500/2000/2500 cash, adds 1500 to the total score, saves it, shows the win
-    // panel and opens the next level. A failure shows the fail panel and changes no progress.
+    // panel and opens the next level. A failure shows the fail panel and changes no progress;
+    // its reason, from the handler that loses the level, is kept in failReason for the panel.
     void LevelWin();
-    void LevelFail();
+    void LevelFail(FailReason why = FailReason::None);
     // Pause: time scale 0, listener volume 0, pause panel in place of the controls. Resume undoes
     // it, with the listener volume of the saved sound choice.
     void PauseUI();

@@ -20,15 +20,17 @@
 
 namespace {
 
-void levelFail() {
-    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
+void levelFail(FailReason why) {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail(why);
 }
 
-// Shows the pop-up and starts its countdown; a pop-up already shown keeps its countdown.
-void showPreFailPopUp() {
+// Shows the pop-up and starts its countdown; a pop-up already shown keeps its countdown and
+// the reason it was shown for.
+void showPreFailPopUp(FailReason why) {
     GameManager* gm = GameManager::staticscript_GM;
     hw::GameObject* popUp = gm ? gm->levelFailPrePopUpUI.get() : nullptr;
     if (!popUp || popUp->activeInHierarchy()) return;
+    gm->preFailReason = why;
     popUp->setActive(true);
     if (auto* anim = popUp->getComponent<LevelFailPrepopUpAnim>()) anim->LfPrePopUpAnimCall();
 }
@@ -89,7 +91,7 @@ void TruckCollide::onContact(hw::Collision& collision) {
             if (auto* follower = other->getComponent<wpobstacle>()) follower->setEnabled(false);
         if (k.metalSound) play(MetalHit_Sound);
         else play(k.tag == "Container" ? ContainerHit_Sound.get() : DrumHit_Sound.get());
-        if (k.fails) levelFail();
+        if (k.fails) levelFail(FailReason::RoadBlock);
         return;
     }
 }
@@ -99,26 +101,26 @@ void TruckCollide::onContact(hw::Collision& collision) {
 void TrailerHit::onContact(hw::Collision& collision) {
     hw::GameObject* other = collision.gameObject;
     if (!other || (other->tag != "Obstacle" && other->tag != "ground")) return;
-    if (!StaticVariables::sv_levelFailed) levelFail();
+    if (!StaticVariables::sv_levelFailed) levelFail(other->tag == "Obstacle" ? FailReason::RoadBlock : FailReason::TrailerOver);
 }
 
 void LF_OnFallRoad::onContact(hw::Collision& collision) {
     hw::GameObject* other = collision.gameObject;
     if (!other || (other->name != "DownCollider" && other->name != "colliderCheck")) return;
     hw::logLine("LevelFailed");
-    levelFail();
+    levelFail(FailReason::FellOff);
 }
 
 // --- ObstacleHit, Danger_Cold ---
 
 void ObstacleHit::onTriggerEnter(hw::Collider& other) {
-    if (other.gameObject().tag == "ground") showPreFailPopUp();
+    if (other.gameObject().tag == "ground") showPreFailPopUp(FailReason::TruckOver);
 }
 
 void Danger_Cold::onTriggerEnter(hw::Collider& other) {
     const std::string& name = other.objectName();
     if (name != "CarBack" && name != "TrailerBack") return;
-    if (!StaticVariables::sv_levelFailed) showPreFailPopUp();
+    if (!StaticVariables::sv_levelFailed) showPreFailPopUp(FailReason::DangerZone);
 }
 
 // --- BelowMapCheck ---
@@ -138,7 +140,7 @@ void BelowMapCheck::onPhysicsStep() {
     char where[64];
     std::snprintf(where, sizeof where, "%.1f", static_cast<double>(y));
     hw::logLine(std::string("The truck fell below the map (y = ") + where + " m): level lost");
-    levelFail();
+    levelFail(FailReason::BelowMap);
 }
 
 // --- DesertTimeLevel ---
