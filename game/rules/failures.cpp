@@ -11,6 +11,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/rules/ai_traffic.h"
+#include "game/rules/crash_feedback.h"
 #include "game/ui/level/panels.h"
 #include "game/vehicle/car_controller.h"
 
@@ -54,15 +55,16 @@ struct Knock {
     float upwards;
     bool metalSound;    // else the drum or container sound
     bool fails;
+    bool impact;        // a hard knock: the crash feedback shows it
 };
 
 constexpr Knock kKnocks[] = {
-    {"FallObjects", 0.1f, true, 80.f, 50.f, 10.f, false, false},
-    {"Container", 0.1f, true, 80.f, 50.f, 10.f, false, false},
-    {"Drum", 0.1f, true, 80.f, 50.f, 10.f, false, false},
-    {"AICars", 0.3f, false, 80.f, 50.f, 10.f, true, false},
-    {"Obstacle", 50.f, false, 200.f, 80.f, 80.f, true, true},
-    {"LoadMachine", -1.f, false, 0.f, 0.f, 0.f, true, false},
+    {"FallObjects", 0.1f, true, 80.f, 50.f, 10.f, false, false, false},
+    {"Container", 0.1f, true, 80.f, 50.f, 10.f, false, false, false},
+    {"Drum", 0.1f, true, 80.f, 50.f, 10.f, false, false, false},
+    {"AICars", 0.3f, false, 80.f, 50.f, 10.f, true, false, true},
+    {"Obstacle", 50.f, false, 200.f, 80.f, 80.f, true, true, true},
+    {"LoadMachine", -1.f, false, 0.f, 0.f, 0.f, true, false, true},
 };
 
 } // namespace
@@ -73,6 +75,7 @@ void TruckCollide::onStart() {
     DrumHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("DrumHit_Sound"));
     ContainerHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("Container_Hit_Sound"));
     MetalHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("CarHit_Sound"));
+    mscript_crash = hw::Engine::get().findObjectOfType<CrashFeedback>();
 }
 
 void TruckCollide::onContact(hw::Collision& collision) {
@@ -91,6 +94,10 @@ void TruckCollide::onContact(hw::Collision& collision) {
             if (auto* follower = other->getComponent<wpobstacle>()) follower->setEnabled(false);
         if (k.metalSound) play(MetalHit_Sound);
         else play(k.tag == "Container" ? ContainerHit_Sound.get() : DrumHit_Sound.get());
+        if (CrashFeedback* crash = mscript_crash; crash && k.impact) {
+            const glm::vec3 at = collision.contacts.empty() ? other->transform().position() : collision.contacts.front().point;
+            crash->Impact(at, glm::length(collision.relativeVelocity));
+        }
         if (k.fails) levelFail(FailReason::RoadBlock);
         return;
     }

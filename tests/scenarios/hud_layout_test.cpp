@@ -30,11 +30,6 @@ struct Tour {
     std::vector<Step> steps;
 };
 
-// City Level 1: the autopilot takes the rig round the first corner, then a driver swerves into
-// the other lane and rams the road block there at about 10 m/s.
-const std::string kIntoTheRoadBlock = "autopilot on\nwait 14\nautopilot off\nhold-key Left 0.35\nhold-key Up 6\n"
-                                      "wait-outcome 5\nexpect-outcome lost\n";
-
 const std::vector<Tour>& tours() {
     static const std::vector<Tour> all = {
         {"front_end", "", false,
@@ -55,7 +50,7 @@ const std::vector<Tour>& tours() {
         {"desert", "--play Desert:Level3", true, {{"level HUD with the countdown", "wait-scene Desert 30\nwait 6\n"}}},
         {"snow", "--play Snow:Level1", true, {{"level HUD", "wait-scene Snow 30\nwait 6\n"}}},
         {"crash", "--play City:Level1", true,
-         {{"fail panel after ramming a road block", "wait-scene City 30\n" + kIntoTheRoadBlock + "wait 3\n"}}},
+         {{"fail panel after ramming a road block", "wait-scene City 30\n" + hw::test::kIntoTheRoadBlock + "wait 3\n"}}},
         {"danger", "--play City:Level2", true,
          {{"pre-fail pop-up", "wait-scene City 30\nautopilot on\nwait 8\nautopilot off\nhold-key Left 0.7\nwait 0.6\n"
                               "hold-key Right 0.6\nwait 5\nexpect-active LevelFailPrePopUpUI\nwait 1\n"}}},
