@@ -2,6 +2,7 @@
 
 #include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
+#include "engine/render/light.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/sits_on.h"
 #include "engine/ui/ui_builder.h"
@@ -42,6 +43,44 @@ public:
     }
 };
 
+// The title card's street comes alive: the rig drives in from down the street with its lights
+// on and brakes at the kerb, its flashers blinking, while the camera drifts slowly towards it.
+void titleCardMotion(const ShowcaseWorld& world) {
+    GameObject* rig = world.truck;
+    constexpr float kDriveIn = 44.f, kSeconds = 5.f;
+    const glm::vec3 stop = rig->transform().position();
+    rig->transform().setPosition(stop - glm::vec3(0.f, 0.f, kDriveIn));
+    Tween::moveTo(rig, stop, kSeconds).ease(Ease::OutCubic);
+    rig->visit([&](GameObject& part) {
+        const std::string& name = part.name;
+        if (name.starts_with("Tyre")) {
+            // Rolling with the rig: the distance over the tyre's round, the same ease.
+            const float radius = 0.5f;
+            Tween::rotateBy(&part, {1.f, 0.f, 0.f}, glm::degrees(kDriveIn / radius), kSeconds).local().ease(Ease::OutCubic);
+        } else if (name == "HeadlightL" || name == "HeadlightR") {
+            auto* beam = part.addComponent<Light>();
+            beam->type = LightType::Point;
+            beam->color = {1.f, 0.93f, 0.75f};
+            beam->intensity = 2.2f;
+            beam->range = 16.f;
+        }
+    });
+    for (float x : {-1.f, 1.f}) {
+        GameObject* flasher = createObject("Flasher", rig);
+        flasher->transform().setLocalPosition({x * 1.1f, 3.3f, 2.2f});
+        auto* lamp = flasher->addComponent<Light>();
+        lamp->type = LightType::Point;
+        lamp->color = {1.f, 0.62f, 0.1f};
+        lamp->intensity = 0.f;
+        lamp->range = 9.f;
+        Tween::value(flasher, 0.f, 2.4f, 0.45f, [lamp = Ref<Light>(lamp)](float v) {
+            if (Light* l = lamp.get()) l->intensity = v;
+        }).delay(x > 0.f ? 0.45f : 0.f).loop(LoopKind::PingPong).ease(Ease::InOutSine);
+    }
+    const glm::vec3 from = world.camera->transform().position();
+    Tween::moveTo(world.camera, from + glm::vec3(-1.2f, -0.3f, -2.5f), 12.f).ease(Ease::InOutSine);
+}
+
 } // namespace
 
 void buildBootScene(SceneBuild&) {
@@ -68,7 +107,7 @@ void buildBootScene(SceneBuild&) {
 }
 
 void buildSplashScene(SceneBuild& build) {
-    buildShowcaseWorld(build, false);
+    titleCardMotion(buildShowcaseWorld(build, true));
     GameObject* root = &ui::makeScreenCanvas("SplashCanvas")->gameObject();
     markBacking(&ui::makeImage(root, "TitleBand", {{0.f, 0.56f}, {1.f, 0.9f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, {},
                                {kNight.r, kNight.g, kNight.b, 0.72f})
