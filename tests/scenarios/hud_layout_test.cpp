@@ -209,6 +209,16 @@ TEST_P(HudLayoutTest, NoTwoVisibleElementsOfAScreenOverlap) {
     for (size_t i = 0; i < tour.steps.size(); ++i) {
         const json dump = readDump(dir + "/step" + std::to_string(i) + ".json");
         ASSERT_TRUE(dump.is_object()) << tour.steps[i].screen;
+        // The headless screen is the --window size: a root canvas covers exactly that.
+        bool canvasSeen = false;
+        for (const json& scene : dump["scenes"])
+            for (const json& o : scene["objects"])
+                if (!canvasSeen && o["active"].get<bool>() && o["path"].get<std::string>().find('/') == std::string::npos)
+                    if (const json* rect = dumpedComponent(&o, "RectTransform"); rect && dumpedComponent(&o, "Canvas")) {
+                        canvasSeen = true;
+                        EXPECT_EQ((*rect)["screen_rect"], json::array({0, 0, width, height})) << o["path"];
+                    }
+        EXPECT_TRUE(canvasSeen) << tour.steps[i].screen;
         const std::vector<Box> boxes = visibleElements(dump, width, height);
         EXPECT_GT(boxes.size(), 2u) << tour.steps[i].screen << " at " << size << ": too little on screen to check";
         for (const std::string& fault : overlaps(boxes)) ADD_FAILURE() << tour.steps[i].screen << " at " << size << ": " << fault;
