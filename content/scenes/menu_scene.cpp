@@ -708,28 +708,29 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     collapse(play);
     m->btn_playGame = play;
 
-    constexpr float rowY = -250.f;
-    hw::Button* settings = ui::makeIconButton(page, "btn_settings", Placement::centered({-430.f, rowY}, {116.f, 116.f}),
+    // The row stands on the bottom bar, however tall the screen.
+    constexpr float rowY = 110.f;
+    hw::Button* settings = ui::makeIconButton(page, "btn_settings", corner({0.5f, 0.f}, {-430.f, rowY}, {116.f, 116.f}),
                                               "ui/icon_settings", {}, colors::sky);
     settings->addOnClick(m, "SettingsMenu");
     collapse(&settings->gameObject());
     m->btn_settings = &settings->gameObject();
 
-    GameObject* achiev = scaledHolder(page, "btn_achiev", Placement::centered({-175.f, rowY}, {}), {264.f, 90.f},
+    GameObject* achiev = scaledHolder(page, "btn_achiev", corner({0.5f, 0.f}, {-175.f, rowY}, {}), {264.f, 90.f},
                                       {3.56f, 1.31f}, &face);
     wideFace(face, {264.f, 90.f}, colors::sun, "menu/icon_trophy", "AWARDS", 34.f);
     addButton(achiev, face);
     collapse(achiev);
     m->btn_achiev = achiev;
 
-    GameObject* lb = scaledHolder(page, "btn_lb", Placement::centered({111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
+    GameObject* lb = scaledHolder(page, "btn_lb", corner({0.5f, 0.f}, {111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
                                   &face);
     wideFace(face, {264.f, 90.f}, colors::tomato, "menu/icon_podium", "RANKING", 34.f);
     addButton(lb, face);
     collapse(lb);
     m->btn_lb = lb;
 
-    GameObject* more = &ui::makeElement(page, "btn_moreGames_Menu", Placement::centered({397.f, rowY}, {264.f, 90.f}))
+    GameObject* more = &ui::makeElement(page, "btn_moreGames_Menu", corner({0.5f, 0.f}, {397.f, rowY}, {264.f, 90.f}))
                             ->gameObject();
     wideFace(more, {264.f, 90.f}, colors::grape, "menu/icon_grid", "MORE GAMES", 26.f);
     addButton(more, more)->addOnClick(moreGames);
