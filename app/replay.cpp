@@ -144,6 +144,7 @@ bool saveRunRecord(const RunRecord& r, const std::string& path, std::string& err
     body["scene"] = r.scene;
     body["truck"] = r.truck;
     body["seed"] = r.seed;
+    body["screen"] = json::array({r.width, r.height});
     json store = json::array();
     for (const auto& e : r.store) store.push_back(entryJson(e));
     body["store"] = std::move(store);
@@ -203,6 +204,14 @@ std::optional<RunRecord> loadRunRecord(const std::string& path, std::string& err
     r.scene = body["scene"].get<std::string>();
     r.truck = body["truck"].get<std::string>();
     r.seed = body["seed"].get<uint64_t>();
+    if (const json& s = body.value("screen", json::array({r.width, r.height}));
+        s.is_array() && s.size() == 2 && s[0].is_number_unsigned() && s[1].is_number_unsigned() && s[0] > 0 && s[1] > 0 &&
+        s[0] <= 16384 && s[1] <= 16384) {
+        r.width = s[0].get<int>();
+        r.height = s[1].get<int>();
+    } else {
+        return damaged("its screen size");
+    }
     for (const json& j : body["store"]) {
         hw::PrefStore::Entry e;
         if (!entryFrom(j, e)) return damaged("a stored value");

@@ -27,6 +27,7 @@ struct RunRecord {
     std::string scene;  // --scene NAME, or empty
     std::string truck = "T1";
     uint64_t seed = 1;
+    int width = 1280, height = 720;  // --window: the screen the pointer's pixels were given on
     std::vector<hw::PrefStore::Entry> store;
     struct Frame {
         float dt = 0.f;

@@ -3,6 +3,7 @@
 #include "app/autopilot.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "content/content.h"
 #include "content/levels/level_offer.h"
 #include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
@@ -11,13 +12,16 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/input/input.h"
 #include "engine/inspect/scene_dump.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/world.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/screen.h"
+#include "engine/ui/text_fit.h"
 #include "game/core/game_manager.h"
+#include "game/core/language_choice.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
 
@@ -26,6 +30,7 @@
 #define HW_WINDOWED 1
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -213,6 +218,8 @@ int runGame(const RunOptions& options) {
         o.scene = replay->scene;
         o.truck = replay->truck;
         o.seed = replay->seed;
+        o.width = replay->width;
+        o.height = replay->height;
         o.headless = true;
     }
     bool window = false;
@@ -220,6 +227,8 @@ int runGame(const RunOptions& options) {
     const hw::PlatformModule* platform = o.headless ? nullptr : loadPlatformModule();
     window = platform && platform->displayAvailable();
 #endif
+    // Headless, the UI is laid out on a screen of the --window size, as a window of it would.
+    if (!window) hw::Screen::setSize(o.width, o.height);
     if (!window && !o.headless) {
         // Started plainly where nothing can be shown: show what the game does, headless.
         if (o.play.empty() && o.script.empty() && o.scene.empty()) {
@@ -239,9 +248,9 @@ int runGame(const RunOptions& options) {
     } else {
         hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
     }
+    hw::translation::setCatalogueFolder(contentDir() + "/locale");
+    applyLanguageChoice();
     hw::Random::seed(o.seed);
-    // Headless, the screen is the size a window would have been: the UI lays out for it.
-    if (!window) hw::Screen::setSize(o.width, o.height);
     registerBuildList();
 
     std::optional<RunRecord> record;
@@ -252,6 +261,8 @@ int runGame(const RunOptions& options) {
         record->scene = o.scene;
         record->truck = o.truck;
         record->seed = o.seed;
+        record->width = o.width;
+        record->height = o.height;
         record->store = hw::prefs::store().entries();
     }
     SecondHasher hasher;
@@ -278,6 +289,16 @@ int runGame(const RunOptions& options) {
     g_watch = RunWatch{};
     g_watch.autopilot = o.autopilot;
 
+    // Headless, the desktop module's font measures the texts of a scene dump, and only for a run
+    // that writes one, so that other runs never map SDL.
+    auto measureTextsForDumps = [&] {
+#ifdef HW_WINDOWED
+        if (!window && !hw::canMeasureText())
+            if (const hw::PlatformModule* module = loadPlatformModule(); module && !module->installTextMeasure())
+                hw::logLine("Scene dump: no font to measure texts with; text sizes left out");
+#endif
+    };
+
     // The whole script is read before anything runs, so a bad line stops the run at once.
     std::optional<ScriptPlayer> script;
     if (!o.script.empty()) {
@@ -288,12 +309,15 @@ int runGame(const RunOptions& options) {
             std::printf("%s\n", resultLine(0, 0, {{"error", error}}).c_str());
             return 2;
         }
+        if (std::any_of(lines->begin(), lines->end(), [](const ScriptLine& l) { return l.command == ScriptCommand::Dump; }))
+            measureTextsForDumps();
         script.emplace(std::move(*lines), ScriptHost{[](bool on) { g_watch.setAutopilot(on); },
                                                      [] { return g_watch.outcome(); }});
     }
 
     std::string dumpError;
     auto dumpTo = [&](const std::string& path) {
+        measureTextsForDumps();
         std::string why;
         if (hw::inspect::writeSceneDump(path, why)) {
             hw::logLine("Scene dump written: " + path);

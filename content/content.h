@@ -6,6 +6,7 @@ void registerContent();
 
 #include <string>
 
-// The folder the game's content files (the level layouts under levels/) are read from: beside an
+// The folder the game's content files (the level layouts under levels/, the catalogues of the
+// languages under locale/) are read from: beside an
 // installed executable, <prefix>/share/haulway; else the source tree the game was built from.
 const std::string& contentDir();

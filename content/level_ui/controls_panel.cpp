@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
+#include "engine/core/translation.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/sits_on.h"
@@ -133,7 +134,7 @@ hw::GameObject* makeHelpOverlay(hw::GameObject* parent, hw::GameObject* wheel) {
     hw::sitOn(&right->gameObject(), &ring->gameObject());
     hw::Image* caption = ui::makePanel(help, "HelpCaption", Placement::centered({46.f, 258.f}, {472.f, 70.f}),
                                        {0.1f, 0.12f, 0.18f, 0.86f});
-    ui::makeText(&caption->gameObject(), "HelpText", Placement::fill(8.f), "Swipe around the wheel to steer", 28.f)
+    ui::makeText(&caption->gameObject(), "HelpText", Placement::fill(8.f), hw::tr("Swipe around the wheel to steer"), 28.f)
         ->bold = true;
     help->visit([](hw::GameObject& o) {
         if (auto* g = o.getComponent<hw::Graphic>()) g->raycastTarget = false;

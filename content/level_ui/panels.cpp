@@ -1,6 +1,7 @@
 #include "content/level_ui/panels.h"
 
 #include "content/promo/new_ui_overlay.h"
+#include "engine/core/translation.h"
 #include "engine/ui/sits_on.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ui/level/level_buttons.h"
@@ -94,7 +95,7 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         hw::Image* band = ui::makeImage(p, std::string("Row_") + row.valueName,
                                         Placement::centered({0.f, row.y}, {520.f, 52.f}), "ui/round_rect", kRow);
         GameObject* b = &band->gameObject();
-        ui::makeText(b, "Caption", insetRow(24.f, 260.f), row.caption, 28.f, kSoftInk, hw::TextAlign::MiddleLeft);
+        ui::makeText(b, "Caption", insetRow(24.f, 260.f), hw::tr(row.caption), 28.f, kSoftInk, hw::TextAlign::MiddleLeft);
         anim->*row.field = boldText(b, row.valueName, insetRow(270.f, 24.f), "0", 34.f, colors::ink,
                                     hw::TextAlign::MiddleRight);
     }
@@ -105,7 +106,7 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     hw::Image* coin = ui::makeImage(&pill->gameObject(), "Coin", Placement::at({0.f, 0.5f}, {14.f, 0.f}, {50.f, 50.f}),
                                     "ui/icon_coin");
     coin->preserveAspect = true;
-    anim->Cash_Avail = boldText(&pill->gameObject(), "Cash_Avail", insetRow(70.f, 16.f), "现金：0", 34.f, colors::ink);
+    anim->Cash_Avail = boldText(&pill->gameObject(), "Cash_Avail", insetRow(70.f, 16.f), hw::tr("现金：{0}", 0), 34.f, colors::ink);
 
     hw::Image* header = ui::makePanel(root, "up_panel", Placement::centered({0.f, 246.f}, {700.f, 120.f}),
                                       colors::grass);
@@ -116,10 +117,10 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
                                         "ui/icon_star", colors::sun);
         star->preserveAspect = true;
     }
-    anim->mg_title = &boldText(root, "mg_title", Placement::centered({0.f, 240.f}, {640.f, 90.f}), "LEVEL COMPLETE!",
+    anim->mg_title = &boldText(root, "mg_title", Placement::centered({0.f, 240.f}, {640.f, 90.f}), hw::tr("LEVEL COMPLETE!"),
                                56.f, colors::white)->gameObject();
     anim->game_win_tit = &boldText(root, "game_win_tit", Placement::centered({0.f, 240.f}, {640.f, 90.f}),
-                                   "CITY CHAMPION!", 56.f, colors::sun)->gameObject();
+                                   hw::tr("CITY CHAMPION!"), 56.f, colors::sun)->gameObject();
     hw::sitOn(anim->up_panel, p);
     hw::sitOn(anim->mg_title, anim->up_panel);
     hw::sitOn(anim->game_win_tit, anim->up_panel);
@@ -130,14 +131,14 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         hw::Ref<GameObject> LevelWinAnimation::*field;
     };
     hw::Button* more = ui::makeButton(root, "mg_moreGames", Placement::centered({-455.f, buttonsY}, {250.f, 76.f}),
-                                      "MORE GAMES", {}, colors::grape);
+                                      hw::tr("MORE GAMES"), {}, colors::grape);
     hw::Button* home = ui::makeIconButton(root, "mg_home", Placement::centered({-215.f, buttonsY}, {100.f, 100.f}),
                                           "ui/icon_home", {}, colors::sky);
-    hw::Button* next = ui::makeButton(root, "mg_next", Placement::centered({0.f, buttonsY}, {260.f, 96.f}), "NEXT", {},
+    hw::Button* next = ui::makeButton(root, "mg_next", Placement::centered({0.f, buttonsY}, {260.f, 96.f}), hw::tr("NEXT"), {},
                                       colors::grass);
     hw::Button* retry = ui::makeIconButton(root, "mg_retry", Placement::centered({215.f, buttonsY}, {100.f, 100.f}),
                                            "ui/icon_retry", {}, colors::sun);
-    hw::Button* share = ui::makeButton(root, "mg_share", Placement::centered({455.f, buttonsY}, {250.f, 76.f}), "SHARE",
+    hw::Button* share = ui::makeButton(root, "mg_share", Placement::centered({455.f, buttonsY}, {250.f, 76.f}), hw::tr("SHARE"),
                                        {}, colors::grape);
     const std::pair<hw::Button*, ButtonSpec> wiring[] = {
         {more, {"MoreGamesPressed", &LevelWinAnimation::mg_moreGames}},
@@ -171,16 +172,16 @@ GameObject* makeFailPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     // What went wrong, written when the panel shows; the game's own line below it.
     anim->mtext_reason = boldText(p, "FailReason", Placement::centered({0.f, 118.f}, {660.f, 70.f}), "", 50.f,
                                   colors::tomato);
-    boldText(p, "FailMessage", Placement::centered({0.f, 40.f}, {660.f, 70.f}), "Your cargo never made it.", 44.f,
+    boldText(p, "FailMessage", Placement::centered({0.f, 40.f}, {660.f, 70.f}), hw::tr("Your cargo never made it."), 44.f,
              colors::ink);
     ui::makeText(p, "FailHint", Placement::centered({0.f, -40.f}, {660.f, 60.f}),
-                 "Drive with care and obey the traffic rules.", 32.f, kSoftInk);
-    ui::makeText(p, "FailTip", Placement::centered({0.f, -110.f}, {660.f, 60.f}), "Try again, driver!", 34.f,
+                 hw::tr("Drive with care and obey the traffic rules."), 32.f, kSoftInk);
+    ui::makeText(p, "FailTip", Placement::centered({0.f, -110.f}, {660.f, 60.f}), hw::tr("Try again, driver!"), 34.f,
                  colors::tomato)->bold = true;
 
     anim->up_panel2 = &ui::makePanel(root, "up_panel2", Placement::centered({0.f, 196.f}, {600.f, 104.f}),
                                      colors::tomato)->gameObject();
-    anim->mg_title = &boldText(root, "mg_title", Placement::centered({0.f, 196.f}, {740.f, 110.f}), "LEVEL FAILED",
+    anim->mg_title = &boldText(root, "mg_title", Placement::centered({0.f, 196.f}, {740.f, 110.f}), hw::tr("LEVEL FAILED"),
                                68.f, colors::white)->gameObject();
     // The header is a tab on the panel's top edge, and the title is written on it.
     hw::sitOn(anim->up_panel2, p);
@@ -189,10 +190,10 @@ GameObject* makeFailPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     constexpr float buttonsY = -262.f;
     hw::Button* home = ui::makeIconButton(root, "mg_home", Placement::centered({-250.f, buttonsY}, {100.f, 100.f}),
                                           "ui/icon_home", {}, colors::sky);
-    hw::Button* retry = ui::makeButton(root, "mg_retry", Placement::centered({0.f, buttonsY}, {280.f, 96.f}), "RETRY",
+    hw::Button* retry = ui::makeButton(root, "mg_retry", Placement::centered({0.f, buttonsY}, {280.f, 96.f}), hw::tr("RETRY"),
                                        {}, colors::grass);
     hw::Button* more = ui::makeButton(root, "mg_moreGames", Placement::centered({300.f, buttonsY}, {250.f, 76.f}),
-                                      "MORE GAMES", {}, colors::grape);
+                                      hw::tr("MORE GAMES"), {}, colors::grape);
     wire(home, buttons, "HomePressed");
     wire(retry, buttons, "RetryPressed");
     wire(more, buttons, "MoreGamesPressed");
@@ -211,7 +212,7 @@ GameObject* makePreFailPopUp(GameObject* canvas, ButtonEventHandler* buttons) {
     GameObject* p = &panel->gameObject();
     hw::Image* header = ui::makePanel(p, "PopUpHeader", Placement::centered({0.f, 222.f}, {560.f, 100.f}),
                                       colors::tomato);
-    boldText(&header->gameObject(), "Title", Placement::fill(8.f), "TRUCK IN DANGER!", 48.f, colors::white);
+    boldText(&header->gameObject(), "Title", Placement::fill(8.f), hw::tr("TRUCK IN DANGER!"), 48.f, colors::white);
 
     hw::Image* track = ui::makeImage(p, "DeadBar", Placement::centered({0.f, 110.f}, {520.f, 68.f}), "ui/round_rect",
                                      kBarTrack);
@@ -220,18 +221,18 @@ GameObject* makePreFailPopUp(GameObject* canvas, ButtonEventHandler* buttons) {
     fill->fillMethod = hw::Image::FillMethod::Horizontal;
     fill->raycastTarget = false;
     anim->youAreDead = fill;
-    hw::Text* deadText = boldText(&track->gameObject(), "DeadText", Placement::fill(), "YOUR TRUCK IS LOST", 34.f,
+    hw::Text* deadText = boldText(&track->gameObject(), "DeadText", Placement::fill(), hw::tr("YOUR TRUCK IS LOST"), 34.f,
                                   colors::white);
     hw::sitOn(&deadText->gameObject(), &fill->gameObject());
     ui::makeText(p, "ResumeQuestion", Placement::centered({0.f, 38.f}, {580.f, 50.f}),
-                 "Go on from the last good spot?", 32.f, colors::ink);
+                 hw::tr("Go on from the last good spot?"), 32.f, colors::ink);
 
     hw::Button* video = makeCounterScaledButton(p, "WatchVideotoReplay", {0.f, -50.f}, {360.f, 88.f}, {0.33f, 1.5f},
-                                                "ui/button", "WATCH & RESUME", colors::sky);
-    hw::Button* now = ui::makeButton(p, "resumeNow", Placement::centered({0.f, -50.f}, {360.f, 88.f}), "RESUME NOW",
+                                                "ui/button", hw::tr("WATCH & RESUME"), colors::sky);
+    hw::Button* now = ui::makeButton(p, "resumeNow", Placement::centered({0.f, -50.f}, {360.f, 88.f}), hw::tr("RESUME NOW"),
                                      {}, colors::grass);
     hw::Button* unlimited = ui::makeButton(p, "watchUnlimitedResumes",
-                                           Placement::centered({0.f, -155.f}, {420.f, 76.f}), "UNLIMITED RESUMES", {},
+                                           Placement::centered({0.f, -155.f}, {420.f, 76.f}), hw::tr("UNLIMITED RESUMES"), {},
                                            colors::grape);
     hw::Button* close = makeCounterScaledButton(p, "closebtn", {292.f, 222.f}, {80.f, 80.f}, {0.08f, 1.f},
                                                 "ui/round_button", "X", colors::ink);
@@ -254,7 +255,7 @@ GameObject* makePauseMenu(GameObject* canvas, ButtonEventHandler* buttons) {
     hw::Image* panel = ui::makePanel(root, "PausePanel", Placement::centered({0.f, -20.f}, {520.f, 470.f}));
     GameObject* p = &panel->gameObject();
     hw::Image* header = ui::makePanel(p, "PauseHeader", Placement::centered({0.f, 232.f}, {440.f, 100.f}), colors::sky);
-    boldText(&header->gameObject(), "Title", Placement::fill(8.f), "PAUSED", 56.f, colors::white);
+    boldText(&header->gameObject(), "Title", Placement::fill(8.f), hw::tr("PAUSED"), 56.f, colors::white);
     struct Entry {
         const char* name;
         const char* label;
@@ -269,7 +270,7 @@ GameObject* makePauseMenu(GameObject* canvas, ButtonEventHandler* buttons) {
         {"Btn_Home", "HOME", "HomePressed", -140.f, 86.f, colors::sky},
     };
     for (const Entry& e : entries)
-        wire(ui::makeButton(p, e.name, Placement::centered({0.f, e.y}, {380.f, e.height}), e.label, {}, e.color),
+        wire(ui::makeButton(p, e.name, Placement::centered({0.f, e.y}, {380.f, e.height}), hw::tr(e.label), {}, e.color),
              buttons, e.operation);
     return root;
 }

@@ -1,6 +1,7 @@
 #include "content/level_ui/tutorial_panel.h"
 
 #include "content/maps/map_info.h"
+#include "engine/core/translation.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
@@ -75,7 +76,7 @@ GameObject* makeFinger(GameObject* parent, const char* name, bool right) {
                                    "level_ui/hand");
     hand->transform().setLocalEulerAngles({0.f, 0.f, right ? -90.f : 90.f});
     hw::Text* caption = ui::makeText(finger, "Caption", Placement::centered({right ? -40.f : 40.f, 0.f}, {180.f, 80.f}),
-                                     right ? "TURN RIGHT" : "TURN LEFT", 28.f, kAmber);
+                                     right ? hw::tr("TURN RIGHT") : hw::tr("TURN LEFT"), 28.f, kAmber);
     hw::sitOn(&hand->gameObject(), &plate->gameObject());
     hw::sitOn(&caption->gameObject(), &plate->gameObject());
     caption->bold = true;
@@ -93,10 +94,10 @@ GameObject* makeHelpPopup(GameObject* canvas, GameObject*& hand) {
                                      {kPanelColor.r, kPanelColor.g, kPanelColor.b, 1.f});
     GameObject* card = &plate->gameObject();
     hw::Text* title = ui::makeText(card, "HelpTitle", Placement::at({0.5f, 1.f}, {0.f, -22.f}, {600.f, 56.f}),
-                                   "DELIVER THE LOAD", 44.f, kAmber);
+                                   hw::tr("DELIVER THE LOAD"), 44.f, kAmber);
     title->bold = true;
     ui::makeText(card, "HelpText", Placement::at({0.5f, 1.f}, {0.f, -86.f}, {600.f, 110.f}),
-                 "Follow the road to the glowing bay\nand park truck and trailer inside it", 30.f);
+                 hw::tr("Follow the road to the glowing bay\nand park truck and trailer inside it"), 30.f);
     hw::Image* bay = ui::makePanel(card, "HelpBay", Placement::at({0.5f, 0.f}, {0.f, 26.f}, {220.f, 70.f}),
                                    {0.33f, 0.86f, 0.4f, 0.55f});
     bay->raycastTarget = false;

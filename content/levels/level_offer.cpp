@@ -3,6 +3,7 @@
 #include "content/levels/level_layout.h"
 #include "content/themes.h"
 #include "engine/core/log.h"
+#include "engine/core/translation.h"
 
 #include <charconv>
 #include <filesystem>
@@ -17,12 +18,17 @@ LevelUnavailable& notice() {
 
 } // namespace
 
+LevelUnavailable levelUnavailable(const Theme& theme, int number, const char* what, std::string detail) {
+    return {hw::translation::fill(what, {theme.name, std::to_string(number)}), std::move(detail),
+            hw::tr(what, hw::tr(theme.name), number)};
+}
+
 std::optional<LevelUnavailable> whyLevelCannotStart(const Theme& theme, int number) {
-    const std::string name = theme.name + " Level " + std::to_string(number);
     if (number < 1 || number > theme.levels)
-        return LevelUnavailable{name + " does not exist", theme.name + " has levels 1 to " + std::to_string(theme.levels)};
+        return levelUnavailable(theme, number, "{0} Level {1} does not exist",
+                                theme.name + " has levels 1 to " + std::to_string(theme.levels));
     const std::string path = levelLayoutPath(theme.name, number);
-    if (!std::filesystem::exists(path)) return LevelUnavailable{name + " is not built yet", "no layout at " + path};
+    if (!std::filesystem::exists(path)) return levelUnavailable(theme, number, "{0} Level {1} is not built yet", "no layout at " + path);
     return std::nullopt;
 }
 
@@ -43,4 +49,4 @@ void noteLevelNotStarted(const LevelUnavailable& why) {
 
 const LevelUnavailable& levelNotStartedNotice() { return notice(); }
 
-std::string takeLevelNotStartedNotice() { return std::exchange(notice(), LevelUnavailable{}).message; }
+std::string takeLevelNotStartedNotice() { return std::exchange(notice(), LevelUnavailable{}).shown; }

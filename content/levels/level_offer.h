@@ -11,8 +11,13 @@ struct Theme;
 struct LevelUnavailable {
     std::string message;  // "Snow Level 2 is not built yet"
     std::string detail;   // "no layout at .../content/levels/snow/level2.json"
+    std::string shown;    // the message in the player's language
     std::string full() const { return message + ": " + detail; }
 };
+
+// Why level `number` of `theme` cannot be played: `what` (a pattern of the catalogues, the theme
+// as {0} and the number as {1}) with the details for the log.
+LevelUnavailable levelUnavailable(const Theme& theme, int number, const char* what, std::string detail);
 
 // Why "Level<number>" of `theme` cannot be played, or nothing when it can be started: outside
 // the levels the theme offers, or without a layout file.
@@ -27,5 +32,5 @@ std::optional<int> levelNumberIn(const std::string& levelName);
 void noteLevelNotStarted(const LevelUnavailable& why);
 // Empty messages when there is none.
 const LevelUnavailable& levelNotStartedNotice();
-// The notice's message, cleared.
+// The notice's message as the player reads it, cleared.
 std::string takeLevelNotStartedNotice();

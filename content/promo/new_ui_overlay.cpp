@@ -1,7 +1,8 @@
 #include "content/promo/new_ui_overlay.h"
 
-#include "engine/ui/sits_on.h"
+#include "engine/core/translation.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
@@ -155,7 +156,7 @@ GameObject* makeHeader(GameObject* root, NewUI* ui) {
 
     hw::Button* more = hw::ui::makeButton(header, "MoreGamesBtn", column(false, kPlaqueY, 70.f), "", {}, colors::grape);
     more->addOnClick(ui, "MoreGames");
-    ui->titleLeft = boldText(&more->gameObject(), "titleLeft", Placement::fill(6.f), "NEW GAMES", 30.f,
+    ui->titleLeft = boldText(&more->gameObject(), "titleLeft", Placement::fill(6.f), hw::tr("NEW GAMES"), 30.f,
                              colors::white);
     hw::Image* badge = hw::ui::makeImage(&more->gameObject(), "mGamesLabel",
                                          Placement::at({1.f, 1.f}, {14.f, 14.f}, {46.f, 46.f}), "ui/circle",
@@ -213,7 +214,7 @@ GameObject* makeFooter(GameObject* root, NewUI* ui) {
     };
     float y = 150.f;
     for (const Social& s : socials) {
-        hw::Button* button = hw::ui::makeButton(footer, s.name, Placement::centered({0.f, y}, {210.f, 78.f}), s.label,
+        hw::Button* button = hw::ui::makeButton(footer, s.name, Placement::centered({0.f, y}, {210.f, 78.f}), hw::tr(s.label),
                                                 {}, s.color);
         button->addOnClick(ui, s.operation);
         // Rating really opens the game's store page.
@@ -249,7 +250,7 @@ NewUI* makeNewUIOverlay(GameObject* canvasRoot, float scale, float lower) {
 
     const Placement band{{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 24.f}, {560.f, 64.f}};
     hw::Image* banner = hw::ui::makeImage(root, "bannerImage", band, "promo/banner");
-    boldText(&banner->gameObject(), "Text", Placement::fill(), "PLAY MORE GAMES BY " + NewUI::popups4Heading, 26.f,
+    boldText(&banner->gameObject(), "Text", Placement::fill(), hw::tr("PLAY MORE GAMES BY {0}", NewUI::popups4Heading), 26.f,
              colors::white);
     ui->bannerImage = banner;
     return ui;

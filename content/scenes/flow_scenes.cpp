@@ -2,6 +2,7 @@
 
 #include "content/scenes/showcase.h"
 #include "engine/core/engine.h"
+#include "engine/core/translation.h"
 #include "engine/render/light.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/sits_on.h"
@@ -114,17 +115,17 @@ void buildSplashScene(SceneBuild& build) {
                      ->gameObject());
     ui::makeText(root, "GameTitle", Placement::at({0.5f, 0.73f}, {0.f, 30.f}, {900.f, 120.f}), "HAULWAY", 120.f, kAmber)
         ->bold = true;
-    ui::makeText(root, "Tagline", Placement::at({0.5f, 0.73f}, {0.f, -76.f}, {900.f, 60.f}), "Cargo Truck Driver", 44.f);
+    ui::makeText(root, "Tagline", Placement::at({0.5f, 0.73f}, {0.f, -76.f}, {900.f, 60.f}), hw::tr("Cargo Truck Driver"), 44.f);
     Image* tapBack = ui::makePanel(root, "TapBand", Placement::at({0.5f, 0.f}, {0.f, 70.f}, {420.f, 76.f}),
                                    {kNight.r, kNight.g, kNight.b, 0.8f});
-    Text* tap = ui::makeText(&tapBack->gameObject(), "TapToStart", Placement::fill(), "Tap to start", 40.f);
+    Text* tap = ui::makeText(&tapBack->gameObject(), "TapToStart", Placement::fill(), hw::tr("Tap to start"), 40.f);
     Tween::fadeTo(&tap->gameObject(), 0.25f, 0.9f).ease(Ease::InOutSine).loop(LoopKind::PingPong).realTime();
     createObject("SplashHandOver")->addComponent<SplashHandOver>();
 }
 
 void buildLoadingScene(SceneBuild&) {
     GameObject* root = titledBackdrop("LoadingCanvas", 120.f);
-    ui::makeText(root, "LoadingTitle", Placement::centered({0.f, 10.f}, {700.f, 60.f}), "LOADING", 44.f)->bold = true;
+    ui::makeText(root, "LoadingTitle", Placement::centered({0.f, 10.f}, {700.f, 60.f}), hw::tr("LOADING"), 44.f)->bold = true;
     Image* frame = ui::makePanel(root, "BarFrame", Placement::centered({0.f, -90.f}, {760.f, 44.f}), {0.02f, 0.04f, 0.08f, 1.f});
     Image* fill = ui::makeImage(root, "BarFill", Placement::centered({0.f, -90.f}, {744.f, 30.f}), {}, kAmber);
     sitOn(&fill->gameObject(), &frame->gameObject());
@@ -134,7 +135,7 @@ void buildLoadingScene(SceneBuild&) {
     Text* percent = ui::makeText(root, "LoadingText", Placement::centered({0.f, -160.f}, {400.f, 60.f}), "0 %", 36.f);
     percent->bold = true;
     ui::makeText(root, "Tip", Placement::at({0.5f, 0.f}, {0.f, 60.f}, {1100.f, 50.f}),
-                 "Tip: park both the truck and its trailer inside the delivery zone.", 28.f, {0.8f, 0.85f, 0.95f, 1.f});
+                 hw::tr("Tip: park both the truck and its trailer inside the delivery zone."), 28.f, {0.8f, 0.85f, 0.95f, 1.f});
 
     auto material = std::make_shared<Material>();
     material->name = "LoadingBar";

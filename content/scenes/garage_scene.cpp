@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -457,8 +458,8 @@ public:
         if (shown == last_) return;
         last_ = shown;
         const TruckData& d = truckData(shown);
-        if (hw::Text* t = nameText.get()) t->text = std::string("卡车 ") + d.name;
-        if (hw::Text* t = priceText.get()) t->text = d.price == 0 ? std::string("免费") : std::to_string(d.price);
+        if (hw::Text* t = nameText.get()) t->text = hw::tr("卡车 {0}", d.name);
+        if (hw::Text* t = priceText.get()) t->text = d.price == 0 ? hw::tr("免费") : std::to_string(d.price);
     }
 
 private:
@@ -491,7 +492,7 @@ hw::Text* videoControl(GameObject* canvas, TruckSelectionManager* manager, int i
     hw::Image* icon = hw::ui::makeImage(control, "Icon", Placement::at({0.f, 0.5f}, {22.f, 2.f}, {64.f, 64.f}), "ui/icon_video");
     icon->preserveAspect = true;
     icon->raycastTarget = false;
-    boldText(control, "Caption", Placement::at({0.f, 0.5f}, {96.f, 2.f}, {160.f, 60.f}), "看视频解锁", 30.f, colors::white,
+    boldText(control, "Caption", Placement::at({0.f, 0.5f}, {96.f, 2.f}, {160.f, 60.f}), hw::tr("看视频解锁"), 30.f, colors::white,
              hw::TextAlign::MiddleLeft);
     hw::Image* badge = hw::ui::makeImage(control, "Badge", Placement::at({1.f, 1.f}, {14.f, 14.f}, {56.f, 56.f}), "ui/circle",
                                          colors::tomato);
@@ -552,7 +553,7 @@ void screen(TruckSelectionManager* manager) {
         hw::ui::makeImage(&purse->gameObject(), "CashCoin", Placement::at({0.f, 0.5f}, {40.f, 0.f}, {48.f, 48.f}), "ui/icon_coin");
     purseCoin->preserveAspect = true;
     hw::Text* cash = boldText(&purse->gameObject(), "Cash_Avail", Placement::at({0.f, 0.5f}, {96.f, 0.f}, {196.f, 60.f}),
-                              "现金：0", 34.f, colors::sun, hw::TextAlign::MiddleLeft);
+                              hw::tr("现金：{0}", 0), 34.f, colors::sun, hw::TextAlign::MiddleLeft);
 
     // The arrows either side.
     hw::Button* prev = pictureButton(canvas, "Btn_Prev", Placement::at({0.f, 0.5f}, {28.f, 10.f}, {128.f, 128.f}), "garage/arrow_prev");
@@ -564,7 +565,7 @@ void screen(TruckSelectionManager* manager) {
 
     // Bottom: the message, the start button and the video controls.
     hw::Image* panel = hw::ui::makePanel(canvas, "panel_text", Placement::at({0.5f, 0.f}, {0.f, 40.f}, {560.f, 84.f}), dark);
-    hw::Text* message = boldText(&panel->gameObject(), "mtext_locks", Placement::fill(12.f), "这辆卡车可用", 36.f, colors::white);
+    hw::Text* message = boldText(&panel->gameObject(), "mtext_locks", Placement::fill(12.f), hw::tr("这辆卡车可用"), 36.f, colors::white);
     hw::Button* play = pictureButton(canvas, "Btn_Play", Placement::at({1.f, 0.f}, {-28.f, 24.f}, {300.f, 120.f}), "garage/btn_play");
     play->addOnClick(manager, "TruckToStart");
 

@@ -210,7 +210,7 @@ SceneBuilder levelScene(const Theme& theme) {
                 std::string why;
                 const bool ok = buildLevel(theme, n, *ground, level, start, yaw, why);
                 if (!ok && chosen == n)
-                    refused = LevelUnavailable{theme.name + " Level " + std::to_string(n) + " could not be loaded", why};
+                    refused = levelUnavailable(theme, n, "{0} Level {1} could not be loaded", why);
                 if (const auto* route = level->getComponent<LevelRoute>(); tutorial && n == 1 && route)
                     addTutorialZones(*tutorial, level, *route);
                 // Levels after the fifth all start at the fifth start point: it takes the chosen one's.

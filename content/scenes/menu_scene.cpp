@@ -7,6 +7,7 @@
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/language_choice.h"
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/back_key.h"
 #include "game/ui/frontend/level_selection_manager.h"
@@ -404,7 +406,7 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
     // yet only says so; its videos can still be watched down, to open it once it is built.
     hw::Image* soon = ui::makeImage(face, "Soon", Placement::fill(), "ui/round_rect", {kNavy.r, kNavy.g, kNavy.b, 0.78f});
     soon->gameObject().addComponent<hw::Button>();
-    boldText(&soon->gameObject(), "Text", Placement::centered({0.f, -30.f * k}, {size, 40.f * k}), "SOON", 34.f * k, kAmber);
+    boldText(&soon->gameObject(), "Text", Placement::centered({0.f, -30.f * k}, {size, 40.f * k}), hw::tr("SOON"), 34.f * k, kAmber);
     card.soon = &soon->gameObject();
     soon->gameObject().setActive(false);
 
@@ -573,7 +575,7 @@ void makeThemeTabs(GameObject* parent, glm::vec2 centre, const std::function<voi
         for (char& ch : caption) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         const float x = 230.f * (static_cast<float>(i) - 0.5f * static_cast<float>(all.size() - 1));
         hw::Button* b = ui::makeButton(parent, all[static_cast<size_t>(i)].name,
-                                       Placement::centered(centre + glm::vec2(x, 0.f), {210.f, 66.f}), caption,
+                                       Placement::centered(centre + glm::vec2(x, 0.f), {210.f, 66.f}), hw::tr(caption),
                                        [choose, number] { choose(number); }, kPaleCard);
         if (auto* label = b->gameObject().transform().find("Text")) {
             auto* text = label->gameObject().getComponent<hw::Text>();
@@ -692,14 +694,14 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     hw::Image* ribbon = ui::makeImage(title, "TitleRibbon", Placement::centered({0.f, -78.f}, {460.f, 56.f}),
                                       "ui/round_rect", colors::tomato);
     ribbon->raycastTarget = false;
-    boldText(&ribbon->gameObject(), "Tagline", Placement::fill(), "CARGO TRUCK DRIVER", 32.f);
+    boldText(&ribbon->gameObject(), "Tagline", Placement::fill(), hw::tr("CARGO TRUCK DRIVER"), 32.f);
     title->addComponent<TitleTilt>();
     m->gameTitle = title;
 
     GameObject* face = nullptr;
     GameObject* play = scaledHolder(page, "btn_playGame", Placement::centered({0.f, -40.f}, {}), {380.f, 136.f},
                                     {0.8f, 0.75f}, &face);
-    wideFace(face, {380.f, 136.f}, colors::grass, "ui/icon_play", "PLAY", 68.f);
+    wideFace(face, {380.f, 136.f}, colors::grass, "ui/icon_play", hw::tr("PLAY"), 68.f);
     // The play button breathes to draw the eye.
     auto* pulse = face->addComponent<TweenLoop>();
     pulse->Val = 1.06f;
@@ -718,21 +720,21 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
 
     GameObject* achiev = scaledHolder(page, "btn_achiev", corner({0.5f, 0.f}, {-175.f, rowY}, {}), {264.f, 90.f},
                                       {3.56f, 1.31f}, &face);
-    wideFace(face, {264.f, 90.f}, colors::sun, "menu/icon_trophy", "AWARDS", 34.f);
+    wideFace(face, {264.f, 90.f}, colors::sun, "menu/icon_trophy", hw::tr("AWARDS"), 34.f);
     addButton(achiev, face);
     collapse(achiev);
     m->btn_achiev = achiev;
 
     GameObject* lb = scaledHolder(page, "btn_lb", corner({0.5f, 0.f}, {111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
                                   &face);
-    wideFace(face, {264.f, 90.f}, colors::tomato, "menu/icon_podium", "RANKING", 34.f);
+    wideFace(face, {264.f, 90.f}, colors::tomato, "menu/icon_podium", hw::tr("RANKING"), 34.f);
     addButton(lb, face);
     collapse(lb);
     m->btn_lb = lb;
 
     GameObject* more = &ui::makeElement(page, "btn_moreGames_Menu", corner({0.5f, 0.f}, {397.f, rowY}, {264.f, 90.f}))
                             ->gameObject();
-    wideFace(more, {264.f, 90.f}, colors::grape, "menu/icon_grid", "MORE GAMES", 26.f);
+    wideFace(more, {264.f, 90.f}, colors::grape, "menu/icon_grid", hw::tr("MORE GAMES"), 26.f);
     addButton(more, more)->addOnClick(moreGames);
     collapse(more);
     m->btn_moreGames_Menu = more;
@@ -758,17 +760,35 @@ public:
     }
 };
 
-// Shows the speed unit chosen on its button.
-class SpeedUnitCaption : public hw::Behaviour {
+// Shows the choice a settings button stands for on its face (text and shadow).
+class OptionCaption : public hw::Behaviour {
 public:
     hw::Ref<hw::Text> text, shadow;
+    std::function<std::string()> caption;
     void onEnable() override { refresh(); }
     void refresh() {
-        const char* caption = SpeedDisplay::UsesMiles() ? "SPEED IN MPH" : "SPEED IN KM/H";
+        if (!caption) return;
+        const std::string shown = caption();
         for (hw::Text* t : {text.get(), shadow.get()})
-            if (t) t->text = caption;
+            if (t) t->text = shown;
     }
 };
+
+// A settings button of `size` whose face says what is chosen; a press makes the next choice.
+void optionButton(GameObject* page, const char* name, const Placement& at, glm::vec2 size,
+                  std::function<std::string()> caption, std::function<void()> next) {
+    GameObject* button = &ui::makeElement(page, name, at)->gameObject();
+    wideFace(button, size, colors::sky, nullptr, "", 30.f);
+    auto* face = button->addComponent<OptionCaption>();
+    face->caption = std::move(caption);
+    if (hw::Transform* t = button->transform().find("Plate/Text")) face->text = t->gameObject().getComponent<hw::Text>();
+    if (hw::Transform* t = button->transform().find("Plate/TextShadow")) face->shadow = t->gameObject().getComponent<hw::Text>();
+    hw::Ref<OptionCaption> faceRef(face);
+    addButton(button, button)->addOnClick([faceRef, next = std::move(next)] {
+        next();
+        if (OptionCaption* c = faceRef.get()) c->refresh();
+    });
+}
 
 void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     GameObject* page = &ui::makeElement(canvas, "Setting_Page", Placement::fill())->gameObject();
@@ -781,7 +801,7 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     m->down_strip2 = ui::makeImage(page, "down_strip2", bottomBand, "", kAmber);
 
     hw::Image* header = ui::makePanel(page, "up_panel2", Placement::centered({0.f, 272.f}, {560.f, 104.f}), colors::sky);
-    boldText(&header->gameObject(), "Title", Placement::fill(), "SETTINGS", 60.f);
+    boldText(&header->gameObject(), "Title", Placement::fill(), hw::tr("SETTINGS"), 60.f);
     m->up_panel2 = header;
     hw::Image* gear = ui::makeImage(page, "Settings", Placement::centered({-236.f, 276.f}, {92.f, 92.f}), "ui/icon_settings");
     gear->preserveAspect = true;
@@ -799,7 +819,7 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     m->Panel_Sett = ui::makePanel(board, "Panel_Sett", Placement::fill());
     hw::markBacking(&m->Panel_Sett->gameObject());
     m->Changecontrl_Text = boldText(board, "Changecontrl_Text", Placement::centered({0.f, 168.f}, {760.f, 60.f}),
-                                    "CHOOSE YOUR CONTROLS", 40.f, colors::ink);
+                                    hw::tr("CHOOSE YOUR CONTROLS"), 40.f, colors::ink);
 
     auto* choice = board->addComponent<ControlChoice>();
     struct Option {
@@ -824,7 +844,7 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
                                            o.picture);
         picture->preserveAspect = true;
         hw::Text* caption = boldText(&card->gameObject(), o.captionName, Placement::centered({0.f, -104.f}, {310.f, 50.f}),
-                                     o.caption, 32.f, colors::ink);
+                                     hw::tr(o.caption), 32.f, colors::ink);
         if (o.controls == 2) {
             m->sterring = picture;
             m->sterring_Text = caption;
@@ -843,23 +863,24 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     hw::sitOn(&check->gameObject(), board);
     choice->badge = &check->gameObject();
 
-    boldText(page, "SoundCaption", corner({1.f, 1.f}, {-84.f, -150.f}, {160.f, 40.f}), "SOUND", 28.f);
+    boldText(page, "SoundCaption", corner({1.f, 1.f}, {-84.f, -150.f}, {160.f, 40.f}), hw::tr("SOUND"), 28.f);
 
     // The driving lesson again: City Level 1 with the tutorial.
     hw::Button* replay = ui::makeButton(board, "btn_replayTutorial", Placement::centered({0.f, -262.f}, {400.f, 76.f}),
-                                        "REPLAY TUTORIAL", {}, colors::grass);
+                                        hw::tr("REPLAY TUTORIAL"), {}, colors::grass);
     replay->addOnClick(replay->gameObject().addComponent<TutorialReplay>(), "ReplayTutorial");
     // The speedometer's unit: a press switches between miles and kilometres per hour.
-    GameObject* unit = &ui::makeElement(page, "btn_speedUnit", corner({0.f, 0.f}, {200.f, 64.f}, {330.f, 84.f}))->gameObject();
-    wideFace(unit, {330.f, 84.f}, colors::sky, nullptr, "", 30.f);
-    auto* caption = unit->addComponent<SpeedUnitCaption>();
-    if (hw::Transform* t = unit->transform().find("Plate/Text")) caption->text = t->gameObject().getComponent<hw::Text>();
-    if (hw::Transform* t = unit->transform().find("Plate/TextShadow")) caption->shadow = t->gameObject().getComponent<hw::Text>();
-    hw::Ref<SpeedUnitCaption> captionRef(caption);
-    addButton(unit, unit)->addOnClick([captionRef] {
-        SpeedDisplay::SwitchUnit();
-        if (SpeedUnitCaption* c = captionRef.get()) c->refresh();
-    });
+    optionButton(page, "btn_speedUnit", corner({0.f, 0.f}, {200.f, 64.f}, {330.f, 84.f}), {330.f, 84.f},
+                 [] { return hw::tr(SpeedDisplay::UsesMiles() ? "SPEED IN MPH" : "SPEED IN KM/H"); }, SpeedDisplay::SwitchUnit);
+    // The language, by its own name, between the home button and the title: a press shows the
+    // next one on offer, at once.
+    optionButton(page, "btn_language", corner({0.f, 1.f}, {250.f, -76.f}, {210.f, 84.f}), {210.f, 84.f},
+                 [] {
+                     const std::string name = hw::translation::languageName();
+                     return name.empty() ? hw::tr("DEFAULT") : name;
+                 },
+                 chooseNextLanguage);
+    boldText(page, "LanguageCaption", corner({0.f, 1.f}, {250.f, -136.f}, {210.f, 30.f}), hw::tr("LANGUAGE"), 24.f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -876,7 +897,7 @@ void buildSharedButtons(GameObject* canvas, MenuHandler* m) {
 
     GameObject* more = &ui::makeElement(layer, "btn_moreGames", corner({1.f, 0.f}, {-160.f, 64.f}, {250.f, 84.f}))
                             ->gameObject();
-    wideFace(more, {250.f, 84.f}, colors::grape, "menu/icon_grid", "MORE GAMES", 25.f);
+    wideFace(more, {250.f, 84.f}, colors::grape, "menu/icon_grid", hw::tr("MORE GAMES"), 25.f);
     addButton(more, more)->addOnClick(moreGames);
     collapse(more);
     m->btn_moreGames = more;
@@ -934,7 +955,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     hw::Image* title = ui::makeImage(header, "levelTitle", corner({0.5f, 1.f}, {0.f, -60.f}, {150.f, 32.f}),
                                      "ui/round_rect", colors::sky);
     title->raycastTarget = false;
-    boldText(&title->gameObject(), "Text", Placement::fill(), "SELECT LEVEL", 19.f);
+    boldText(&title->gameObject(), "Text", Placement::fill(), hw::tr("SELECT LEVEL"), 19.f);
     collapse(&title->gameObject());
     m->levelTitle = title;
     hw::Ref<MenuHandler> menu(m);
@@ -962,7 +983,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     hw::Image* flag = ui::makeImage(viewport, "StartFlag", Placement::at({0.f, 0.5f}, {kSlot * 0.5f - 60.f, 0.f}, {130.f, 130.f}),
                                     "menu/flag");
     flag->raycastTarget = false;
-    boldText(viewport, "StartText", Placement::at({0.f, 0.5f}, {kSlot * 0.5f - 60.f, -92.f}, {220.f, 50.f}), "START", 38.f);
+    boldText(viewport, "StartText", Placement::at({0.f, 0.5f}, {kSlot * 0.5f - 60.f, -92.f}, {220.f, 50.f}), hw::tr("START"), 38.f);
 
     std::vector<LevelCard> cards;
     hw::Ref<GameObject> MenuHandler::*items[] = {&MenuHandler::mg_lvl1, &MenuHandler::mg_lvl2, &MenuHandler::mg_lvl3,
@@ -987,7 +1008,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     hw::Image* soon = ui::makePanel(viewport, "MoreSoon", Placement::at({0.f, 0.5f}, {0.f, 10.f}, {420.f, 200.f}),
                                     {kNavy.r, kNavy.g, kNavy.b, 0.85f});
     soon->raycastTarget = false;
-    boldText(&soon->gameObject(), "Text", Placement::fill(16.f), "MORE LEVELS\nCOMING SOON", 40.f, kAmber);
+    boldText(&soon->gameObject(), "Text", Placement::fill(16.f), hw::tr("MORE LEVELS\nCOMING SOON"), 40.f, kAmber);
     shown->moreSoon = &soon->gameObject();
     shown->cards = cards;
     wireCards(levels, cards, "");
@@ -1031,7 +1052,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     hw::sitOn(&home->gameObject(), header);
     m->LS_Home = &home->gameObject();
     GameObject* more = &ui::makeElement(page, "LS_Mg", corner({1.f, 0.f}, {-160.f, 64.f}, {250.f, 84.f}))->gameObject();
-    wideFace(more, {250.f, 84.f}, colors::grape, "menu/icon_grid", "MORE GAMES", 25.f);
+    wideFace(more, {250.f, 84.f}, colors::grape, "menu/icon_grid", hw::tr("MORE GAMES"), 25.f);
     addButton(more, more)->addOnClick(moreGames);
     collapse(more);
     m->LS_Mg = more;
@@ -1040,7 +1061,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     auto* themes = page->addComponent<ThemeSelection>();
     hw::Ref<ThemeSelection> themesRef(themes);
     GameObject* all = &ui::makeElement(page, "btn_AllLevels", corner({0.5f, 0.f}, {0.f, 64.f}, {300.f, 84.f}))->gameObject();
-    wideFace(all, {300.f, 84.f}, colors::sky, "menu/icon_grid", "ALL LEVELS", 28.f);
+    wideFace(all, {300.f, 84.f}, colors::sky, "menu/icon_grid", hw::tr("ALL LEVELS"), 28.f);
     addButton(all, all)->addOnClick([themesRef] {
         if (ThemeSelection* t = themesRef.get()) t->SelectTheme(themeIndex(StaticVariables::sv_themeSelected) + 1);
     });
@@ -1109,7 +1130,7 @@ hw::SceneBuilder themeLevelsScene(std::string theme) {
         ui::makeImage(canvas, "up_strip", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -120.f}, {0.f, 8.f}}, "", kAmber);
         hw::Image* title = ui::makeImage(canvas, "levelTitle", corner({0.5f, 1.f}, {0.f, -60.f}, {480.f, 96.f}),
                                          "ui/round_rect", colors::sky);
-        boldText(&title->gameObject(), "Text", Placement::fill(), titles[index], 54.f);
+        boldText(&title->gameObject(), "Text", Placement::fill(), hw::tr(titles[index]), 54.f);
 
         auto* themes = hw::createObject("ThemeSelection")->addComponent<ThemeSelection>();
         hw::Ref<ThemeSelection> themesRef(themes);

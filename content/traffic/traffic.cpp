@@ -5,6 +5,7 @@
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/translation.h"
 #include "engine/paths/path_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -607,10 +608,10 @@ void makeTrafficWarnings(GameObject* canvas) {
                                      "ui/arrow_up", glm::vec4(glm::vec3(rgb(255, 214, 40)), 0.f));
     arrow->gameObject().tag = "DirectionHint";
     arrow->raycastTarget = false;
-    warningImage(canvas, "LawBreakWarning", "LawBreak", "RED LIGHT!", "You crossed the stop line on red", rgb(214, 48, 40), 120.f);
-    warningImage(canvas, "FootpathWarning", "FPwarning", "OFF THE ROAD!", "Trucks stay off the footpath", rgb(226, 110, 30), 120.f);
-    warningImage(canvas, "DetourWarningImage", "DetourWarning", "WRONG WAY!", "This road is closed: follow the route",
+    warningImage(canvas, "LawBreakWarning", "LawBreak", hw::tr("RED LIGHT!"), hw::tr("You crossed the stop line on red"), rgb(214, 48, 40), 120.f);
+    warningImage(canvas, "FootpathWarning", "FPwarning", hw::tr("OFF THE ROAD!"), hw::tr("Trucks stay off the footpath"), rgb(226, 110, 30), 120.f);
+    warningImage(canvas, "DetourWarningImage", "DetourWarning", hw::tr("WRONG WAY!"), hw::tr("This road is closed: follow the route"),
                  rgb(200, 40, 120), 120.f);
-    warningImage(canvas, "WrongLaneWarningImage", "WrongLaneWarning", "WRONG LANE", "Keep to the right-hand lane",
+    warningImage(canvas, "WrongLaneWarningImage", "WrongLaneWarning", hw::tr("WRONG LANE"), hw::tr("Keep to the right-hand lane"),
                  rgb(230, 170, 20), 200.f);
 }

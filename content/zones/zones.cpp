@@ -5,6 +5,7 @@
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/translation.h"
 #include "engine/paths/path_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -271,7 +272,7 @@ GameObject* makeHandOverZone(GameObject* parent, glm::vec3 centre, float yaw, gl
     GameObject* ui = &canvas->gameObject();
     GameObject* panel = &hw::ui::makePanel(ui, "Panel", hud::kBanner, withAlpha(hw::ui::colors::ink, 0.82f))->gameObject();
     hw::Text* title = hw::ui::makeText(panel, "Title", Placement::at({0.5f, 1.f}, {0.f, -10.f}, {520.f, 40.f}),
-                                       "PARK TO SWAP TRAILER", 30.f, hw::ui::colors::white);
+                                       hw::tr("PARK TO SWAP TRAILER"), 30.f, hw::ui::colors::white);
     title->bold = true;
     hw::ui::makeBar(panel, "ParkingBar", Placement::at({0.5f, 0.f}, {0.f, 16.f}, {500.f, 42.f}), hw::ui::colors::sky);
     return zone;
@@ -512,7 +513,7 @@ void addDesertCountdown(GameObject* levelObject, float seconds, const std::vecto
     canvas->transform().setParent(&levelObject->transform(), false);
     GameObject* badge =
         &hw::ui::makePanel(&canvas->gameObject(), "Badge", hud::kCountdown, hw::ui::colors::sun)->gameObject();
-    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {220.f, 28.f}), "TIME LEFT", 22.f,
+    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {220.f, 28.f}), hw::tr("TIME LEFT"), 22.f,
                      hw::ui::colors::ink);
     hw::Text* time = hw::ui::makeText(badge, "Time", Placement::at({0.5f, 0.f}, {0.f, 6.f}, {220.f, 54.f}), "", 50.f,
                                       hw::ui::colors::white);

@@ -22,6 +22,8 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/steering_wheel.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_fit.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_system.h"
 
 #include <cxxabi.h>
@@ -87,6 +89,13 @@ void addUiState(const Component& c, json& j) {
     if (const auto* t = dynamic_cast<const Text*>(&c)) {
         j["text"] = t->text;
         j["font_size"] = num(t->fontSize);
+        // As drawn on this screen: the font size in pixels after any shrinking, and the size the
+        // text takes, to hold against screen_rect. Only when a font can measure it.
+        if (const auto layout = ui::layoutOf(c.gameObject()))
+            if (const auto fit = fitText(t->text, t->fontSize * layout->pixelScale(), t->bold, ui::screenBounds(*layout).size())) {
+                j["drawn_font_size"] = fit->pixelSize;
+                j["text_size"] = vec(fit->size);
+            }
     }
     if (const auto* s = dynamic_cast<const Selectable*>(&c)) {
         j["interactable"] = s->interactable;

@@ -1,6 +1,7 @@
 #include "engine/platform/gl_text.h"
 
 #include "engine/core/log.h"
+#include "engine/ui/text_fit.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -31,51 +32,102 @@ int wrappedAlign(TextAlign a) {
 
 } // namespace
 
-GlTextCache::GlTextCache() = default;
-
-GlTextCache::~GlTextCache() {
-    for (auto& [key, run] : runs_) glDeleteTextures(1, &run.texture);
-    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
-    if (ttfReady_) TTF_Quit();
+TtfFonts::~TtfFonts() {
+    for (auto& [size, f] : faces_)
+        if (f) TTF_CloseFont(f);
+    if (ready_) TTF_Quit();
 }
 
-bool GlTextCache::open() {
-    if (!ttfReady_) {
+bool TtfFonts::open() {
+    if (!ready_) {
         if (TTF_Init() != 0) {
             logLine(std::string("Text cannot be drawn: SDL_ttf did not start (") + TTF_GetError() + ")");
             return false;
         }
-        ttfReady_ = true;
+        ready_ = true;
     }
     for (const char* path : kFontFiles) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) {
-            fontPath_ = path;
+            path_ = path;
             break;
         }
     }
-    if (fontPath_.empty() || !font(24)) {
+    if (path_.empty() || !font(24, false)) {
         logLine("Text cannot be drawn: the WenQuanYi Micro Hei font (package fonts-wqy-microhei) was not found");
-        fontPath_.clear();
+        path_.clear();
         return false;
     }
     return true;
 }
 
-TTF_Font* GlTextCache::font(int pixelSize) {
-    if (fontPath_.empty()) return nullptr;
-    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, 0);
-    if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[pixelSize] = f;
+TTF_Font* TtfFonts::font(int pixelSize, bool bold) {
+    if (path_.empty()) return nullptr;
+    const int size = std::clamp(pixelSize, 4, 400);
+    TTF_Font*& f = faces_[size];
+    if (!f) {
+        f = TTF_OpenFontIndex(path_.c_str(), size, 0);
+        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    }
+    if (f) TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     return f;
+}
+
+int TtfFonts::wrapFor(TTF_Font* font, const std::string& text, int wrapWidth) {
+    if (wrapWidth <= 0) return 0;
+    int w = 0, h = 0;
+    const bool multiLine = text.find('\n') != std::string::npos;
+    return multiLine || (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w > wrapWidth) ? wrapWidth : 0;
+}
+
+glm::ivec2 TtfFonts::measure(const std::string& text, int pixelSize, bool bold, int wrapWidth) {
+    TTF_Font* f = text.empty() ? nullptr : font(pixelSize, bold);
+    if (!f) return {0, 0};
+    const int wrap = wrapFor(f, text, wrapWidth);
+    if (wrap == 0) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0) return {w, h};
+        return {0, 0};
+    }
+    // SDL_ttf sizes wrapped text only by drawing it; the cheapest drawing serves.
+    SDL_Surface* drawn = TTF_RenderUTF8_Solid_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+    if (!drawn) return {0, 0};
+    const glm::ivec2 size{drawn->w, drawn->h};
+    SDL_FreeSurface(drawn);
+    return size;
+}
+
+bool installTextMeasure() {
+    static TtfFonts fonts;
+    static const bool opened = fonts.open();
+    if (opened)
+        setTextMeasure([](const std::string& text, int pixelSize, bool bold, int wrapWidth) {
+            return fonts.measure(text, pixelSize, bold, wrapWidth);
+        });
+    return opened;
+}
+
+GlTextCache::GlTextCache() = default;
+
+GlTextCache::~GlTextCache() {
+    if (measuring_) setTextMeasure({});
+    for (auto& [key, run] : runs_) glDeleteTextures(1, &run.texture);
+}
+
+bool GlTextCache::open() {
+    if (!fonts_.open()) return false;
+    measuring_ = true;
+    setTextMeasure([this](const std::string& text, int pixelSize, bool bold, int wrapWidth) {
+        return fonts_.measure(text, pixelSize, bold, wrapWidth);
+    });
+    return true;
 }
 
 const GlTextCache::Run* GlTextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                           TextAlign align, int64_t frame) {
     if (text.empty()) return nullptr;
     const int size = std::clamp(pixelSize, 4, 400);
-    TTF_Font* f = font(size);
+    TTF_Font* f = fonts_.font(size, bold);
     if (!f) return nullptr;
     const Key key{text, size, bold, std::max(0, wrapWidth), wrappedAlign(align)};
     if (auto it = runs_.find(key); it != runs_.end()) {
@@ -86,14 +138,7 @@ const GlTextCache::Run* GlTextCache::get(const std::string& text, int pixelSize,
     Run& run = runs_[key];
     run.lastUsed = frame;
 
-    TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
-    // Wrap only what does not fit on one line, so short labels never break.
-    int wrap = 0;
-    if (wrapWidth > 0) {
-        int w = 0, h = 0;
-        const bool multiLine = text.find('\n') != std::string::npos;
-        if (multiLine || (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0 && w > wrapWidth)) wrap = wrapWidth;
-    }
+    const int wrap = TtfFonts::wrapFor(f, text, wrapWidth);
     TTF_SetFontWrappedAlign(f, wrappedAlign(align));
     SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                            static_cast<Uint32>(wrap));

@@ -224,6 +224,12 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     renderer.endFrame();
                 }
                 setScreenshotsServed(false);
+                if (!shotTaken) {
+                    // The run ended (its script, --seconds, an outcome, the window closed) first.
+                    logLine("Screenshot not written: the run ended at " + std::to_string(Time::time()) +
+                            " s, before the screenshot's time");
+                    exitCode = 1;
+                }
                 if (options.fpsReport) printFrameReport(std::move(frameMs), renderer.stats());
             }
         }

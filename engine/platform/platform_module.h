@@ -12,6 +12,8 @@ struct PlatformModule {
     int (*runWindowed)(const PlatformOptions& options, const std::function<bool()>& keepRunning);
     bool (*startAudioDevice)();
     void (*stopAudioDevice)();
+    // Measures texts with the game's font without a window (for a headless scene dump).
+    bool (*installTextMeasure)();
 };
 
 } // namespace hw

@@ -2,6 +2,7 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +251,8 @@ void emitText(const Text& txt, const WalkState& s, UiDrawList& out) {
     cmd.text = txt.text;
     cmd.rect = {bounds.min.x, bounds.min.y, bounds.max.x, bounds.max.y};
     cmd.fontSize = fontSize;
+    // A text longer than its box (a translation, say) is drawn smaller until it fits.
+    if (const auto fit = fitText(txt.text, fontSize, txt.bold, bounds.size())) cmd.fontSize = static_cast<float>(fit->pixelSize);
     cmd.color = color;
     cmd.align = txt.alignment;
     cmd.bold = txt.bold;

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/translation.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
@@ -50,7 +51,7 @@ std::string themeSprite(const char* theme) { return std::string("ads/theme_") + 
 
 // "FREE", "5,000", "50,000".
 std::string priceText(int price) {
-    if (price <= 0) return "FREE";
+    if (price <= 0) return hw::tr("FREE");
     const std::string digits = std::to_string(price);
     std::string out;
     for (size_t i = 0; i < digits.size(); ++i) {
@@ -241,7 +242,7 @@ Text* label(GameObject* parent, std::string name, const Placement& at, std::stri
 void adBadge(GameObject* card, glm::vec2 position) {
     Image* badge = ui::makeImage(card, "AdBadge", Placement::at({0.f, 1.f}, position, {76.f, 40.f}), "ui/round_rect",
                                  ui::colors::sun);
-    label(&badge->gameObject(), "Text", Placement::fill(), "AD", 24.f, ui::colors::ink);
+    label(&badge->gameObject(), "Text", Placement::fill(), hw::tr("AD"), 24.f, ui::colors::ink);
 }
 
 // A darker, see-through copy of a colour for frames and tracks.
@@ -351,8 +352,8 @@ void LocalAdService::showInterstitial() {
 
     // The words: title, tagline, price or a line for the theme, and the call to action.
     GameObject* words = &ui::makeElement(card, "Words", Placement::at({1.f, 0.5f}, {-25.f, 0.f}, {460.f, 520.f}))->gameObject();
-    label(words, "Title", Placement::at({0.5f, 1.f}, {0.f, -70.f}, {460.f, 90.f}), promo.title, 60.f);
-    label(words, "Tagline", Placement::at({0.5f, 1.f}, {0.f, -165.f}, {450.f, 90.f}), promo.tagline, 30.f, kSoftWhite, false);
+    label(words, "Title", Placement::at({0.5f, 1.f}, {0.f, -70.f}, {460.f, 90.f}), hw::tr(promo.title), 60.f);
+    label(words, "Tagline", Placement::at({0.5f, 1.f}, {0.f, -165.f}, {450.f, 90.f}), hw::tr(promo.tagline), 30.f, kSoftWhite, false);
     Image* badge = ui::makeImage(words, "Badge", Placement::centered({0.f, -53.f}, {330.f, 76.f}), "ui/round_rect",
                                  deeper(promo.colour, 0.55f));
     if (promo.truck >= 0) {
@@ -362,11 +363,11 @@ void LocalAdService::showInterstitial() {
         label(&badge->gameObject(), "Price", Placement::fill(), priceText(StoreManager_zeth::truckPrices[static_cast<size_t>(promo.truck)]),
               40.f, ui::colors::sun)->transform().setLocalPosition({26.f, 0.f, 0.f});
     } else {
-        label(&badge->gameObject(), "Levels", Placement::fill(), "NEW ROADS TO DRIVE", 28.f, ui::colors::sun);
+        label(&badge->gameObject(), "Levels", Placement::fill(), hw::tr("NEW ROADS TO DRIVE"), 28.f, ui::colors::sun);
     }
     Image* cta = ui::makeImage(words, "PlayNow", Placement::centered({0.f, -168.f}, {320.f, 96.f}), "ui/button",
                                ui::colors::grass);
-    label(&cta->gameObject(), "Text", Placement::fill(), promo.truck >= 0 ? "GET IT NOW" : "PLAY NOW", 40.f)
+    label(&cta->gameObject(), "Text", Placement::fill(), promo.truck >= 0 ? hw::tr("GET IT NOW") : hw::tr("PLAY NOW"), 40.f)
         ->transform().setLocalPosition({0.f, 3.f, 0.f});
 
     // AdClose: greyed out with the seconds left until it may close.
@@ -413,7 +414,7 @@ void LocalAdService::showRewardedVideo() {
     const glm::vec4 colour = ui::colors::grape;
     GameObject* card = &ui::makePanel(root, "Card", Placement::centered({0.f, 0.f}, {1040.f, 620.f}), colour)->gameObject();
     adBadge(card, {62.f, -36.f});
-    label(card, "Heading", Placement::at({0.5f, 1.f}, {0.f, -42.f}, {800.f, 56.f}), "Watch to the end for your reward", 34.f);
+    label(card, "Heading", Placement::at({0.5f, 1.f}, {0.f, -42.f}, {800.f, 56.f}), hw::tr("Watch to the end for your reward"), 34.f);
 
     // The "video": a truck driving across a theme's landscape.
     Image* screen = ui::makeImage(card, "Screen", Placement::centered({0.f, 22.f}, {920.f, 390.f}), {}, deeper(colour, 1.f));
@@ -425,7 +426,7 @@ void LocalAdService::showRewardedVideo() {
     mover->gameObject().getComponent<RectTransform>()->pivot = {0.5f, 0.f};
     Image* caption = ui::makeImage(&screen->gameObject(), "CaptionBand", Placement::at({0.5f, 1.f}, {0.f, -40.f}, {920.f, 68.f}), {},
                                    {0.f, 0.f, 0.f, 0.35f});
-    label(&caption->gameObject(), "Caption", Placement::fill(), std::string("HAULWAY  -  ") + promo.title, 36.f);
+    label(&caption->gameObject(), "Caption", Placement::fill(), "HAULWAY  -  " + hw::tr(promo.title), 36.f);
 
     ui::makeImage(card, "BarTrack", Placement::centered({0.f, -210.f}, {920.f, 30.f}), "ui/round_rect", deeper(colour, 0.8f));
     Image* fill = ui::makeImage(card, "BarFill", Placement::centered({0.f, -210.f}, {908.f, 20.f}), {}, ui::colors::sun);
@@ -464,7 +465,7 @@ void LocalAdService::refreshCard() {
         const float done = std::clamp(t / total, 0.f, 1.f);
         if (Image* f = card_.fill.get()) f->fillAmount = done;
         if (Text* count = card_.countdown.get())
-            count->text = "Reward in " + std::to_string(std::max(1, static_cast<int>(std::ceil(total - t))));
+            count->text = hw::tr("Reward in {0}", std::max(1, static_cast<int>(std::ceil(total - t))));
         // The truck drives in from the left and out at the right.
         if (GameObject* truck = card_.picture.get()) truck->transform().setLocalPosition({-620.f + 1240.f * done, 20.f, 0.f});
     }
@@ -555,19 +556,17 @@ void LocalAdService::showBanner() {
     // Title above a line of detail, between the picture and the call to action.
     const Placement words{{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {h * 0.1f, 0.f}, {-h * 3.6f, -h * 0.1f}};
     GameObject* column = &ui::makeElement(s, "Words", words)->gameObject();
-    label(column, "Title", {{0.f, 0.5f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, promo.title, h * 0.3f);
-    std::string detail = "Now in Haulway";
-    if (promo.truck >= 0) {
-        detail = priceText(StoreManager_zeth::truckPrices[static_cast<size_t>(promo.truck)]);
-        detail.append(" cash in Haulway");
-    }
+    label(column, "Title", {{0.f, 0.5f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, hw::tr(promo.title), h * 0.3f);
+    const std::string detail =
+        promo.truck >= 0 ? hw::tr("{0} cash in Haulway", priceText(StoreManager_zeth::truckPrices[static_cast<size_t>(promo.truck)]))
+                         : hw::tr("Now in Haulway");
     label(column, "Detail", {{0.f, 0.f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}}, detail, h * 0.24f, kSoftWhite, false);
     Image* cta = ui::makeImage(s, "Play", Placement::at({1.f, 0.5f}, {-h * 0.2f, -h * 0.06f}, {h * 1.3f, h * 0.6f}), "ui/round_rect",
                                ui::colors::grass);
-    label(&cta->gameObject(), "Text", Placement::fill(), "PLAY", h * 0.3f);
+    label(&cta->gameObject(), "Text", Placement::fill(), hw::tr("PLAY"), h * 0.3f);
     Image* tag = ui::makeImage(s, "AdBadge", Placement::at({1.f, 1.f}, {-4.f, -4.f}, {36.f, 20.f}), "ui/round_rect",
                                ui::colors::sun);
-    label(&tag->gameObject(), "Text", Placement::fill(), "AD", 14.f, ui::colors::ink);
+    label(&tag->gameObject(), "Text", Placement::fill(), hw::tr("AD"), 14.f, ui::colors::ink);
     banner_ = root;
     bannerPresses_ = 0;
     report({AdEventKind::Opened, AdFormat::Banner, false, promo.title});

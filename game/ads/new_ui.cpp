@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/single_instance.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/services/browser.h"
 #include "engine/tween/tween.h"
@@ -82,7 +83,7 @@ void NewUI::refreshSocialButtons() {
     for (const auto& label : allTxts) {
         hw::Text* text = label.get();
         if (!text) continue;
-        text->text = " For \nupdates";
+        text->text = hw::tr(" For \nupdates");
         if (hw::Transform* parent = text->transform().parent()) parent->gameObject().setActive(false);
     }
     hw::GameObject* footer = panels.size() > 2 ? panels[2].get() : nullptr;

@@ -1,6 +1,7 @@
 #include "game/core/cash_labels.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/text.h"
 #include "game/core/store_manager_zeth.h"
@@ -9,6 +10,6 @@ void refreshCashLabels() {
     for (const char* name : {"Avial Cash:", "Cash_Avail"}) {
         hw::Text* label = hw::getComponentOf<hw::Text>(hw::findObject(name));
         if (!label) continue;
-        label->text = "现金：" + std::to_string(hw::prefs::store().getInt(StoreManager_zeth::IngameCash, 0));
+        label->text = hw::tr("现金：{0}", hw::prefs::store().getInt(StoreManager_zeth::IngameCash, 0));
     }
 }

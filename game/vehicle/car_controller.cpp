@@ -79,13 +79,6 @@ void CarController::Inputs::Main(CarController& car) {
     yAxis = std::clamp(yAxis, -1.f, 1.f);
     direction = yAxis > 0.f ? 1.f : (yAxis == 0.f ? 0.f : -1.f);
 
-    // Q and E flip their setting once per press, however many steps the key is held.
-    const bool q = hw::Input::getKey(hw::Key::Q), e = hw::Input::getKey(hw::Key::E);
-    if (q && !car.awdKeyHeld_) car.awd = !car.awd;
-    if (e && !car.absKeyHeld_) car.abs = !car.abs;
-    car.awdKeyHeld_ = q;
-    car.absKeyHeld_ = e;
-
     if (hw::Input::getKey(hw::Key::Space)) {
         car.brake = true;
         car.brakeTorque = car.maxBrakeTorque;
@@ -449,6 +442,19 @@ void CarController::applyToWheels(float steerAngle) {
             if (left) left->brakeTorque = 0.f;
             if (right) right->brakeTorque = 0.f;
         }
+    }
+}
+
+// Q and E are switches, read once a frame: a press flips its setting once, however long it is
+// held and however many physics steps the frame holds (none, at a high frame rate).
+void CarController::onFrame() {
+    if (hw::Input::getKeyDown(hw::Key::Q)) {
+        awd = !awd;
+        hw::logLine(awd ? "All-wheel drive on" : "All-wheel drive off");
+    }
+    if (hw::Input::getKeyDown(hw::Key::E)) {
+        abs = !abs;
+        hw::logLine(abs ? "ABS on" : "ABS off");
     }
 }
 

@@ -56,8 +56,8 @@ public:
         float direction = 0.f;  // sign of yAxis: -1, 0 or 1
 
         // Reads the joystick axes when it is the chosen control and pushed (at rest the pedals'
-        // values stand), clamps, derives the direction and reads the Q (awd) and E (abs) presses
-        // and the Space (brake) key into `car`.
+        // values stand), clamps, derives the direction and reads the Space (hand brake) key
+        // into `car`. (Q and E, the awd and abs switches, are read once a frame: onFrame.)
         void Main(CarController& car);
     };
 
@@ -173,6 +173,7 @@ public:
     // Re-points wheel, model and effect references into this truck when it is a copy.
     void onCreate() override;
     void onStart() override;
+    void onFrame() override;
     void onPhysicsStep() override;
     void onDestroy() override;
 
@@ -208,7 +209,6 @@ public:
 private:
     bool brakeHold_ = false;
     bool zoneHold_ = false;
-    bool awdKeyHeld_ = false, absKeyHeld_ = false;  // Q and E as the last step saw them
     void applyHolds();
     float steeringAngle() const;
     void shareTorque(bool& allGrounded);

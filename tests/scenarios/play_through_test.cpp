@@ -360,3 +360,24 @@ expect-text ShareNote "Screenshot not saved: no window to capture"
 }
 
 } // namespace
+
+// Q and E are switches: held for a second and a half (75 physics steps) each flips once, and
+// the next press flips back.
+TEST_F(PlayThroughTest, QAndEFlipTheirSettingOncePerPress) {
+    skipTutorial();
+    const std::string file = dir + "/toggles.script";
+    std::ofstream(file) << "wait-scene City\nwait 2\nhold-key Q 1.5\nwait 0.5\nkey Q\nwait 0.5\nhold-key E 1.5\nwait 0.5\n";
+    const hw::test::ProcessRun r =
+        hw::test::runHaulway("--headless --data-dir " + dir + " --play City:Level1 --script " + file, true);
+    ASSERT_EQ(r.exitCode, 0) << r.lastLine();
+    const auto count = [&r](const std::string& line) {
+        int n = 0;
+        for (std::size_t at = r.output.find(line + "\n"); at != std::string::npos; at = r.output.find(line + "\n", at + 1))
+            if (at == 0 || r.output[at - 1] == '\n') ++n;
+        return n;
+    };
+    EXPECT_EQ(count("All-wheel drive off"), 1);
+    EXPECT_EQ(count("All-wheel drive on"), 1);
+    EXPECT_EQ(count("ABS off"), 1);
+    EXPECT_EQ(count("ABS on"), 0);
+}

@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // By hand: keys held and the on-screen pedals pressed, then the level left alone.
                       Recorded{"City1ByHand", "--play City:Level1",
                                "wait-scene City\nwait 3\nhold-key Up 4\nhold-key Left 1.5\nhold Btn_Accelerate 2\n"
-                               "hold-key Right 1\nkey C\nhold-key Down 2\nwait 3\n"}),
+                               "hold-key Right 1\nkey C\nhold-key Down 2\nwait 3\n"},
+                      // On a larger screen: the finger's pixels land on the wheel there, and not
+                      // on a 1280x720 one, so the replay must lay the screen out the same.
+                      Recorded{"City1ByHandOnALargeScreen", "--play City:Level1 --window 1920x1080",
+                               "wait-scene City\nwait 3\nhold-key Up 3\ndrag 420 300 0 -200 1\nhold-key Up 3\nwait 2\n"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // The checksum a record carries over its body (FNV-1a, 64 bits).

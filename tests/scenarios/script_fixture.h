@@ -31,10 +31,15 @@ struct ProcessRun {
     nlohmann::json result() const { return nlohmann::json::parse(lastLine(), nullptr, false); }
 };
 
-// Runs `haulway args`; with `withLog` its log (stderr) goes into the output too, else it is dropped.
-inline ProcessRun runHaulway(const std::string& args, bool withLog = false) {
+// The locale runs get unless a test gives its own: C, whatever the shell has, so that the game
+// shows its source strings and its first speed unit is the same everywhere.
+inline constexpr const char* kPlainLocale = "LC_ALL=C.UTF-8";
+
+// Runs `haulway args` with the environment assignments `locale` (e.g. "LC_ALL= LANG=zh_CN.UTF-8");
+// with `withLog` its log (stderr) goes into the output too, else it is dropped.
+inline ProcessRun runHaulway(const std::string& args, bool withLog = false, const std::string& locale = kPlainLocale) {
     ProcessRun r;
-    const std::string cmd = std::string(HAULWAY_EXE) + " " + args + (withLog ? " 2>&1" : " 2>/dev/null");
+    const std::string cmd = locale + " " + std::string(HAULWAY_EXE) + " " + args + (withLog ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return r;
     std::array<char, 4096> buf{};
@@ -62,6 +67,7 @@ struct ScriptRun {
 class ScriptTest : public ::testing::Test {
 protected:
     std::string dir;
+    std::string locale = kPlainLocale;  // of the runs this test makes
 
     void SetUp() override {
         char tmpl[] = "/tmp/haulway-script-XXXXXX";
@@ -81,7 +87,7 @@ protected:
     }
 
     ScriptRun runArgs(const std::string& args) const {
-        const ProcessRun p = runHaulway("--headless --data-dir " + dir + " " + args);
+        const ProcessRun p = runHaulway("--headless --data-dir " + dir + " " + args, false, locale);
         return {p.exitCode, p.lastLine(), p.result()};
     }
 

@@ -30,4 +30,14 @@ TEST(WriteFailures, AScreenshotOnAFullDiskFailsTheRun) {
     EXPECT_EQ(r.output.find("Screenshot written"), std::string::npos) << r.output;
 }
 
+TEST(WriteFailures, AScreenshotTimedAfterTheRunEndsFailsTheRun) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to take a screenshot from";
+    const std::string shot = std::filesystem::temp_directory_path() / "haulway-late-shot.png";
+    std::filesystem::remove(shot);
+    const hw::test::ProcessRun r = runGame("--seconds 1 --screenshot " + shot + " --at 5");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("Screenshot not written: the run ended at"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 } // namespace

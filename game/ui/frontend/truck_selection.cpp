@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/prefs/prefs.h"
@@ -87,7 +88,7 @@ void TruckSelectionManager::onStart() {
                         store.getInt(GameSaveData::prefs_desertLvl, 0) - 3;
 
     UnlockTextChange();
-    setMessage(kOwnedText);
+    setMessage(hw::tr(kOwnedText));
     writeCashLine();
 }
 
@@ -196,9 +197,9 @@ void TruckSelectionManager::UnlockTextChange() {
     const std::vector<int> owned = readOwnedFlags();
     const int i = std::clamp(mi_truckNumber, 0, kTrucks - 1);
     if (owned[static_cast<size_t>(i)] == 1)
-        setMessage(kOwnedTextAfterBrowsing);
+        setMessage(hw::tr(kOwnedTextAfterBrowsing));
     else
-        setMessage("解锁卡车需要 " + std::to_string(StoreManager_zeth::truckPrices[static_cast<size_t>(i)]) + " 现金");
+        setMessage(hw::tr("解锁卡车需要 {0} 现金", StoreManager_zeth::truckPrices[static_cast<size_t>(i)]));
 }
 
 void TruckSelectionManager::Checkbutton(int Checknumber) {
@@ -208,7 +209,7 @@ void TruckSelectionManager::Checkbutton(int Checknumber) {
     if (isOwned) {
         if (play) play->sprite = Btn_Buy[1];
         hw::logLine("Exists in purchase " + std::to_string(Checknumber));
-        setMessage(kOwnedText);
+        setMessage(hw::tr(kOwnedText));
         hideVideoControls();
     } else if (play) {
         play->sprite = Btn_Buy[0];
@@ -242,7 +243,7 @@ void TruckSelectionManager::checkWatchVideoUnlock(bool UnlockImmediatly) {
     flags[static_cast<size_t>(c)] = 1;
     hw::setIntArray(StoreManager_zeth::IngameTrucks, flags);
     if (hw::Image* play = Btn_Play.get()) play->sprite = Btn_Buy[1];
-    setMessage(kOwnedText);
+    setMessage(hw::tr(kOwnedText));
 }
 
 void TruckSelectionManager::unlockAllTrucksVisually() {
@@ -275,7 +276,7 @@ void TruckSelectionManager::De_Lay_Sound() {
 }
 
 void TruckSelectionManager::writeCashLine() {
-    if (hw::Text* t = Cash_Avail.get()) t->text = "现金：" + std::to_string(StoreManager_zeth::GetCash());
+    if (hw::Text* t = Cash_Avail.get()) t->text = hw::tr("现金：{0}", StoreManager_zeth::GetCash());
 }
 
 void TruckSelectionManager::setMessage(const std::string& message) {

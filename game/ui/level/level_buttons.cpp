@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/screenshot_request.h"
 #include "engine/ui/text.h"
@@ -162,13 +163,14 @@ void ButtonEventHandler::ForBtn_Sound() {}
 void ButtonEventHandler::BackToGame() {}
 void ButtonEventHandler::SharePressed() {
     hw::Ref<hw::Text> note = mtext_shareNote;
-    auto tell = [note](const std::string& text) {
-        hw::logLine("Share: " + text);
-        if (hw::Text* t = note.get()) t->text = text;
+    // The log keeps the English line; the note says it in the player's language.
+    auto tell = [note](const std::string& line, std::string shown) {
+        hw::logLine("Share: " + line);
+        if (hw::Text* t = note.get()) t->text = std::move(shown);
     };
     const std::string& store = hw::prefs::store().path();
     if (store.empty()) {
-        tell("Screenshot not saved: there is no data folder");
+        tell("Screenshot not saved: there is no data folder", hw::tr("Screenshot not saved: there is no data folder"));
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -177,7 +179,10 @@ void ButtonEventHandler::SharePressed() {
     const std::string path =
         (std::filesystem::path(store).parent_path() / "screenshots" / ("share-" + std::string(stamp) + ".png")).string();
     hw::requestScreenshot({path, [tell, path](bool written, const std::string& error) {
-                               tell(written ? "Screenshot saved to " + path : "Screenshot not saved: " + error);
+                               if (written)
+                                   tell("Screenshot saved to " + path, hw::tr("Screenshot saved to {0}", path));
+                               else
+                                   tell("Screenshot not saved: " + error, hw::tr("Screenshot not saved: {0}", error));
                            }});
 }
 void ButtonEventHandler::RateNowPressed() {}

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
+#include "engine/core/translation.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
@@ -80,8 +81,8 @@ void LevelWinAnimation::Show_Score() {
     setText(lscore, std::to_string(GameManager::LEVELSCORE));
     setText(tscore, std::to_string(GameManager::TOTALSCORE));
     setText(gscore, std::to_string(GameManager::GOODSSCORE));
-    setText(Cash_Avail, "现金：" + std::to_string(StoreManager_zeth::GetCash()));
-    setText(Matter_Blank, "YOU DRIVED AWESOME!");
+    setText(Cash_Avail, hw::tr("现金：{0}", StoreManager_zeth::GetCash()));
+    setText(Matter_Blank, hw::tr("YOU DRIVED AWESOME!"));
     hw::logLine("LScore:" + std::to_string(GameManager::LEVELSCORE));
     hw::logLine("Tscore:" + std::to_string(GameManager::TOTALSCORE));
 }

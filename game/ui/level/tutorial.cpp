@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/translation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/pref_forms.h"
@@ -86,7 +87,7 @@ void TutorialHandler::InstructionPanel() {
     hw::Text* text = mtext_instr.get();
     if (!text || state_tutorial == Tutorial::complete) return;
     text->transform().setLocalScale({1.f, 1.f, 1.f});
-    std::string sentence = sentenceFor(state_tutorial, steps);
+    std::string sentence = hw::tr(sentenceFor(state_tutorial, steps));
     std::replace(sentence.begin(), sentence.end(), ',', '\n');
     text->text = sentence;
 }

@@ -42,17 +42,19 @@ TEST_F(ControllerTest, InputRecordReadsJoystickClampsAndKeys) {
     key(hw::Key::Space, true);
     hw::Input::beginFrame();
     car.inputs.Main(car);
+    car.onFrame();
     EXPECT_FALSE(car.awd);
     EXPECT_TRUE(car.brake);
     EXPECT_EQ(car.brakeTorque, 30000.f);
-    car.inputs.Main(car);
-    EXPECT_FALSE(car.awd) << "a held Q flips awd once per press, not on every step";
+    hw::Input::beginFrame();
+    car.onFrame();
+    EXPECT_FALSE(car.awd) << "a held Q flips awd once per press, not on every frame";
     key(hw::Key::Q, false);
     hw::Input::beginFrame();
-    car.inputs.Main(car);
+    car.onFrame();
     key(hw::Key::Q, true);
     hw::Input::beginFrame();
-    car.inputs.Main(car);
+    car.onFrame();
     EXPECT_TRUE(car.awd) << "the next press flips it back";
     key(hw::Key::Q, false);
 
