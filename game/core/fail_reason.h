@@ -1,6 +1,6 @@
 #pragma once
 // Why a level was lost, named by the handler that loses it and shown on the fail panel.
-#include <string_view>
+#include <string>
 
 enum class FailReason {
     None,        // lost without a named cause: the panel shows only its own line
@@ -17,5 +17,6 @@ enum class FailReason {
     BelowMap,    // the truck fell below the map
 };
 
-// The line the fail panel shows for `reason`, one short sentence; empty for None.
-std::string_view failReasonText(FailReason reason);
+// The line the fail panel shows for `reason`, one short sentence in the chosen language; empty
+// for None.
+std::string failReasonText(FailReason reason);

@@ -301,7 +301,7 @@ void GameManager::LevelFail(FailReason why) {
     if (StaticVariables::sv_levelComplete || StaticVariables::sv_levelFailed) return;
     StaticVariables::sv_levelFailed = true;
     failReason = why;
-    if (why != FailReason::None) hw::logLine("Level lost: " + std::string(failReasonText(why)));
+    if (why != FailReason::None) hw::logLine("Level lost: " + failReasonText(why));
 
     setActive(mg_controls, false);
     setActive(levelFailUI, true);

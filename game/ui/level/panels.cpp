@@ -107,7 +107,7 @@ void LevelFailAnimation::LevelFailAnimCall() {
     scaleIn(up_strip2, {1.f, 1.f}, 0.5f, 1.3f);
     if (hw::Text* reason = mtext_reason) {
         const GameManager* gm = GameManager::staticscript_GM;
-        reason->text = std::string(failReasonText(gm ? gm->failReason : FailReason::None));
+        reason->text = failReasonText(gm ? gm->failReason : FailReason::None);
     }
     if (NewUI* overlay = NewUI::Instance) overlay->ShowAllNewUI(0);
 }
