@@ -1,11 +1,14 @@
 #include "content/level_ui/controls_panel.h"
 
+#include "content/level_ui/hud_layout.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/translation.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/core/game_manager.h"
@@ -88,17 +91,16 @@ void bindGearSlider(GearSystem* gears, hw::Slider* slider) {
 }
 
 hw::GameObject* makeGearBox(hw::GameObject* parent, GearSystem* gears) {
-    hw::Image* plate = ui::makePanel(parent, "GearPanel", Placement::at({1.f, 0.f}, {-410.f, 28.f}, {104.f, 262.f}),
-                                     {0.12f, 0.14f, 0.2f, 0.78f});
+    hw::Image* plate = ui::makePanel(parent, "GearPanel", hud::kGearPanel, {0.12f, 0.14f, 0.2f, 0.78f});
     plate->raycastTarget = false;
     hw::GameObject* panel = &plate->gameObject();
-    hw::Text* d = ui::makeText(panel, "Txt_Drive", Placement::at({0.5f, 1.f}, {0.f, -8.f}, {80.f, 44.f}), "D", 40.f,
+    hw::Text* d = ui::makeText(panel, "Txt_Drive", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {80.f, 40.f}), "D", 38.f,
                                kDriveGreen);
     d->bold = true;
-    hw::Text* r = ui::makeText(panel, "Txt_Reverse", Placement::at({0.5f, 0.f}, {0.f, 8.f}, {80.f, 44.f}), "R", 40.f,
+    hw::Text* r = ui::makeText(panel, "Txt_Reverse", Placement::at({0.5f, 0.f}, {0.f, 6.f}, {80.f, 40.f}), "R", 38.f,
                                kReverseRed);
     r->bold = true;
-    hw::Slider* slider = ui::makeSlider(panel, "Gear_Slider", Placement::centered({0.f, 0.f}, {72.f, 156.f}), 0.f, 1.f,
+    hw::Slider* slider = ui::makeSlider(panel, "Gear_Slider", Placement::centered({0.f, 0.f}, {64.f, 140.f}), 0.f, 1.f,
                                         true, hw::SlideDirection::TopToBottom);
     hw::GameObject* go = &slider->gameObject();
     go->tag = "GearBox";
@@ -111,8 +113,10 @@ hw::GameObject* makeGearBox(hw::GameObject* parent, GearSystem* gears) {
     return go;
 }
 
-hw::GameObject* makeHelpOverlay(hw::GameObject* parent) {
+hw::GameObject* makeHelpOverlay(hw::GameObject* parent, hw::GameObject* wheel) {
     hw::RectTransform* rt = ui::makeElement(parent, "Help_Controls", centredAt({0.f, 0.f}, {200.f, 200.f}, {420.f, 420.f}));
+    // The ring is drawn round the wheel, the arrows on the ring.
+    hw::sitOn(&rt->gameObject(), wheel);
     hw::GameObject* help = &rt->gameObject();
     // The fade tween takes the object's first colour target: the group fades the whole overlay.
     auto* group = help->addComponent<hw::CanvasGroup>();
@@ -126,6 +130,8 @@ hw::GameObject* makeHelpOverlay(hw::GameObject* parent) {
     hw::Image* right = ui::makeImage(help, "ArrowRight", Placement::centered({176.f, 110.f}, {76.f, 76.f}),
                                      "ui/arrow_right", kAmber);
     right->transform().setLocalEulerAngles({0.f, 0.f, 35.f});
+    hw::sitOn(&left->gameObject(), &ring->gameObject());
+    hw::sitOn(&right->gameObject(), &ring->gameObject());
     hw::Image* caption = ui::makePanel(help, "HelpCaption", Placement::centered({46.f, 258.f}, {472.f, 70.f}),
                                        {0.1f, 0.12f, 0.18f, 0.86f});
     ui::makeText(&caption->gameObject(), "HelpText", Placement::fill(8.f), hw::tr("Swipe around the wheel to steer"), 28.f)
@@ -181,14 +187,14 @@ ControlsPanel makeControlsPanel(hw::GameObject* canvas, const ControlsWiring& wi
     const bool joystickChosen = GameManager::ChangeControls == 1;
     out.steering->setActive(!joystickChosen);
     out.joystick->setActive(joystickChosen);
-    out.help = makeHelpOverlay(root);
+    out.help = makeHelpOverlay(root, out.steering);
 
     // Pedals and gear, bottom-right. The accelerator is made first, so it runs first in a frame:
     // moving a foot from it to the brake cuts the throttle at once and the brake starts holding.
-    out.accelerator = makePedal(root, "Btn_Accelerate", Placement::at({1.f, 0.f}, {-36.f, 26.f}, {140.f, 240.f}),
-                                "ui/pedal_accel_up", "ui/pedal_accel_down", sounds, "Accel_Press");
-    out.brake = makePedal(root, "Btn_Brake", Placement::at({1.f, 0.f}, {-196.f, 26.f}, {190.f, 152.f}),
-                          "ui/pedal_brake_up", "ui/pedal_brake_down", sounds, "Brake_Press");
+    out.accelerator = makePedal(root, "Btn_Accelerate", hud::kAccelerator, "ui/pedal_accel_up", "ui/pedal_accel_down",
+                                sounds, "Accel_Press");
+    out.brake = makePedal(root, "Btn_Brake", hud::kBrake, "ui/pedal_brake_up", "ui/pedal_brake_down", sounds,
+                          "Brake_Press");
     out.gearBox = makeGearBox(root, gears);
 
     // Indicator, bottom centre.
@@ -203,10 +209,9 @@ ControlsPanel makeControlsPanel(hw::GameObject* canvas, const ControlsWiring& wi
     indicatorButton->addOnClick(indicator, "indicatorPressed");
 
     // Speed, top centre.
-    hw::Image* speedPlate = ui::makePanel(root, "SpeedPanel", Placement::at({0.5f, 1.f}, {0.f, -14.f}, {280.f, 86.f}),
-                                          {0.1f, 0.12f, 0.18f, 0.8f});
+    hw::Image* speedPlate = ui::makePanel(root, "SpeedPanel", hud::kSpeed, {0.1f, 0.12f, 0.18f, 0.8f});
     speedPlate->raycastTarget = false;
-    hw::Text* speed = ui::makeText(&speedPlate->gameObject(), "Txt_Speed", Placement::fill(6.f), "0 MPH", 50.f);
+    hw::Text* speed = ui::makeText(&speedPlate->gameObject(), "Txt_Speed", Placement::fill(6.f), "0 MPH", 46.f);
     speed->bold = true;
     out.speed = &speed->gameObject();
     out.speed->addComponent<SpeedDisplay>()->mtext_speed = speed;

@@ -2,6 +2,7 @@
 
 #include "content/promo/new_ui_overlay.h"
 #include "engine/core/translation.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/level_replay.h"
@@ -96,8 +97,8 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
         hw::Image* band = ui::makeImage(p, std::string("Row_") + row.valueName,
                                         Placement::centered({0.f, row.y}, {520.f, 52.f}), "ui/round_rect", kRow);
         GameObject* b = &band->gameObject();
-        ui::makeText(b, "Caption", insetRow(24.f, 200.f), hw::tr(row.caption), 28.f, kSoftInk, hw::TextAlign::MiddleLeft);
-        anim->*row.field = boldText(b, row.valueName, insetRow(200.f, 24.f), "0", 34.f, colors::ink,
+        ui::makeText(b, "Caption", insetRow(24.f, 260.f), hw::tr(row.caption), 28.f, kSoftInk, hw::TextAlign::MiddleLeft);
+        anim->*row.field = boldText(b, row.valueName, insetRow(270.f, 24.f), "0", 34.f, colors::ink,
                                     hw::TextAlign::MiddleRight);
     }
     hw::Image* timeRow = ui::makeImage(p, "Row_time", Placement::centered({0.f, -68.f}, {520.f, 52.f}), "ui/round_rect",
@@ -114,7 +115,7 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
                                        [] { LevelReplay::WatchReplay(); }, colors::grass);
     if (auto* text = watch->gameObject().transform().find("Text")) text->gameObject().getComponent<hw::Text>()->fontSize = 21.f;
     anim->mg_watchReplay = &watch->gameObject();
-    anim->Matter_Blank = boldText(p, "Matter_Blank", Placement::centered({0.f, -120.f}, {560.f, 44.f}), "", 30.f,
+    anim->Matter_Blank = boldText(p, "Matter_Blank", Placement::centered({0.f, -117.f}, {560.f, 40.f}), "", 30.f,
                                   colors::sky);
     hw::Image* pill = ui::makeImage(p, "CashPill", Placement::centered({0.f, -170.f}, {360.f, 60.f}), "ui/round_rect",
                                     colors::sun);
@@ -126,7 +127,7 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     hw::Image* header = ui::makePanel(root, "up_panel", Placement::centered({0.f, 246.f}, {700.f, 120.f}),
                                       colors::grass);
     anim->up_panel = &header->gameObject();
-    const glm::vec3 stars[] = {{-110.f, 66.f, 50.f}, {0.f, 80.f, 64.f}, {110.f, 66.f, 50.f}};
+    const glm::vec3 stars[] = {{-110.f, 56.f, 48.f}, {0.f, 64.f, 56.f}, {110.f, 56.f, 48.f}};
     for (const glm::vec3& s : stars) {
         hw::Image* star = ui::makeImage(&header->gameObject(), "Star" + std::to_string(anim->mg_stars.size() + 1),
                                         Placement::centered({s.x, s.y}, {s.z, s.z}), "ui/icon_star", colors::sun);
@@ -137,6 +138,9 @@ GameObject* makeWinPanel(GameObject* canvas, ButtonEventHandler* buttons) {
                                56.f, colors::white)->gameObject();
     anim->game_win_tit = &boldText(root, "game_win_tit", Placement::centered({0.f, 240.f}, {640.f, 90.f}),
                                    hw::tr("CITY CHAMPION!"), 56.f, colors::sun)->gameObject();
+    hw::sitOn(anim->up_panel, p);
+    hw::sitOn(anim->mg_title, anim->up_panel);
+    hw::sitOn(anim->game_win_tit, anim->up_panel);
 
     constexpr float buttonsY = -262.f;
     struct ButtonSpec {
@@ -182,6 +186,9 @@ GameObject* makeFailPanel(GameObject* canvas, ButtonEventHandler* buttons) {
     hw::Image* panel = ui::makePanel(root, "mg_Panel", Placement::centered({0.f, 0.f}, {720.f, 470.f}));
     GameObject* p = &panel->gameObject();
     anim->mg_Panel = p;
+    // What went wrong, written when the panel shows; the game's own line below it.
+    anim->mtext_reason = boldText(p, "FailReason", Placement::centered({0.f, 118.f}, {660.f, 70.f}), "", 50.f,
+                                  colors::tomato);
     boldText(p, "FailMessage", Placement::centered({0.f, 40.f}, {660.f, 70.f}), hw::tr("Your cargo never made it."), 44.f,
              colors::ink);
     ui::makeText(p, "FailHint", Placement::centered({0.f, -40.f}, {660.f, 60.f}),
@@ -193,6 +200,9 @@ GameObject* makeFailPanel(GameObject* canvas, ButtonEventHandler* buttons) {
                                      colors::tomato)->gameObject();
     anim->mg_title = &boldText(root, "mg_title", Placement::centered({0.f, 196.f}, {740.f, 110.f}), hw::tr("LEVEL FAILED"),
                                68.f, colors::white)->gameObject();
+    // The header is a tab on the panel's top edge, and the title is written on it.
+    hw::sitOn(anim->up_panel2, p);
+    hw::sitOn(anim->mg_title, anim->up_panel2);
 
     constexpr float buttonsY = -262.f;
     hw::Button* home = ui::makeIconButton(root, "mg_home", Placement::centered({-250.f, buttonsY}, {100.f, 100.f}),
@@ -228,7 +238,9 @@ GameObject* makePreFailPopUp(GameObject* canvas, ButtonEventHandler* buttons) {
     fill->fillMethod = hw::Image::FillMethod::Horizontal;
     fill->raycastTarget = false;
     anim->youAreDead = fill;
-    boldText(&track->gameObject(), "DeadText", Placement::fill(), hw::tr("YOUR TRUCK IS LOST"), 34.f, colors::white);
+    hw::Text* deadText = boldText(&track->gameObject(), "DeadText", Placement::fill(), hw::tr("YOUR TRUCK IS LOST"), 34.f,
+                                  colors::white);
+    hw::sitOn(&deadText->gameObject(), &fill->gameObject());
     ui::makeText(p, "ResumeQuestion", Placement::centered({0.f, 38.f}, {580.f, 50.f}),
                  hw::tr("Go on from the last good spot?"), 32.f, colors::ink);
 
@@ -241,6 +253,8 @@ GameObject* makePreFailPopUp(GameObject* canvas, ButtonEventHandler* buttons) {
                                            colors::grape);
     hw::Button* close = makeCounterScaledButton(p, "closebtn", {292.f, 222.f}, {80.f, 80.f}, {0.08f, 1.f},
                                                 "ui/round_button", "X", colors::ink);
+    // The close button is a badge on the header's corner.
+    hw::sitOn(&close->gameObject(), &header->gameObject());
     wire(video, buttons, "watchvideoretry");
     wire(now, buttons, "ResumeNow");
     wire(unlimited, buttons, "UnlockResumesAlways");

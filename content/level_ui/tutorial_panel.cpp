@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ui/level/tutorial.h"
@@ -66,15 +67,18 @@ void noTouches(GameObject* root) {
 // A finger over the steering control pointing the way of a turn, with its caption, bobbing.
 GameObject* makeFinger(GameObject* parent, const char* name, bool right) {
     // Above the wheel (or joystick), whose centre stands 200 units in from the bottom-left corner.
-    const Placement above{{0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {200.f, 440.f}, {300.f, 120.f}};
+    // Left of the instruction panel at the top centre.
+    const Placement above{{0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {190.f, 440.f}, {260.f, 120.f}};
     GameObject* finger = &ui::makeElement(parent, name, above)->gameObject();
     hw::Image* plate = ui::makePanel(finger, "Plate", Placement::fill(), kPanelColor);
     plate->raycastTarget = false;
     hw::Image* hand = passiveImage(finger, "Hand", Placement::centered({right ? 100.f : -100.f, 0.f}, {80.f, 100.f}),
                                    "level_ui/hand");
     hand->transform().setLocalEulerAngles({0.f, 0.f, right ? -90.f : 90.f});
-    hw::Text* caption = ui::makeText(finger, "Caption", Placement::centered({right ? -40.f : 40.f, 0.f}, {200.f, 80.f}),
-                                     right ? hw::tr("TURN RIGHT") : hw::tr("TURN LEFT"), 32.f, kAmber);
+    hw::Text* caption = ui::makeText(finger, "Caption", Placement::centered({right ? -40.f : 40.f, 0.f}, {180.f, 80.f}),
+                                     right ? hw::tr("TURN RIGHT") : hw::tr("TURN LEFT"), 28.f, kAmber);
+    hw::sitOn(&hand->gameObject(), &plate->gameObject());
+    hw::sitOn(&caption->gameObject(), &plate->gameObject());
     caption->bold = true;
     caption->raycastTarget = false;
     hw::Tween::scaleXY(finger, {1.08f, 1.08f}, 0.6f).ease(hw::Ease::InOutSine).loop(hw::LoopKind::PingPong);
@@ -149,7 +153,7 @@ TutorialPieces makeTutorial(GameObject* canvas, const ControlsPanel& controls) {
 
     out.layer = &ui::makeElement(controls.root, "Tutorial", Placement::fill())->gameObject();
 
-    hw::Image* panel = ui::makePanel(out.layer, "Tutorial_Panel", Placement::at({0.5f, 1.f}, {0.f, -116.f}, {700.f, 176.f}),
+    hw::Image* panel = ui::makePanel(out.layer, "Tutorial_Panel", Placement::at({0.5f, 1.f}, {0.f, -116.f}, {580.f, 176.f}),
                                      kPanelColor);
     panel->transform().setLocalScale({0.f, 0.f, 1.f});
     hw::Text* sentence = ui::makeText(&panel->gameObject(), "Txt_Instruction", Placement::fill(10.f), "", 30.f);
@@ -158,6 +162,8 @@ TutorialPieces makeTutorial(GameObject* canvas, const ControlsPanel& controls) {
     const glm::vec2 handSize{84.f, 105.f};
     hw::Image* pointer = passiveImage(out.layer, "Tutorial_Pointer",
                                       {{0.5f, 0.5f}, {0.5f, 0.5f}, kFingertip, {0.f, 0.f}, handSize}, "level_ui/hand");
+    // The pointer is put on the control being taught.
+    hw::sitOn(&pointer->gameObject(), controls.root);
     auto* handler = pointer->gameObject().addComponent<TutorialHandler>();
     handler->mg_intrPanel = &panel->gameObject();
     handler->mtext_instr = sentence;

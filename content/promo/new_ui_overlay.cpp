@@ -2,6 +2,7 @@
 
 #include "engine/core/translation.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
@@ -163,6 +164,7 @@ GameObject* makeHeader(GameObject* root, NewUI* ui) {
     badge->raycastTarget = false;
     boldText(&badge->gameObject(), "Text", Placement::fill(), "1", 28.f, colors::white);
     ui->mGamesLabel = &badge->gameObject();
+    hw::sitOn(ui->mGamesLabel, &more->gameObject());
 
     hw::Image* plaque = hw::ui::makePanel(header, "TitlePlaque", column(true, kPlaqueY, 70.f), colors::sky);
     ui->titleRight = boldText(&plaque->gameObject(), "titleRight", Placement::fill(6.f), NewUI::popups4Heading, 30.f,
@@ -189,7 +191,7 @@ GameObject* makeMiddle(GameObject* root, NewUI* ui) {
         picture->raycastTarget = false;
         ui->mgImages.emplace_back(picture);
         ui->buttons.emplace_back(&frame->gameObject());
-        boldText(middle, std::string("Caption") + std::to_string(i), Placement::centered({x, y - 70.f}, {118, 30}),
+        boldText(middle, std::string("Caption") + std::to_string(i), Placement::centered({x, y - 74.f}, {112, 30}),
                  kGames[i].caption, 17.f, kInk);
     }
     return middle;

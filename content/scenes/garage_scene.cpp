@@ -294,7 +294,7 @@ void hall(GameObject* root) {
         place("TurntableDeck", root, {x, kTurntableTop + 0.005f, 0.f}, hw::makeCylinder(4.1f, 0.01f, 28, rgb(92, 100, 116)));
     }
 
-    // Back wall: a blue base, pillars between tall windows, a band above; the sign in the middle.
+    // Back wall: a blue base, pillars between tall windows, a band above with the signs.
     const float windowBottom = 1.6f, windowTop = 6.4f, wallZ = kBackWallZ, thick = 0.5f;
     place("WallBase", root, {midX, windowBottom * 0.5f, wallZ}, hw::makeBox({width, windowBottom, thick}, band));
     place("WallTop", root, {midX, (windowTop + kHallHeight) * 0.5f, wallZ},
@@ -311,7 +311,10 @@ void hall(GameObject* root) {
             place("Transom", root, {mid, 4.f, wallZ}, hw::makeBox({kSpacing - 2.4f, 0.14f, 0.14f}, rgb(70, 78, 92)));
         }
     }
-    place("Sign", root, {truckX(2), 7.7f, wallZ - 0.27f}, hw::makeBox({9.f, 2.25f, 0.04f}), hw::findSprite("garage/sign"));
+    // A sign hung in front of the windows of every bay, low enough to be seen below the name and
+    // cash panels from wherever the camera has glided to.
+    for (int k = 0; k < kTruckCount; ++k)
+        place("Sign", root, {truckX(k), 5.3f, wallZ - 0.6f}, hw::makeBox({5.f, 1.25f, 0.04f}), hw::findSprite("garage/sign"));
 
     // Side walls with the same blue base.
     for (float x : {kHallLeft, kHallRight}) {
@@ -522,7 +525,7 @@ void showVideoControlOfShownTruck(const hw::Ref<TruckSelectionManager>& garage) 
 }
 
 void screen(TruckSelectionManager* manager) {
-    GameObject* canvas = &hw::ui::makeCanvas("GarageCanvas")->gameObject();
+    GameObject* canvas = &hw::ui::makeScreenCanvas("GarageCanvas")->gameObject();
     const glm::vec4 dark{0.06f, 0.09f, 0.17f, 0.82f};
 
     // Top left: back to the level page.

@@ -25,6 +25,7 @@
 #include "engine/ui/ui_builder.h"
 #include "game/cameras/camera_clearance.h"
 #include "game/cameras/camera_follow.h"
+#include "game/cameras/camera_shake.h"
 #include "game/cameras/orbit_cameras.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
@@ -122,6 +123,7 @@ SceneBuilder levelScene(const Theme& theme) {
         managerObject->addComponent<ContainerManager>();
         makeSavePointHandler();
         makeHitSounds();
+        makeCrashFeedback();
 
         const ThemeLook& look = theme.look;
         auto sky = std::make_shared<SkyMaterial>(look.sky);
@@ -153,6 +155,8 @@ SceneBuilder levelScene(const Theme& theme) {
         parked->pivot->setEnabled(false);
         // The sky the level page chose for this run (skibokschange::world).
         cameraObject->addComponent<skibokschange>()->themes = themeSkies(look.sky, theme.name);
+        // After the movers: a knock shakes the view.
+        cameraObject->addComponent<CameraShake>();
         // Last on the camera: whatever moved it, it stays clear of walls and of the rig.
         cameraObject->addComponent<CameraClearance>();
 
@@ -164,7 +168,7 @@ SceneBuilder levelScene(const Theme& theme) {
         }
 
         auto* buttons = createObject("ButtonEventHandler")->addComponent<ButtonEventHandler>();
-        GameObject* canvas = &ui::makeCanvas("LevelCanvas")->gameObject();
+        GameObject* canvas = &ui::makeScreenCanvas("LevelCanvas")->gameObject();
         const ControlsPanel controls = makeControlsPanel(canvas, {follow, buttons});
         std::optional<TutorialPieces> tutorial;
         if (DrivingTutorial::isDue(theme.name, StaticVariables::sv_levelSelected))

@@ -464,12 +464,13 @@ void buildMenuBackdrop(hw::SceneBuild& build) {
 
     // The camera looks at a point that rides with its stand, so it keeps one heading and the
     // stand's moves only slide the view: the drop and then the truck sit left of the middle,
-    // beside the menu's title and buttons rather than under them.
+    // beside the menu's title and buttons rather than under them, the hovering helicopter in the
+    // top-left corner, clear of the title plate.
     GameObject* stand = hw::createObject("frontCamPos1");
     stand->transform().setPosition({1324.f, 1005.f, 986.f});
     GameObject* view = hw::createObject("View", stand);
     view->tag = "view";
-    view->transform().setLocalPosition({-8.5f, -4.5f, 11.5f});
+    view->transform().setLocalPosition({-6.2f, -4.5f, 14.6f});
 
     GameObject* cam = hw::createObject("MenuCamera");
     cam->tag = "MainCamera";

@@ -14,6 +14,7 @@
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite_painter.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
@@ -309,8 +310,8 @@ void shadowedText(GameObject* parent, const std::string& name, const Placement& 
                   float size) {
     Placement shadowAt = at;
     shadowAt.position += glm::vec2(2.f, -3.f);
-    boldText(parent, name + "Shadow", shadowAt, text, size, {0.f, 0.f, 0.1f, 0.45f});
-    boldText(parent, name, at, text, size);
+    hw::Text* shadow = boldText(parent, name + "Shadow", shadowAt, text, size, {0.f, 0.f, 0.1f, 0.45f});
+    hw::sitOn(&boldText(parent, name, at, text, size)->gameObject(), &shadow->gameObject());
 }
 
 // A wide face: a coloured button plate with an icon at the left and a label.
@@ -383,9 +384,11 @@ LevelCard makeLevelCard(GameObject* face, int n, float size, const std::string& 
                               "menu/lock_badge");
     card.lock->preserveAspect = true;
     card.lock->raycastTarget = false;
+    hw::sitOn(&card.lock->gameObject(), b);
 
     GameObject* counter = &ui::makeElement(face, "Count", Placement::centered({0.f, -60.f * k}, {92.f * k, 34.f * k}))
                                ->gameObject();
+    hw::sitOn(counter, b);
     hw::Image* pill = counter->addComponent<hw::Image>();
     pill->setSprite("ui/round_rect");
     pill->type = hw::Image::Type::Sliced;
@@ -705,6 +708,7 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     GameObject* bar = &ui::makeImage(page, "BottomBar", {{0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {0.f, 170.f}},
                                      "", {kNavy.r, kNavy.g, kNavy.b, 0.55f})
                            ->gameObject();
+    hw::markBacking(bar);
     auto* slide = m->gameObject().addComponent<hw::PanelSlideAnimator>();
     slide->panels = {bar};
     slide->edge = hw::PanelSlideAnimator::Edge::Bottom;
@@ -720,10 +724,15 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
         &ui::makeElement(titleHolder, "gameTitle", Placement::centered({108.f, 560.f}, {700.f, 210.f}))->gameObject();
     title->addComponent<hw::CanvasGroup>()->alpha = 0.55f;
     title->transform().setLocalScale({0.62f, 0.62f, 0.62f});
-    ui::makePanel(title, "TitlePlate", Placement::centered({0.f, 10.f}, {680.f, 180.f}), {kNavy.r, kNavy.g, kNavy.b, 0.82f})
-        ->raycastTarget = false;
-    boldText(title, "TitleShadow", Placement::centered({4.f, 22.f}, {720.f, 130.f}), "HAULWAY", 124.f, {0.f, 0.f, 0.f, 0.5f});
-    boldText(title, "TitleText", Placement::centered({0.f, 28.f}, {720.f, 130.f}), "HAULWAY", 124.f, kAmber);
+    hw::Image* plate = ui::makePanel(title, "TitlePlate", Placement::centered({0.f, 10.f}, {680.f, 180.f}),
+                                     {kNavy.r, kNavy.g, kNavy.b, 0.82f});
+    plate->raycastTarget = false;
+    hw::markBacking(&plate->gameObject());
+    hw::Text* titleShadow = boldText(title, "TitleShadow", Placement::centered({4.f, 22.f}, {720.f, 130.f}), "HAULWAY",
+                                     124.f, {0.f, 0.f, 0.f, 0.5f});
+    hw::sitOn(&boldText(title, "TitleText", Placement::centered({0.f, 28.f}, {720.f, 130.f}), "HAULWAY", 124.f, kAmber)
+                   ->gameObject(),
+              &titleShadow->gameObject());
     hw::Image* ribbon = ui::makeImage(title, "TitleRibbon", Placement::centered({0.f, -78.f}, {460.f, 56.f}),
                                       "ui/round_rect", colors::tomato);
     ribbon->raycastTarget = false;
@@ -743,28 +752,29 @@ void buildMainPage(GameObject* canvas, MenuHandler* m) {
     collapse(play);
     m->btn_playGame = play;
 
-    constexpr float rowY = -250.f;
-    hw::Button* settings = ui::makeIconButton(page, "btn_settings", Placement::centered({-430.f, rowY}, {116.f, 116.f}),
+    // The row stands on the bottom bar, however tall the screen.
+    constexpr float rowY = 110.f;
+    hw::Button* settings = ui::makeIconButton(page, "btn_settings", corner({0.5f, 0.f}, {-430.f, rowY}, {116.f, 116.f}),
                                               "ui/icon_settings", {}, colors::sky);
     settings->addOnClick(m, "SettingsMenu");
     collapse(&settings->gameObject());
     m->btn_settings = &settings->gameObject();
 
-    GameObject* achiev = scaledHolder(page, "btn_achiev", Placement::centered({-175.f, rowY}, {}), {264.f, 90.f},
+    GameObject* achiev = scaledHolder(page, "btn_achiev", corner({0.5f, 0.f}, {-175.f, rowY}, {}), {264.f, 90.f},
                                       {3.56f, 1.31f}, &face);
     wideFace(face, {264.f, 90.f}, colors::sun, "menu/icon_trophy", hw::tr("AWARDS"), 34.f);
     addButton(achiev, face)->addOnClick(m, "AwardsMenu");
     collapse(achiev);
     m->btn_achiev = achiev;
 
-    GameObject* lb = scaledHolder(page, "btn_lb", Placement::centered({111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
+    GameObject* lb = scaledHolder(page, "btn_lb", corner({0.5f, 0.f}, {111.f, rowY}, {}), {264.f, 90.f}, {20.f, 4.48f},
                                   &face);
     wideFace(face, {264.f, 90.f}, colors::tomato, "menu/icon_podium", hw::tr("RANKING"), 34.f);
     addButton(lb, face)->addOnClick(m, "RankingMenu");
     collapse(lb);
     m->btn_lb = lb;
 
-    GameObject* more = &ui::makeElement(page, "btn_moreGames_Menu", Placement::centered({397.f, rowY}, {264.f, 90.f}))
+    GameObject* more = &ui::makeElement(page, "btn_moreGames_Menu", corner({0.5f, 0.f}, {397.f, rowY}, {264.f, 90.f}))
                             ->gameObject();
     wideFace(more, {264.f, 90.f}, colors::grape, "menu/icon_grid", hw::tr("MORE GAMES"), 26.f);
     addButton(more, more)->addOnClick(moreGames);
@@ -837,6 +847,7 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     m->up_panel2 = header;
     hw::Image* gear = ui::makeImage(page, "Settings", Placement::centered({-236.f, 276.f}, {92.f, 92.f}), "ui/icon_settings");
     gear->preserveAspect = true;
+    hw::sitOn(&gear->gameObject(), &header->gameObject());
     m->Settings = gear;
 
     GameObject* board = &ui::makeElement(page, "SettingsBoard", Placement::centered({0.f, -22.f}, {820.f, 430.f}))
@@ -848,6 +859,7 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     m->script_settingsUI = slide;
 
     m->Panel_Sett = ui::makePanel(board, "Panel_Sett", Placement::fill());
+    hw::markBacking(&m->Panel_Sett->gameObject());
     m->Changecontrl_Text = boldText(board, "Changecontrl_Text", Placement::centered({0.f, 168.f}, {760.f, 60.f}),
                                     hw::tr("CHOOSE YOUR CONTROLS"), 40.f, colors::ink);
 
@@ -889,6 +901,8 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     check->preserveAspect = true;
     check->raycastTarget = false;
     m->integer = check;
+    // The tick badge is put on the chosen card.
+    hw::sitOn(&check->gameObject(), board);
     choice->badge = &check->gameObject();
 
     boldText(page, "SoundCaption", corner({1.f, 1.f}, {-84.f, -150.f}, {160.f, 40.f}), hw::tr("SOUND"), 28.f);
@@ -908,7 +922,7 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
                      return name.empty() ? hw::tr("DEFAULT") : name;
                  },
                  chooseNextLanguage);
-    boldText(page, "LanguageCaption", corner({0.f, 1.f}, {250.f, -150.f}, {210.f, 40.f}), hw::tr("LANGUAGE"), 28.f);
+    boldText(page, "LanguageCaption", corner({0.f, 1.f}, {250.f, -136.f}, {210.f, 30.f}), hw::tr("LANGUAGE"), 24.f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -973,6 +987,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
                                       {kNavy.r, kNavy.g, kNavy.b, 0.9f})
                             ->gameObject();
     collapse(band);
+    hw::markBacking(band);
     m->up_panel = band;
     GameObject* strip = &ui::makeImage(header, "up_strip", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -120.f}, {0.f, 8.f}},
                                        "", kAmber)
@@ -1000,9 +1015,10 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     GameObject* viewport = &ui::makeElement(window, "LS_ViewPort", stripAt)->gameObject();
     m->LS_ViewPort = viewport;
 
-    ui::makeImage(viewport, "Road", {{0.f, 0.5f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, -130.f}, {0.f, 34.f}}, "",
-                  rgb(70, 74, 88))
-        ->raycastTarget = false;
+    hw::Image* road = ui::makeImage(viewport, "Road", {{0.f, 0.5f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, -130.f}, {0.f, 34.f}},
+                                    "", rgb(70, 74, 88));
+    road->raycastTarget = false;
+    hw::markBacking(&road->gameObject());
     ui::makeImage(viewport, "RoadLine", {{0.f, 0.5f}, {1.f, 0.5f}, {0.5f, 0.5f}, {0.f, -130.f}, {0.f, 4.f}}, "",
                   rgb(255, 214, 80))
         ->raycastTarget = false;
@@ -1049,7 +1065,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
     scroll->strip = viewport;
     scroll->bar = bar;
     hw::Ref<LevelSelectionManager> levelsRef(levels);
-    ui::makeIconButton(page, "btn_ShowLevel", Placement::centered({456.f, -214.f}, {64.f, 64.f}), "ui/arrow_right",
+    ui::makeIconButton(page, "btn_ShowLevel", Placement::centered({456.f, -218.f}, {56.f, 56.f}), "ui/arrow_right",
                        [levelsRef] {
                            if (LevelSelectionManager* l = levelsRef.get()) l->ShowCurrentUnlockedLevel();
                        },
@@ -1059,6 +1075,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
                                         {kNavy.r, kNavy.g, kNavy.b, 0.8f})
                               ->gameObject();
     collapse(footer);
+    hw::markBacking(footer);
     m->down_strip = footer;
 
     makeLevelNotice(page, {0.f, -150.f});
@@ -1074,6 +1091,7 @@ LevelSelectionManager* buildLevelPage(GameObject* canvas, MenuHandler* m) {
                                           "ui/icon_home", {}, colors::sky);
     home->addOnClick(m, "GameTitle");
     collapse(&home->gameObject());
+    hw::sitOn(&home->gameObject(), header);
     m->LS_Home = &home->gameObject();
     GameObject* more = &ui::makeElement(page, "LS_Mg", corner({1.f, 0.f}, {-160.f, 64.f}, {250.f, 84.f}))->gameObject();
     wideFace(more, {250.f, 84.f}, colors::grape, "menu/icon_grid", hw::tr("MORE GAMES"), 25.f);
@@ -1128,7 +1146,7 @@ void buildMenuScene(hw::SceneBuild& build) {
     auto* m = handler->addComponent<MenuHandler>();
     m->mg_menuCamera = menuCamera;
 
-    GameObject* canvas = &ui::makeCanvas("MenuCanvas")->gameObject();
+    GameObject* canvas = &ui::makeScreenCanvas("MenuCanvas")->gameObject();
     // Without a 3D scene behind the menu, a painted sky stands in for it.
     if (!world) ui::makeImage(canvas, "Backdrop", Placement::fill(), "ui/backdrop")->raycastTarget = false;
     buildMainPage(canvas, m);
@@ -1148,7 +1166,7 @@ hw::SceneBuilder themeLevelsScene(std::string theme) {
         static const glm::vec4 tints[] = {{0.82f, 0.92f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {1.f, 0.9f, 0.72f, 1.f}};
         static const char* const titles[] = {"SNOW LEVELS", "CITY LEVELS", "DESERT LEVELS"};
 
-        GameObject* canvas = &ui::makeCanvas("ThemeCanvas")->gameObject();
+        GameObject* canvas = &ui::makeScreenCanvas("ThemeCanvas")->gameObject();
         ui::makeImage(canvas, "Backdrop", Placement::fill(), "menu/map", tints[index])->raycastTarget = false;
         ui::makeImage(canvas, "up_panel", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 120.f}}, "",
                       {kNavy.r, kNavy.g, kNavy.b, 0.9f});

@@ -114,7 +114,7 @@ void buildAwardsPage(GameObject* canvas, MenuHandler* m) {
         entry.badge = disc;
         entry.title = label(t, "Title", edge(0.f, 116.f, 34.f, 236.f, 36.f), "", 26.f, colors::ink, true,
                             hw::TextAlign::MiddleLeft);
-        entry.detail = label(t, "Detail", edge(0.f, 116.f, 2.f, 236.f, 30.f), "", 17.f, kSoftInk, false,
+        entry.detail = label(t, "Detail", edge(0.f, 116.f, 1.f, 236.f, 28.f), "", 17.f, kSoftInk, false,
                              hw::TextAlign::MiddleLeft);
         entry.bar = filledBar(t, edge(0.f, 116.f, -34.f, 150.f, 20.f));
         entry.count = label(t, "Count", edge(1.f, 12.f, -34.f, 80.f, 28.f), "", 19.f, colors::ink, true,
@@ -162,17 +162,17 @@ void buildRankingPage(GameObject* canvas, MenuHandler* m) {
             RankingPage::Row row;
             row.theme = col.theme->name;
             row.level = n;
-            label(b, "Level", edge(0.f, 10.f, 0.f, 110.f, rowHeight - 4.f), hw::tr("LEVEL {0}", n), 18.f, colors::ink,
+            label(b, "Level", edge(0.f, 10.f, 0.f, 92.f, rowHeight - 4.f), hw::tr("LEVEL {0}", n), 18.f, colors::ink,
                   true, hw::TextAlign::MiddleLeft);
             for (int s = 0; s < 3; ++s) {
                 hw::Image* star = ui::makeImage(b, "Star" + std::to_string(s + 1),
-                                                Placement::centered({-8.f + 24.f * static_cast<float>(s), 0.f}, {22.f, 22.f}),
+                                                Placement::centered({-18.f + 22.f * static_cast<float>(s), 0.f}, {20.f, 20.f}),
                                                 "ui/icon_star");
                 star->preserveAspect = true;
                 star->raycastTarget = false;
                 row.stars.emplace_back(star);
             }
-            row.best = label(b, "Best", edge(1.f, 10.f, 0.f, 80.f, rowHeight - 4.f), "--:--", 18.f, colors::ink, true,
+            row.best = label(b, "Best", edge(1.f, 10.f, 0.f, 76.f, rowHeight - 4.f), "--:--", 18.f, colors::ink, true,
                              hw::TextAlign::MiddleRight);
             ranking->rows.push_back(std::move(row));
         }

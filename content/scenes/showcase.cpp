@@ -160,7 +160,7 @@ void city(GameObject* root) {
     }
 }
 
-void truck(GameObject* root) {
+GameObject* truck(GameObject* root) {
     GameObject* rig = makeTruck(0);
     rig->transform().setPosition({-2.2f, 0, 4});
     // Shown, not driven: the rig rests where it stands.
@@ -171,6 +171,7 @@ void truck(GameObject* root) {
     auto* box = ground->addComponent<hw::BoxCollider>();
     box->size = {700, 1, 700};
     box->center = {0, -0.5f, 0};
+    return rig;
 }
 
 void rain(GameObject* parent) {
@@ -185,7 +186,7 @@ void rain(GameObject* parent) {
 void ui() {
     using hw::Placement;
     namespace c = hw::ui::colors;
-    GameObject* canvas = &hw::ui::makeCanvas("Canvas")->gameObject();
+    GameObject* canvas = &hw::ui::makeScreenCanvas("Canvas")->gameObject();
     hw::Image* cashPanel = hw::ui::makePanel(canvas, "CashPanel", Placement::at({0, 1}, {24, -24}, {300, 70}),
                                              {0.1f, 0.13f, 0.2f, 0.78f});
     hw::ui::makeText(&cashPanel->gameObject(), "CashLabel", Placement::fill(10), "现金：100", 34, c::sun);
@@ -198,7 +199,7 @@ void ui() {
 
 } // namespace
 
-void buildShowcaseWorld(hw::SceneBuild& build, bool withRain) {
+ShowcaseWorld buildShowcaseWorld(hw::SceneBuild& build, bool withRain) {
     hw::RenderSettings& look = build.scene().service<hw::RenderSettings>();
     auto sky = std::make_shared<hw::SkyMaterial>();
     sky->name = "Day";
@@ -231,8 +232,9 @@ void buildShowcaseWorld(hw::SceneBuild& build, bool withRain) {
     GameObject* map = hw::createObject("City");
     city(map);
     hw::batchStaticMeshes(*map);
-    truck(map);
+    GameObject* rig = truck(map);
     if (withRain) rain(cam);
+    return {rig, cam};
 }
 
 void buildShowcaseScene(hw::SceneBuild& build) {

@@ -8,5 +8,9 @@
 // Builds the scene into `build` (a SceneBuilder for Engine::addScene).
 void buildShowcaseScene(hw::SceneBuild& build);
 // The street, the truck, sky, light and camera alone (rain when asked), for other scenes to put
-// their own UI over.
-void buildShowcaseWorld(hw::SceneBuild& build, bool withRain);
+// their own UI over: the truck stands at the kerb facing the camera.
+struct ShowcaseWorld {
+    hw::GameObject* truck;
+    hw::GameObject* camera;
+};
+ShowcaseWorld buildShowcaseWorld(hw::SceneBuild& build, bool withRain);

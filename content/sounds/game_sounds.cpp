@@ -309,6 +309,21 @@ std::vector<float> hitMetal(Track& t) {
     return oneShotFinished(t, 0.9f);
 }
 
+std::vector<float> hitBarrier(Track& t) {
+    Noise rng(0xba77u);
+    // The thump of the cab's weight, the crack of the boards, then the pieces landing.
+    ring(t, 0.0, 52.0, 1.f, 0.22);
+    ring(t, 0.0, 88.0, 0.6f, 0.14);
+    noiseBurst(t, rng, 0.0, 0.9f, 0.0004, 0.09, BandPass(1700.0, 0.6, t.rate));
+    noiseBurst(t, rng, 0.01, 0.5f, 0.001, 0.25, LowPass(700.0, t.rate));
+    for (int k = 0; k < 18; ++k) {
+        const double at = rng.range(0.12f, 0.9f);
+        ring(t, at, rng.range(600.f, 2600.f), rng.range(0.04f, 0.14f), 0.012);
+        noiseBurst(t, rng, at, rng.range(0.05f, 0.15f), 0.0003, 0.01, HighPass(900.0, t.rate));
+    }
+    return oneShotFinished(t, 0.9f);
+}
+
 std::vector<float> uiClick(Track& t) {
     Noise rng(0xc11cu);
     ring(t, 0.0, 1800.0, 0.6f, 0.008);
@@ -373,8 +388,8 @@ struct Sound {
     Fill fill;
 };
 
-const std::array<Sound, 15>& sounds() {
-    static const std::array<Sound, 15> table{{
+const std::array<Sound, 16>& sounds() {
+    static const std::array<Sound, 16> table{{
         {"engine_hum", kMusicRate, int64_t{kFiringSamples} * kFirings, true, engineHum},
         {"music_drive", kMusicRate, samplesOf(kDriveTempo.length(), kMusicRate), true, musicDrive},
         {"music_ambience", kMusicRate, samplesOf(kAmbienceLength, kMusicRate), true, musicAmbience},
@@ -385,6 +400,7 @@ const std::array<Sound, 15>& sounds() {
         {"hit_drum", kEffectRate, samplesOf(0.9, kEffectRate), false, hitDrum},
         {"hit_container", kEffectRate, samplesOf(1.4, kEffectRate), false, hitContainer},
         {"hit_metal", kEffectRate, samplesOf(1.0, kEffectRate), false, hitMetal},
+        {"hit_barrier", kEffectRate, samplesOf(1.2, kEffectRate), false, hitBarrier},
         {"rain", kMusicRate, samplesOf(4.0, kMusicRate), true, rain},
         {"ui_click", kEffectRate, samplesOf(0.06, kEffectRate), false, uiClick},
         {"gear_shift", kEffectRate, samplesOf(0.45, kEffectRate), false, gearShift},
@@ -397,8 +413,8 @@ const std::array<Sound, 15>& sounds() {
 } // namespace
 
 std::span<const std::string_view> gameSoundNames() {
-    static const std::array<std::string_view, 15> names = [] {
-        std::array<std::string_view, 15> out;
+    static const std::array<std::string_view, 16> names = [] {
+        std::array<std::string_view, 16> out;
         for (size_t i = 0; i < out.size(); ++i) out[i] = sounds()[i].name;
         return out;
     }();

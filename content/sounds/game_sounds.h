@@ -14,6 +14,7 @@
 //   hit_drum              ~0.9 s   no    a barrel struck
 //   hit_container         ~1.4 s   no    a shipping container struck
 //   hit_metal             ~1 s     no    a car body struck
+//   hit_barrier           ~1.2 s   no    a road block rammed: thump, crack, pieces landing
 //   rain                  4 s      yes   rain hiss with drops
 //   ui_click              ~0.06 s  no    button tick
 //   gear_shift            ~0.45 s  no    gear lever clunk

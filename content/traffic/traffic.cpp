@@ -15,6 +15,7 @@
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/ui_builder.h"
 #include "game/rules/ai_traffic.h"
 #include "game/rules/traffic_rules.h"
@@ -199,8 +200,10 @@ GameObject* warningImage(GameObject* canvas, const std::string& name, const std:
     group->alpha = 0.f;
     group->blocksRaycasts = false;
     ui::makePanel(o, "Plate", Placement::fill(), color);
-    ui::makeImage(o, "Sign", Placement::at({0.f, 0.5f}, {30.f, 0.f}, {110.f, 110.f}), "ui/round_rect", ui::colors::white);
-    ui::makeText(o, "Mark", Placement::at({0.f, 0.5f}, {30.f, 0.f}, {110.f, 110.f}), "!", 84.f, color);
+    hw::Image* sign = ui::makeImage(o, "Sign", Placement::at({0.f, 0.5f}, {30.f, 0.f}, {110.f, 110.f}), "ui/round_rect",
+                                    ui::colors::white);
+    hw::Text* mark = ui::makeText(o, "Mark", Placement::at({0.f, 0.5f}, {30.f, 0.f}, {110.f, 110.f}), "!", 84.f, color);
+    hw::sitOn(&mark->gameObject(), &sign->gameObject());
     ui::makeText(o, "Title", Placement::at({0.f, 0.5f}, {160.f, 26.f}, {440.f, 64.f}), title, 44.f);
     ui::makeText(o, "Line", Placement::at({0.f, 0.5f}, {160.f, -30.f}, {440.f, 40.f}), line, 24.f);
     return o;

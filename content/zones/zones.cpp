@@ -1,5 +1,6 @@
 #include "content/zones/zones.h"
 
+#include "content/level_ui/hud_layout.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
@@ -11,8 +12,10 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_shapes.h"
+#include "engine/render/particles.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_builder.h"
+#include "game/rules/crash_feedback.h"
 #include "game/rules/failures.h"
 #include "game/rules/parking.h"
 #include "game/rules/save_points.h"
@@ -264,11 +267,10 @@ GameObject* makeHandOverZone(GameObject* parent, glm::vec3 centre, float yaw, gl
     zone->addComponent<ParkingTrigger>();
     paintBay(zone, size, {withAlpha(kBlue, 0.38f), kWhite, kWhite, 2, kBlue});
 
-    hw::Canvas* canvas = hw::ui::makeCanvas("HandOverCanvas", {1280.f, 720.f}, 0.5f, -1);
+    hw::Canvas* canvas = hw::ui::makeScreenCanvas("HandOverCanvas", -1);
     canvas->transform().setParent(&zone->transform(), false);
     GameObject* ui = &canvas->gameObject();
-    GameObject* panel = &hw::ui::makePanel(ui, "Panel", Placement::at({0.5f, 1.f}, {0.f, -24.f}, {560.f, 112.f}),
-                                           withAlpha(hw::ui::colors::ink, 0.82f))->gameObject();
+    GameObject* panel = &hw::ui::makePanel(ui, "Panel", hud::kBanner, withAlpha(hw::ui::colors::ink, 0.82f))->gameObject();
     hw::Text* title = hw::ui::makeText(panel, "Title", Placement::at({0.5f, 1.f}, {0.f, -10.f}, {520.f, 40.f}),
                                        hw::tr("PARK TO SWAP TRAILER"), 30.f, hw::ui::colors::white);
     title->bold = true;
@@ -372,18 +374,28 @@ GameObject* makeObstacle(GameObject* parent, glm::vec3 position, float yaw, glm:
     o->tag = "Obstacle";
     box(o, size, {0.f, size.y * 0.5f, 0.f}, false);
 
-    auto boards = std::make_shared<hw::Mesh>();
+    // Striped boards that catch the headlights: the stripes are drawn brighter than the light
+    // on them gives, the white ones most, with a row of reflectors along the top edge.
+    auto frame = std::make_shared<hw::Mesh>();
+    auto red = std::make_shared<hw::Mesh>();
+    auto white = std::make_shared<hw::Mesh>();
     const int stripes = std::max(3, static_cast<int>(std::round(size.x / 0.5f)));
     const float w = size.x / static_cast<float>(stripes);
     for (float y : {size.y * 0.45f, size.y * 0.82f})
         for (int i = 0; i < stripes; ++i)
-            hw::appendMesh(*boards, *hw::makeBox({w, size.y * 0.26f, 0.12f}, i % 2 ? kWhite : kRed),
+            hw::appendMesh(i % 2 ? *white : *red, *hw::makeBox({w, size.y * 0.26f, 0.12f}, kWhite),
                            at({-size.x * 0.5f + w * (static_cast<float>(i) + 0.5f), y, 0.f}));
+    for (int i = 0; i < stripes; ++i)
+        for (float z : {-0.07f, 0.07f})
+            hw::appendMesh(*white, *hw::makeBox({0.14f, 0.07f, 0.01f}, kWhite),
+                           at({-size.x * 0.5f + w * (static_cast<float>(i) + 0.5f), size.y * 0.97f, z}));
     for (float sx : {-1.f, 1.f}) {
-        hw::appendMesh(*boards, *hw::makeBox({0.14f, size.y, 0.14f}, kSteel), at({sx * (size.x * 0.5f - 0.25f), size.y * 0.5f, 0.f}));
-        hw::appendMesh(*boards, *hw::makeBox({0.16f, 0.1f, size.z}, kSteel), at({sx * (size.x * 0.5f - 0.25f), 0.05f, 0.f}));
+        hw::appendMesh(*frame, *hw::makeBox({0.14f, size.y, 0.14f}, kSteel), at({sx * (size.x * 0.5f - 0.25f), size.y * 0.5f, 0.f}));
+        hw::appendMesh(*frame, *hw::makeBox({0.16f, 0.1f, size.z}, kSteel), at({sx * (size.x * 0.5f - 0.25f), 0.05f, 0.f}));
     }
-    draw(o, boards);
+    draw(o, frame);
+    piece("ObstacleStripesRed", o, glm::vec3(0.f), red, {1.35f, 0.28f, 0.24f, 1.f});
+    piece("ObstacleStripesWhite", o, glm::vec3(0.f), white, {1.6f, 1.6f, 1.6f, 1.f});
     for (float sx : {-1.f, 1.f}) {
         GameObject* lamp = piece("ObstacleLamp", o, {sx * (size.x * 0.5f - 0.25f), size.y + 0.15f, 0.f},
                                  hw::makeSphere(0.16f, 10, 6), kAmber);
@@ -448,6 +460,48 @@ void makeHitSounds(GameObject* parent) {
     }
 }
 
+namespace {
+
+// A one-shot spray of particles from the impact point, pointing up.
+hw::ParticleEmitter* burstEmitter(GameObject* root, const char* name, int count, glm::vec4 color, float size,
+                                  float speed, float spread, float gravity, float lifetime) {
+    GameObject* o = node(name, root, {0.f, 0.4f, 0.f});
+    o->transform().setEulerAngles({-90.f, 0.f, 0.f});
+    auto* e = o->addComponent<hw::ParticleEmitter>();
+    e->maxParticles = count;
+    e->emissionRate = 0.f;
+    e->playOnAwake = false;
+    e->looping = false;
+    e->startColor = color;
+    e->startSize = size;
+    e->startSpeed = speed;
+    e->coneAngle = spread;
+    e->coneRadius = 0.6f;
+    e->gravityModifier = gravity;
+    e->startLifetime = lifetime;
+    e->simulationSpace = hw::SimulationSpace::World;
+    return e;
+}
+
+} // namespace
+
+void makeCrashFeedback() {
+    GameObject* root = hw::createObject("CrashFeedback");
+    auto* feedback = root->addComponent<CrashFeedback>();
+    auto* sound = hw::createObject("Impact_Sound", root)->addComponent<hw::AudioSource>();
+    sound->clip = hw::findClip("hit_barrier");
+    feedback->Impact_Sound = sound;
+
+    GameObject* effect = hw::createObject("ImpactEffect", root);
+    effect->addComponent<ImpactBurst>();
+    burstEmitter(effect, "Debris_Red", 40, kRed, 0.34f, 7.f, 55.f, 1.f, 1.8f);
+    burstEmitter(effect, "Debris_White", 32, kWhite, 0.3f, 6.f, 60.f, 1.f, 1.8f);
+    hw::ParticleEmitter* dust = burstEmitter(effect, "Dust", 24, {0.62f, 0.58f, 0.52f, 0.55f}, 1.1f, 1.8f, 80.f, -0.02f, 3.2f);
+    dust->endSizeScale = 3.2f;
+    hw::Engine::get().markAsTemplate(effect);
+    feedback->impactEffect = effect;
+}
+
 GameObject* makeFallCatcher(GameObject* parent, glm::vec3 centre, glm::vec3 size) {
     GameObject* o = node("DownCollider", parent, centre);
     box(o, size, glm::vec3(0.f), false);
@@ -455,14 +509,13 @@ GameObject* makeFallCatcher(GameObject* parent, glm::vec3 centre, glm::vec3 size
 }
 
 void addDesertCountdown(GameObject* levelObject, float seconds, const std::vector<GameObject*>& wareHoused) {
-    hw::Canvas* canvas = hw::ui::makeCanvas("DesertTimeCanvas", {1280.f, 720.f}, 0.5f, -1);
+    hw::Canvas* canvas = hw::ui::makeScreenCanvas("DesertTimeCanvas", -1);
     canvas->transform().setParent(&levelObject->transform(), false);
-    GameObject* badge = &hw::ui::makePanel(&canvas->gameObject(), "Badge",
-                                           Placement::at({0.5f, 1.f}, {0.f, -20.f}, {230.f, 96.f}), hw::ui::colors::sun)
-                             ->gameObject();
-    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {200.f, 28.f}), hw::tr("TIME LEFT"), 22.f,
+    GameObject* badge =
+        &hw::ui::makePanel(&canvas->gameObject(), "Badge", hud::kCountdown, hw::ui::colors::sun)->gameObject();
+    hw::ui::makeText(badge, "Caption", Placement::at({0.5f, 1.f}, {0.f, -6.f}, {220.f, 28.f}), hw::tr("TIME LEFT"), 22.f,
                      hw::ui::colors::ink);
-    hw::Text* time = hw::ui::makeText(badge, "Time", Placement::at({0.5f, 0.f}, {0.f, 8.f}, {200.f, 56.f}), "", 50.f,
+    hw::Text* time = hw::ui::makeText(badge, "Time", Placement::at({0.5f, 0.f}, {0.f, 6.f}, {220.f, 54.f}), "", 50.f,
                                       hw::ui::colors::white);
     time->bold = true;
 

@@ -10,7 +10,7 @@
 // 4 m high standing on the ground. Nothing here needs a window.
 //
 // Wiring the level scene still does: ContainerManager on the object "GameManager" (for the
-// hand-over), one makeSavePointHandler and one makeHitSounds per level scene, addRigRules on
+// hand-over), one makeSavePointHandler, one makeHitSounds and one makeCrashFeedback per level scene, addRigRules on
 // the truck that the level controller creates.
 #include "engine/core/game_object.h"
 
@@ -65,6 +65,12 @@ hw::GameObject* makeSavePointHandler(hw::GameObject* parent = nullptr);
 // The three hit sounds the truck's contact handler plays: "DrumHit_Sound", "Container_Hit_Sound"
 // and "CarHit_Sound" (clips "hit_drum", "hit_container", "hit_metal").
 void makeHitSounds(hw::GameObject* parent = nullptr);
+
+// The level's CrashFeedback on an object "CrashFeedback": the sound "Impact_Sound" (clip
+// "hit_barrier") and the template "ImpactEffect" it copies at each hard knock: red and white
+// splinters of the boards thrown up and falling back ("Debris_Red", "Debris_White") and a puff
+// of road dust ("Dust"). The level camera's CameraShake it finds itself.
+void makeCrashFeedback();
 
 // An invisible solid box "DownCollider" of `size` (full edges) centred at `centre`, under a drop
 // or off an edge: a rig body carrying LF_OnFallRoad that lands on it loses the level.

@@ -18,6 +18,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/steering_wheel.h"
 #include "engine/ui/text.h"
@@ -104,6 +105,7 @@ void addUiState(const Component& c, json& j) {
     if (const auto* w = dynamic_cast<const SteeringWheel*>(&c)) j["value"] = num(w->value());
     if (const auto* js = dynamic_cast<const Joystick*>(&c)) j["value"] = vec(js->value());
     if (const auto* cv = dynamic_cast<const Canvas*>(&c)) j["sorting_order"] = cv->sortingOrder;
+    if (const auto* on = dynamic_cast<const SitsOn*>(&c)) j["sits_on"] = on->base ? pathOf(*on->base.get()) : "";
     if (const auto* cg = dynamic_cast<const CanvasGroup*>(&c)) {
         j["alpha"] = num(cg->alpha);
         j["blocks_raycasts"] = cg->blocksRaycasts;

@@ -13,7 +13,8 @@
 // Objects are listed in creation order; "path" names the parents from the root,
 // joined by '/'. Vectors are arrays; positions are world metres, rotations world Euler degrees,
 // scales the world scale. "kind" is the component's class name without namespaces; behaviours
-// also carry "behaviour": true. UI elements under a canvas carry their rect in window pixels.
+// also carry "behaviour": true. UI elements under a canvas carry their rect in window pixels
+// ("screen_rect": left, bottom, right, top; origin bottom-left).
 #include <string>
 #include <typeinfo>
 #include <vector>

@@ -1,7 +1,10 @@
 #pragma once
 // The root of a UI tree, drawn over the 3D view. Its rect is the whole window, measured in
 // canvas units: the window is scaled from the reference resolution, matching its width (match 0),
-// its height (match 1) or a blend of both on a log scale. Canvases are drawn in increasing
+// its height (match 1) or a blend of both on a log scale, or expanded (Fit::Expand): scaled by the
+// smaller of the two ratios, so that the whole reference rect fits in any window and the extra
+// room goes to the longer side. Expanded, the reference rect is a safe area: elements anchored to
+// the corners and edges only move apart from what they are at the reference size. Canvases are drawn in increasing
 // sorting order (ties in the order they were enabled); elements inside one in hierarchy order,
 // parents first. A Canvas below another canvas lays out as a plain element of the outer one.
 #include "engine/core/component.h"
@@ -14,8 +17,11 @@ namespace hw {
 
 class Canvas : public Component, public PointerPassive {
 public:
+    enum class Fit { Blend, Expand };
+
     glm::vec2 referenceResolution{1280.f, 720.f};
-    float matchWidthOrHeight = 0.5f;  // 0 width .. 1 height
+    Fit fit = Fit::Blend;
+    float matchWidthOrHeight = 0.5f;  // Blend: 0 width .. 1 height
     int sortingOrder = 0;
 
     // Window pixels per canvas unit for the current screen size (hw::Screen).

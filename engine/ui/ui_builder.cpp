@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/ui/sits_on.h"
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_system.h"
 
@@ -27,6 +28,12 @@ Canvas* makeCanvas(std::string name, glm::vec2 referenceResolution, float matchW
     c->referenceResolution = referenceResolution;
     c->matchWidthOrHeight = matchWidthOrHeight;
     c->sortingOrder = sortingOrder;
+    return c;
+}
+
+Canvas* makeScreenCanvas(std::string name, int sortingOrder) {
+    Canvas* c = makeCanvas(std::move(name), {1280.f, 720.f}, 0.5f, sortingOrder);
+    c->fit = Canvas::Fit::Expand;
     return c;
 }
 
@@ -110,7 +117,7 @@ Slider* makeSlider(GameObject* parent, std::string name, const Placement& placem
     const float thick = horizontal ? size.y : size.x;
     // The track is a bar across the middle, thinner than the handle.
     const glm::vec2 trackInset = horizontal ? glm::vec2(0.f, thick * 0.3f) : glm::vec2(thick * 0.3f, 0.f);
-    makeImage(&go, "Background", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, -2.f * trackInset},
+    Image* track = makeImage(&go, "Background", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, -2.f * trackInset},
                              "ui/round_rect", kTrack);
     const glm::vec2 slideInset = horizontal ? glm::vec2(thick * 0.5f, 0.f) : glm::vec2(0.f, thick * 0.5f);
     RectTransform* fillArea =
@@ -118,6 +125,9 @@ Slider* makeSlider(GameObject* parent, std::string name, const Placement& placem
     Image* fill = makeImage(&fillArea->gameObject(), "Fill", Placement::fill(), "ui/round_rect", colors::sky);
     fill->raycastTarget = false;
     RectTransform* slideArea = makeElement(&go, "Handle Slide Area", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, -2.f * slideInset});
+    // The fill runs along the track and the handle rides on it.
+    sitOn(&fillArea->gameObject(), &track->gameObject());
+    sitOn(&slideArea->gameObject(), &track->gameObject());
     Image* handle = makeImage(&slideArea->gameObject(), "Handle", Placement::fill(), "ui/round_button", colors::white);
     handle->preserveAspect = true;
     auto* handleRect = handle->gameObject().getComponent<RectTransform>();

@@ -36,6 +36,9 @@ constexpr glm::vec4 shade{0.f, 0.f, 0.f, 0.45f};
 // A root canvas object with a Canvas and a full-screen rect.
 Canvas* makeCanvas(std::string name, glm::vec2 referenceResolution = {1280.f, 720.f},
                    float matchWidthOrHeight = 0.5f, int sortingOrder = 0);
+// A HUD or menu canvas over a 1280x720 reference, expanded (Canvas::Fit::Expand), so that what
+// is laid out at 1280x720 keeps clear of itself in every window shape.
+Canvas* makeScreenCanvas(std::string name, int sortingOrder = 0);
 // An empty element (a group to lay out or slide).
 RectTransform* makeElement(GameObject* parent, std::string name, const Placement& placement);
 // An image showing a registered sprite (null name: a plain colour); painted rounded sprites

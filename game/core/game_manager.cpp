@@ -321,10 +321,12 @@ void GameManager::LevelWin() {
     }
 }
 
-void GameManager::LevelFail() {
+void GameManager::LevelFail(FailReason why) {
     if (StaticVariables::sv_levelComplete || StaticVariables::sv_levelFailed) return;
     StaticVariables::sv_levelFailed = true;
     LevelRecords::recordLoss(hw::prefs::store());
+    failReason = why;
+    if (why != FailReason::None) hw::logLine("Level lost: " + failReasonText(why));
 
     setActive(mg_controls, false);
     setActive(levelFailUI, true);

@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "game/core/fail_reason.h"
 #include "game/core/level_records.h"
 
 #include <vector>
@@ -49,6 +50,10 @@ public:
     hw::Ref<hw::GameObject> mg_pauseUI;
     // Element N-1: the par time of "LevelN" in seconds; 0 or missing: none (no third star).
     std::vector<float> mf_levelPars;
+    // Why the level was lost (None while it runs), and what showed the pre-fail pop-up: the
+    // reason a loss from the pop-up (its close button, its countdown) gives.
+    FailReason failReason = FailReason::None;
+    FailReason preFailReason = FailReason::None;
 
     // --- Set by the controller ---
     hw::Ref<hw::GameObject> mg_playerTruck;
@@ -91,9 +96,9 @@ public:
     // reward of 1000/1500/2000/2500 cash, adds 1500 to the total score, writes the level's
     // stars and best time (LevelRecords), saves it all in one transaction, shows the win panel
     // and opens the next level. A failure shows the fail panel and only ends the run of clean
-    // wins.
+    // wins; its reason, from the handler that loses the level, is kept in failReason for the panel.
     void LevelWin();
-    void LevelFail();
+    void LevelFail(FailReason why = FailReason::None);
     // Pause: time scale 0, listener volume 0, pause panel in place of the controls. Resume undoes
     // it, with the listener volume of the saved sound choice.
     void PauseUI();

@@ -19,8 +19,8 @@
 
 namespace {
 
-void levelFail() {
-    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
+void levelFail(FailReason why) {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail(why);
 }
 
 // Moves `from` straight towards `to` by at most `step` metres.
@@ -107,7 +107,7 @@ void AIcarCollision::onStart() { mscript_AIcar = gameObject().getComponentInPare
 
 void AIcarCollision::onContact(hw::Collision& collision) {
     hw::logLine("Collison with Player");
-    if (collision.gameObject && touchesTruck(*collision.gameObject)) levelFail();
+    if (collision.gameObject && touchesTruck(*collision.gameObject)) levelFail(FailReason::HitCar);
     if (CarAIMovementController* car = mscript_AIcar) car->OnCarhit();
     if (!mb_explosionEffect) return;
     mb_explosionEffect = false;
@@ -289,5 +289,5 @@ void ChangeToAItruck::onTriggerEnter(hw::Collider& other) {
 void AiTruckCollide::onContact(hw::Collision& collision) {
     if (!collision.gameObject || collision.gameObject->tag != "Vehicle") return;
     hw::logLine("collided Ground;:" + collision.gameObject->tag);
-    levelFail();
+    levelFail(FailReason::HitByTruck);
 }

@@ -11,6 +11,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/rules/ai_traffic.h"
+#include "game/rules/crash_feedback.h"
 #include "game/ui/level/panels.h"
 #include "game/vehicle/car_controller.h"
 
@@ -20,15 +21,17 @@
 
 namespace {
 
-void levelFail() {
-    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
+void levelFail(FailReason why) {
+    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail(why);
 }
 
-// Shows the pop-up and starts its countdown; a pop-up already shown keeps its countdown.
-void showPreFailPopUp() {
+// Shows the pop-up and starts its countdown; a pop-up already shown keeps its countdown and
+// the reason it was shown for.
+void showPreFailPopUp(FailReason why) {
     GameManager* gm = GameManager::staticscript_GM;
     hw::GameObject* popUp = gm ? gm->levelFailPrePopUpUI.get() : nullptr;
     if (!popUp || popUp->activeInHierarchy()) return;
+    gm->preFailReason = why;
     popUp->setActive(true);
     if (auto* anim = popUp->getComponent<LevelFailPrepopUpAnim>()) anim->LfPrePopUpAnimCall();
 }
@@ -52,15 +55,16 @@ struct Knock {
     float upwards;
     bool metalSound;    // else the drum or container sound
     bool fails;
+    bool impact;        // a hard knock: the crash feedback shows it
 };
 
 constexpr Knock kKnocks[] = {
-    {"FallObjects", 0.1f, true, 80.f, 50.f, 10.f, false, false},
-    {"Container", 0.1f, true, 80.f, 50.f, 10.f, false, false},
-    {"Drum", 0.1f, true, 80.f, 50.f, 10.f, false, false},
-    {"AICars", 0.3f, false, 80.f, 50.f, 10.f, true, false},
-    {"Obstacle", 50.f, false, 200.f, 80.f, 80.f, true, true},
-    {"LoadMachine", -1.f, false, 0.f, 0.f, 0.f, true, false},
+    {"FallObjects", 0.1f, true, 80.f, 50.f, 10.f, false, false, false},
+    {"Container", 0.1f, true, 80.f, 50.f, 10.f, false, false, false},
+    {"Drum", 0.1f, true, 80.f, 50.f, 10.f, false, false, false},
+    {"AICars", 0.3f, false, 80.f, 50.f, 10.f, true, false, true},
+    {"Obstacle", 50.f, false, 200.f, 80.f, 80.f, true, true, true},
+    {"LoadMachine", -1.f, false, 0.f, 0.f, 0.f, true, false, true},
 };
 
 } // namespace
@@ -71,6 +75,7 @@ void TruckCollide::onStart() {
     DrumHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("DrumHit_Sound"));
     ContainerHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("Container_Hit_Sound"));
     MetalHit_Sound = hw::getComponentOf<hw::AudioSource>(hw::findObject("CarHit_Sound"));
+    mscript_crash = hw::Engine::get().findObjectOfType<CrashFeedback>();
 }
 
 void TruckCollide::onContact(hw::Collision& collision) {
@@ -90,7 +95,11 @@ void TruckCollide::onContact(hw::Collision& collision) {
             if (auto* follower = other->getComponent<wpobstacle>()) follower->setEnabled(false);
         if (k.metalSound) play(MetalHit_Sound);
         else play(k.tag == "Container" ? ContainerHit_Sound.get() : DrumHit_Sound.get());
-        if (k.fails) levelFail();
+        if (CrashFeedback* crash = mscript_crash; crash && k.impact) {
+            const glm::vec3 at = collision.contacts.empty() ? other->transform().position() : collision.contacts.front().point;
+            crash->Impact(at, glm::length(collision.relativeVelocity));
+        }
+        if (k.fails) levelFail(FailReason::RoadBlock);
         return;
     }
 }
@@ -100,26 +109,26 @@ void TruckCollide::onContact(hw::Collision& collision) {
 void TrailerHit::onContact(hw::Collision& collision) {
     hw::GameObject* other = collision.gameObject;
     if (!other || (other->tag != "Obstacle" && other->tag != "ground")) return;
-    if (!StaticVariables::sv_levelFailed) levelFail();
+    if (!StaticVariables::sv_levelFailed) levelFail(other->tag == "Obstacle" ? FailReason::RoadBlock : FailReason::TrailerOver);
 }
 
 void LF_OnFallRoad::onContact(hw::Collision& collision) {
     hw::GameObject* other = collision.gameObject;
     if (!other || (other->name != "DownCollider" && other->name != "colliderCheck")) return;
     hw::logLine("LevelFailed");
-    levelFail();
+    levelFail(FailReason::FellOff);
 }
 
 // --- ObstacleHit, Danger_Cold ---
 
 void ObstacleHit::onTriggerEnter(hw::Collider& other) {
-    if (other.gameObject().tag == "ground") showPreFailPopUp();
+    if (other.gameObject().tag == "ground") showPreFailPopUp(FailReason::TruckOver);
 }
 
 void Danger_Cold::onTriggerEnter(hw::Collider& other) {
     const std::string& name = other.objectName();
     if (name != "CarBack" && name != "TrailerBack") return;
-    if (!StaticVariables::sv_levelFailed) showPreFailPopUp();
+    if (!StaticVariables::sv_levelFailed) showPreFailPopUp(FailReason::DangerZone);
 }
 
 // --- BelowMapCheck ---
@@ -139,7 +148,7 @@ void BelowMapCheck::onPhysicsStep() {
     char where[64];
     std::snprintf(where, sizeof where, "%.1f", static_cast<double>(y));
     hw::logLine(std::string("The truck fell below the map (y = ") + where + " m): level lost");
-    levelFail();
+    levelFail(FailReason::BelowMap);
 }
 
 // --- DesertTimeLevel ---

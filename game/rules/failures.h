@@ -20,17 +20,20 @@ class Collider;
 class Text;
 struct Collision;
 } // namespace hw
+class CrashFeedback;
 
 // On the truck's body. Loose props and loads it touches ("FallObjects", "Container", "Drum")
 // are made light and pushed away; traffic ("AICars") is pushed away and an "Obstacle" knocked
 // away and loses the level, both no longer following waypoints (wpobstacle); a "LoadMachine"
 // only sounds. The other object gets a body if it has none. Each such contact while the level
-// runs counts as a hit against its stars (GameManager::NoteHit).
+// runs counts as a hit against its stars (GameManager::NoteHit). A knock of traffic, an obstacle
+// or a machine is a hard one: the scene's CrashFeedback shows it.
 class TruckCollide : public hw::Behaviour {
 public:
     hw::Ref<hw::AudioSource> DrumHit_Sound;       // object "DrumHit_Sound", found before the first frame
     hw::Ref<hw::AudioSource> ContainerHit_Sound;  // object "Container_Hit_Sound"
     hw::Ref<hw::AudioSource> MetalHit_Sound;      // object "CarHit_Sound"
+    hw::Ref<CrashFeedback> mscript_crash;         // the scene's, found before the first frame
 
     void onStart() override;
     void onContact(hw::Collision& collision) override;

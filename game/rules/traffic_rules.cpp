@@ -33,7 +33,7 @@ void RuleWarningVolume::FadeOut() {
 }
 
 void RuleWarningVolume::CallFail() {
-    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
+    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail(failReason());
     hw::logLine("CallFail called");
 }
 

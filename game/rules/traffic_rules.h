@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "game/core/fail_reason.h"
 
 #include "engine/render/sprite.h"
 
@@ -47,6 +48,7 @@ public:
 protected:
     virtual const char* warningTag() const = 0;
     virtual hw::Ref<hw::GameObject>& warningImage() = 0;
+    virtual FailReason failReason() const = 0;
     // Whether an entry counts; all do unless a kind says otherwise.
     virtual bool countsEntry() const { return true; }
 };
@@ -61,6 +63,7 @@ public:
 protected:
     const char* warningTag() const override { return "LawBreak"; }
     hw::Ref<hw::GameObject>& warningImage() override { return mgui_lawWarning; }
+    FailReason failReason() const override { return FailReason::RedLight; }
     bool countsEntry() const override;
 };
 
@@ -72,6 +75,7 @@ public:
 protected:
     const char* warningTag() const override { return "FPwarning"; }
     hw::Ref<hw::GameObject>& warningImage() override { return mgui_footpathWarning; }
+    FailReason failReason() const override { return FailReason::Footpath; }
 };
 
 // A detour volume: the warning image tagged "DetourWarning".
@@ -82,6 +86,7 @@ public:
 protected:
     const char* warningTag() const override { return "DetourWarning"; }
     hw::Ref<hw::GameObject>& warningImage() override { return mgui_detourWarning; }
+    FailReason failReason() const override { return FailReason::Detour; }
 };
 
 // One traffic light. A starts-green light (mb_redLight false) is green until the truck reaches

@@ -49,6 +49,12 @@ inline ProcessRun runHaulway(const std::string& args, bool withLog = false, cons
     return r;
 }
 
+// City Level 1 (run with --play City:Level1 on a store that has seen the tutorial): the autopilot
+// takes the rig round the first corner, then a driver swerves into the other lane and rams the
+// road block there at about 9 m/s; the script waits for the loss.
+inline const std::string kIntoTheRoadBlock =
+    "autopilot on\nwait 14\nautopilot off\nhold-key Left 0.35\nhold-key Up 5\nwait-outcome 5\nexpect-outcome lost\n";
+
 struct ScriptRun {
     int exitCode = -1;
     std::string lastLine;

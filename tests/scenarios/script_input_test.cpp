@@ -45,7 +45,7 @@ const PressCase kPressCases[] = {
     {"APlateInsideAButtonGivesItThePress", "",
      "wait-scene MenuScene 20\nwait 5\nclick btn_playGame/Face/Plate\nwait 3\nexpect-active LevelSelection_Page\n", ""},
     {"ALabelThatLetsThePointerThrough", kLevel, "wait-scene City\nwait 2\nclick Txt_Speed\n",
-     "line 3: click Txt_Speed: 'LevelCanvas/Controls/SpeedPanel/Txt_Speed' is not hit at (640, 663): a finger there meets "
+     "line 3: click Txt_Speed: 'LevelCanvas/Controls/SpeedPanel/Txt_Speed' is not hit at (149, 662): a finger there meets "
      "nothing"},
     {"CoveredByTheVideoCard", "", kToGarage + "click Btn_Next\nwait 1\nclick watchvideo2btn\nwait 1\nclick Btn_Play\n",
      "line 12: click Btn_Play: 'AdManager/AdCard' is on top at (1102, 84)"},
@@ -54,7 +54,7 @@ const PressCase kPressCases[] = {
      "inactive 'LevelCanvas/LevelWinUI')"},
     {"ControlsHiddenByThePause", kLevel, "wait-scene City\nwait 2\nkey Escape\nwait 0.5\nhold Btn_Accelerate 1\n",
      "line 5: hold Btn_Accelerate: no active UI element named Btn_Accelerate ('LevelCanvas/Controls/Btn_Accelerate' at "
-     "(1174, 146) is inside inactive 'LevelCanvas/Controls')"},
+     "(1196, 129) is inside inactive 'LevelCanvas/Controls')"},
     {"ADragLeavingTheScreen", "", "drag 1200 10 100 0 1\n", "line 1: drag: (1300, 10) is off the 1280x720 screen"},
 };
 

@@ -1,16 +1,17 @@
 #include "game/ui/frontend/load_game_script.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/text.h"
 #include "game/core/static_variables.h"
 
-namespace {
-constexpr float kSwitchAt = 0.85f;
-}
+#include <algorithm>
 
 void LoadGameScript::onStart() {
     ChangeScene = false;
+    shown_ = 0.f;
+    waited_ = 0.f;
     if (hw::Text* t = _loadingText.get()) t->text = "0 %";
     schedule(&LoadGameScript::LoadNextScene, 2.f);
     if (_ProgressBar) _ProgressBar->setFloat("_Progress", 0.f);
@@ -32,13 +33,18 @@ hw::Routine LoadGameScript::loadInBackground() {
 }
 
 void LoadGameScript::onFrame() {
-    if (ChangeScene || !_async) return;
-    const float progress = _async->progress();
-    if (progress >= kSwitchAt) {
+    if (ChangeScene) return;
+    const float dt = hw::Time::unscaledDeltaTime();
+    waited_ += dt;
+    float target = kWaitShare * std::min(1.f, waited_ / 2.f);
+    const bool ready = _async && _async->progress() >= kSwitchAt;
+    if (_async) target = std::max(target, std::min(1.f, _async->progress() / kSwitchAt));
+    shown_ = std::max(shown_, std::min(target, shown_ + kFillPerSecond * dt));
+    show(shown_);
+    if (ready && shown_ >= 1.f) {
         _async->allowSceneActivation = true;
         ChangeScene = true;
     }
-    show(progress);
 }
 
 void LoadGameScript::show(float progress) {

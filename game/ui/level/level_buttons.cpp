@@ -84,7 +84,7 @@ void ButtonEventHandler::closebtnpress() {
     GameManager* gm = GameManager::staticscript_GM;
     if (!gm) return;
     if (hw::GameObject* popUp = gm->levelFailPrePopUpUI.get()) popUp->setActive(false);
-    gm->LevelFail();
+    gm->LevelFail(gm->preFailReason);
 }
 
 namespace {

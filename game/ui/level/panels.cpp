@@ -113,6 +113,10 @@ void LevelFailAnimation::LevelFailAnimCall() {
     scaleIn(mg_moreGames, {1.f, 1.f}, 0.5f, 1.3f);
     scaleIn(up_panel2, {1.f, 1.f}, 0.5f, 1.f);
     scaleIn(up_strip2, {1.f, 1.f}, 0.5f, 1.3f);
+    if (hw::Text* reason = mtext_reason) {
+        const GameManager* gm = GameManager::staticscript_GM;
+        reason->text = failReasonText(gm ? gm->failReason : FailReason::None);
+    }
     if (NewUI* overlay = NewUI::Instance) overlay->ShowAllNewUI(0);
 }
 
@@ -152,7 +156,7 @@ void LevelFailPrepopUpAnim::TimeUp() {
     if (!gameObject().activeInHierarchy()) return;
     hw::logLine("Pre-fail pop-up: no answer in time, the level is lost");
     gameObject().setActive(false);
-    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail();
+    if (GameManager* gm = GameManager::staticscript_GM) gm->LevelFail(gm->preFailReason);
 }
 
 void LevelFailPrepopUpAnim::fillamountvalue(float value) {

@@ -57,13 +57,14 @@ public:
     static LevelFailAnimation* staticscript_levelFail;
 
     hw::Ref<hw::GameObject> mg_Panel, mg_title, mg_retry, mg_home, mg_moreGames, up_panel2, up_strip2;
+    hw::Ref<hw::Text> mtext_reason;  // says why the level was lost (GameManager::failReason)
 
     void onStart() override;
     void onEnable() override;
     void onDisable() override;
 
-    // Grows the panel and its elements in (spring tweens of 0.5 s after delays of 0.5..1.3 s).
-    // Call right after activating the panel.
+    // Grows the panel and its elements in (spring tweens of 0.5 s after delays of 0.5..1.3 s)
+    // and writes the reason. Call right after activating the panel.
     void LevelFailAnimCall();
     // Every element to x, y scale 0 at once.
     void LevelFailOut();

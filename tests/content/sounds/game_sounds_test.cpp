@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(AllClips, GameSound,
                                            ClipCase{"hit_drum", 0.3, 2.0, false},
                                            ClipCase{"hit_container", 0.3, 2.0, false},
                                            ClipCase{"hit_metal", 0.3, 2.0, false},
+                                           ClipCase{"hit_barrier", 0.3, 2.0, false},
                                            ClipCase{"rain", 2.0, 10.0, true},
                                            ClipCase{"ui_click", 0.02, 0.2, false},
                                            ClipCase{"gear_shift", 0.1, 1.0, false},
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(AllClips, GameSound,
 
 TEST(GameSounds, AreAllInTheClipLibraryAndNoOtherNameIsMade) {
     registerGameSounds();
-    EXPECT_EQ(gameSoundNames().size(), 15u);
+    EXPECT_EQ(gameSoundNames().size(), 16u);
     for (std::string_view name : gameSoundNames()) EXPECT_TRUE(ClipLibrary::get().contains(name)) << name;
     EXPECT_EQ(makeGameSound("no_such_clip"), nullptr);
 }

@@ -112,6 +112,27 @@ TEST_F(PointerTest, AnchorsFollowTheScreenShape) {
     EXPECT_EQ(ui::hitTest({100, 70}), findObject("Left"));
 }
 
+TEST_F(PointerTest, AnExpandedCanvasKeepsTheReferenceRectInEveryWindow) {
+    // Corners of the reference's top-right and bottom-left elements, in window pixels, stay on
+    // the screen and no closer together than at the reference's own shape.
+    canvas->fit = Canvas::Fit::Expand;
+    struct Window {
+        int width, height;
+        glm::vec2 size;  // the canvas's size, canvas units
+    };
+    const Window windows[] = {{1920, 1080, {1280, 720}}, {1280, 800, {1280, 800}}, {1024, 768, {1280, 960}},
+                              {800, 600, {1280, 960}},   {2560, 1080, {1706.67f, 720}}};
+    for (const Window& w : windows) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        Screen::setSize(w.width, w.height);
+        EXPECT_NEAR(canvas->size().x, w.size.x, 0.01f);
+        EXPECT_NEAR(canvas->size().y, w.size.y, 0.01f);
+        const float unit = canvas->scaleFactor();
+        EXPECT_EQ(ui::hitTest({w.width - 20.f * unit, w.height - 20.f * unit}), findObject("TopRight"));
+        EXPECT_EQ(ui::hitTest({100.f * unit, 70.f * unit}), findObject("Left"));
+    }
+}
+
 TEST_F(PointerTest, FingersAreTrackedApart) {
     down(px({100, 70}), 1);
     down(px({1260, 700}), 2);

@@ -70,6 +70,7 @@ TEST_F(FailuresTest, TruckContactKnocksThingsAwayByTagAndOnlyAnObstacleLoses) {
         for (hw::AudioSource* s : sounds)
             EXPECT_EQ(s->isPlaying(), s->gameObject().name == c.sound) << s->gameObject().name;
         EXPECT_EQ(StaticVariables::sv_levelFailed, c.lost);
+        EXPECT_EQ(gm->failReason, c.lost ? FailReason::RoadBlock : FailReason::None);
     }
 }
 
@@ -78,12 +79,12 @@ TEST_F(FailuresTest, TrailerAndFallContactsLoseByTagOrName) {
         bool trailer;  // TrailerHit, else LF_OnFallRoad
         const char* name;
         const char* tag;
-        bool lost;
+        FailReason lostFor;  // None: not lost
     };
     const std::vector<Case> cases = {
-        {true, "Barrier", "Obstacle", true},      {true, "Road", "ground", true},
-        {true, "Car", "AICars", false},           {false, "DownCollider", "Untagged", true},
-        {false, "colliderCheck", "Untagged", true}, {false, "Road", "ground", false},
+        {true, "Barrier", "Obstacle", FailReason::RoadBlock},    {true, "Road", "ground", FailReason::TrailerOver},
+        {true, "Car", "AICars", FailReason::None},               {false, "DownCollider", "Untagged", FailReason::FellOff},
+        {false, "colliderCheck", "Untagged", FailReason::FellOff}, {false, "Road", "ground", FailReason::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "/" + c.tag);
@@ -94,8 +95,10 @@ TEST_F(FailuresTest, TrailerAndFallContactsLoseByTagOrName) {
         run(0.1f);
         driveInto(truck, c.name, c.tag);
         run(1.f);
-        EXPECT_EQ(StaticVariables::sv_levelFailed, c.lost);
-        EXPECT_EQ(log.contains("LevelFailed"), c.lost && !c.trailer);
+        const bool lost = c.lostFor != FailReason::None;
+        EXPECT_EQ(StaticVariables::sv_levelFailed, lost);
+        EXPECT_EQ(gm->failReason, c.lostFor);
+        EXPECT_EQ(log.contains("LevelFailed"), lost && !c.trailer);
     }
 }
 
@@ -109,6 +112,7 @@ TEST_F(FailuresTest, ATruckFallingBelowTheMapLosesOnceAndStopsFalling) {
     run(3.f);
     EXPECT_TRUE(StaticVariables::sv_levelFailed);
     EXPECT_TRUE(log.contains("The truck fell below the map"));
+    EXPECT_EQ(gm->failReason, FailReason::BelowMap);
     EXPECT_TRUE(truckBody->isKinematic) << "it does not fall for ever";
     const float y = truck->transform().position().y;
     run(1.f);
@@ -135,6 +139,7 @@ TEST_F(FailuresTest, GroundInTheRigsVolumeShowsThePopUpEvenAfterALoss) {
     truck->transform().setPosition({0, 0, 3});
     run(0.2f);
     EXPECT_TRUE(popUp->activeSelf());
+    EXPECT_EQ(gm->preFailReason, FailReason::TruckOver);
     gm->LevelFail();
     EXPECT_FALSE(popUp->activeSelf());
     truck->transform().setPosition({0, 0, 50});
@@ -167,6 +172,7 @@ TEST_F(FailuresTest, DangerZoneShowsThePopUpForARearMarkerWhileTheLevelIsNotLost
         place(marker, {0, 0, 0});
         run(0.1f);
         EXPECT_EQ(popUp->activeSelf(), c.shown);
+        EXPECT_EQ(gm->preFailReason, c.shown ? FailReason::DangerZone : FailReason::None);
         EXPECT_EQ(StaticVariables::sv_levelFailed, c.lostBefore) << "the pop-up is not a loss";
     }
 }

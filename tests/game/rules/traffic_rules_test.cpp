@@ -50,11 +50,12 @@ TEST_F(TrafficRulesTest, ATouchOfForbiddenGroundWarnsAndLosesTwoAndAHalfSecondsL
     struct Case {
         const char* tag;
         std::function<void(GameObject*)> add;
+        FailReason reason;
     };
     const std::vector<Case> cases = {
-        {"LawBreak", [](GameObject* o) { o->addComponent<RuleBreakCheck>(); }},
-        {"FPwarning", [](GameObject* o) { o->addComponent<FootPathChecker>(); }},
-        {"DetourWarning", [](GameObject* o) { o->addComponent<DetourCheck>(); }},
+        {"LawBreak", [](GameObject* o) { o->addComponent<RuleBreakCheck>(); }, FailReason::RedLight},
+        {"FPwarning", [](GameObject* o) { o->addComponent<FootPathChecker>(); }, FailReason::Footpath},
+        {"DetourWarning", [](GameObject* o) { o->addComponent<DetourCheck>(); }, FailReason::Detour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -86,6 +87,7 @@ TEST_F(TrafficRulesTest, ATouchOfForbiddenGroundWarnsAndLosesTwoAndAHalfSecondsL
         EXPECT_FALSE(StaticVariables::sv_levelFailed) << "still warning at 2.3 s";
         run(0.4f);
         EXPECT_TRUE(StaticVariables::sv_levelFailed) << "lost by 2.7 s";
+        EXPECT_EQ(gm->failReason, c.reason);
         EXPECT_FLOAT_EQ(image->alpha, 0.f);
         EXPECT_TRUE(log.contains("CallFail called"));
     }
@@ -236,6 +238,7 @@ TEST_F(CarHoldTest, ACarStopsForGoodAtItsFirstContactAndExplodesOnceLosingOnlyOn
         EXPECT_TRUE(car->gameObject().getComponent<CarAIMovementController>()->_isCollision);
         EXPECT_NEAR(car->distanceTravelled(), stoppedAt, 0.01f) << "stopped for good";
         EXPECT_EQ(StaticVariables::sv_levelFailed, hitsTruck);
+        EXPECT_EQ(gm->failReason, hitsTruck ? FailReason::HitCar : FailReason::None);
         EXPECT_EQ(hw::findObjectsWithTag("Boom").size(), 1u) << "one explosion, where the car hit";
     }
 }

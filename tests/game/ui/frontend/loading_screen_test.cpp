@@ -59,7 +59,7 @@ struct ScreenProbe : Behaviour {
     }
 };
 
-TEST_F(LoadingScreenTest, ShowsZeroForTwoSecondsThenLoadsBehindTheBarAndSwitchesAtEightyFivePercent) {
+TEST_F(LoadingScreenTest, TheBarMovesFromTheStartFillsSmoothlyAndIsFullBeforeTheSwitch) {
     prefs::store().setInt("ISFromLoadingPage", 5);
     StaticVariables::sv_LoadScene = "Target";
     Engine::get().loadSceneNow(Engine::get().buildIndexOf("Loading"));
@@ -71,30 +71,32 @@ TEST_F(LoadingScreenTest, ShowsZeroForTwoSecondsThenLoadsBehindTheBarAndSwitches
     EXPECT_EQ(scene(), "Target");
     EXPECT_EQ(LoadGameScript::levelName, "Target");
     EXPECT_EQ(prefs::store().getInt("ISFromLoadingPage", -1), 0);
+    ASSERT_GT(probe->bar.size(), 2u);
     std::set<std::string> shown;
-    for (const auto& [t, text] : probe->texts) {
-        if (t < 2.0 - 1e-6) {
-            EXPECT_EQ(text, "0 %") << "at " << t;
-        }
-        shown.insert(text);
+    for (const auto& [t, text] : probe->texts) shown.insert(text);
+    EXPECT_GT(shown.size(), 20u) << "through many steps, not a jump";
+    // Moving during the wait before the load, and never back or by more than a frame's fill.
+    const double waitEnd = 2.0 - kFrame;
+    size_t i = 0;
+    while (i < probe->texts.size() && probe->texts[i].first < waitEnd) ++i;
+    ASSERT_LT(i, probe->bar.size());
+    EXPECT_GT(probe->bar[i], 0.05f) << "the bar is moving before the load starts";
+    EXPECT_LE(probe->bar[i], LoadGameScript::kWaitShare + 1e-6f);
+    for (size_t k = 1; k < probe->bar.size(); ++k) {
+        EXPECT_GE(probe->bar[k], probe->bar[k - 1]);
+        EXPECT_LE(probe->bar[k] - probe->bar[k - 1], LoadGameScript::kFillPerSecond * kFrame + 1e-5f) << "frame " << k;
     }
-    // The bar rose through real steps, and the last text is the one of the frame that allowed
-    // the switch: 85 % or more, never 100.
-    EXPECT_GT(shown.size(), 5u);
-    for (size_t i = 1; i < probe->bar.size(); ++i) EXPECT_GE(probe->bar[i], probe->bar[i - 1]);
-    ASSERT_FALSE(probe->texts.empty());
-    const int lastPercent = std::stoi(probe->texts.back().second);
-    EXPECT_GE(lastPercent, 85);
-    EXPECT_LT(lastPercent, 100);
-    EXPECT_EQ(static_cast<int>(probe->bar.back() * 100.f), lastPercent);
+    // The frame that allowed the switch shows the full bar.
+    EXPECT_FLOAT_EQ(probe->bar.back(), 1.f);
+    EXPECT_EQ(probe->texts.back().second, "100 %");
 }
 
-TEST_F(LoadingScreenTest, EmptyTargetStaysAtZeroAndLoadsNothing) {
+TEST_F(LoadingScreenTest, EmptyTargetLoadsNothingAndTheBarStopsAtItsWaitingShare) {
     StaticVariables::sv_LoadScene = "";
     Engine::get().loadSceneNow(Engine::get().buildIndexOf("Loading"));
     runUntil(6.0);
     EXPECT_EQ(scene(), "Loading");
-    EXPECT_EQ(text(), "0 %");
+    EXPECT_EQ(text(), std::to_string(static_cast<int>(LoadGameScript::kWaitShare * 100.f)) + " %");
 }
 
 TEST_F(LoadingScreenTest, BootHandsOverToTheFirstSceneAfterOneSecondAndCountsTheStart) {

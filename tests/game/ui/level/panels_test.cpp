@@ -102,8 +102,10 @@ TEST_F(LevelSceneTest, OutcomesWithoutTheirPanelStillCount) {
 TEST_F(LevelSceneTest, FailPanelTitleLeadsThePanelAndEveryElementArrives) {
     startLevel("City", "Level2");
     LevelFailAnimation* fail = built.panels.levelFailUI->getComponent<LevelFailAnimation>();
-    built.gm->LevelFail();
+    built.gm->LevelFail(FailReason::RedLight);
+    built.gm->LevelFail(FailReason::HitCar);
     EXPECT_EQ(LevelFailAnimation::staticscript_levelFail, fail);
+    EXPECT_EQ(fail->mtext_reason->text, "You ran a red light") << "the first loss names the reason";
     run(0.65f);
     EXPECT_GT(scaleXY(fail->mg_title).x, 0.f) << "the title starts at 0.5 s";
     EXPECT_TRUE(nearXY(scaleXY(fail->mg_Panel), {0.f, 0.f})) << "the panel waits until 0.7 s";
@@ -142,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Store, PreFailOffers,
 
 TEST_F(LevelSceneTest, PreFailCountdownFillsTheBarGrowsTheButtonsAndLosesTheLevelWhenFull) {
     startLevel("City", "Level2");
+    built.gm->preFailReason = FailReason::DangerZone;
     built.panels.levelFailPrePopUpUI->setActive(true);
     auto* popUp = built.panels.levelFailPrePopUpUI->getComponent<LevelFailPrepopUpAnim>();
     popUp->WatchVideotoReplay->transform().setLocalScale({0.f, 0.f, 1.f});
@@ -163,6 +166,7 @@ TEST_F(LevelSceneTest, PreFailCountdownFillsTheBarGrowsTheButtonsAndLosesTheLeve
     EXPECT_FLOAT_EQ(popUp->youAreDead->fillAmount, 1.f);
     EXPECT_FALSE(built.panels.levelFailPrePopUpUI->activeSelf());
     EXPECT_TRUE(StaticVariables::sv_levelFailed) << "a full bar loses the level";
+    EXPECT_EQ(built.gm->failReason, FailReason::DangerZone) << "for what showed the pop-up";
     EXPECT_TRUE(built.panels.levelFailUI->activeSelf());
 }
 
