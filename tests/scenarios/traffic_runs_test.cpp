@@ -107,8 +107,8 @@ TEST_F(TrafficRunTest, RammingATrafficCarLosesOnceWithOneExplosion) {
 }
 
 TEST_F(TrafficRunTest, AFootpathTouchLosesAfterTheWarningAndAPauseDelaysIt) {
-    // A flick of the wheel onto the pavement at about 5.2 s; paused for 3 s during the warning.
-    const std::string onto = "hold-key Up 4\nhold-key Right 1.2\n";
+    // A flick of the wheel onto the pavement at about 4.8 s; paused for 3 s during the warning.
+    const std::string onto = "hold-key Up 3.6\nhold-key Right 1.2\n";
     const ScriptRun plain = run(onto + "wait 2.2\n" + dumpLine("plain_warned") + "wait 0.8\n" + dumpLine("plain_lost"), kLevel);
     EXPECT_EQ(plain.script(), "ok") << plain.lastLine;
     EXPECT_NEAR(alphaOf(dumpAt("plain_warned"), "FootpathWarning"), 0.5f, 0.02f);
