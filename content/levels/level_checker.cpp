@@ -125,19 +125,6 @@ SolidShape shapeOf(const MapSolid& s) {
     return shape;
 }
 
-bool onRoad(glm::vec3 p, const MapInfo& map) {
-    const glm::vec2 q = ground(p);
-    for (const LanePath& lane : map.lanes)
-        if (polylineDistance(q, lane.points, ground) <= kRoadReach) return true;
-    for (const MapArea& area : map.areas)
-        if (area.kind == MapAreaKind::Yard && inside(footprintOf(area.centre, area.yaw, area.size), q, 0.f)) return true;
-    for (const DeliverySpot& spot : map.spots) {
-        if (inside(footprintOf(spot.centre, spot.yaw, spot.size), q, kRoadReach)) return true;
-        if (!spot.approach.empty() && polylineDistance(q, spot.approach, ground) <= kRoadReach) return true;
-    }
-    return false;
-}
-
 void checkRoute(const LevelLayout& l, const MapInfo& map, const RigLimits& rigs, std::vector<std::string>& errors) {
     const auto& route = l.route;
     const float fromStart = glm::length(ground(route.front().position) - ground(l.startPosition));
@@ -238,6 +225,19 @@ std::string lower(std::string s) {
 }
 
 } // namespace
+
+bool onRoad(glm::vec3 p, const MapInfo& map) {
+    const glm::vec2 q = ground(p);
+    for (const LanePath& lane : map.lanes)
+        if (polylineDistance(q, lane.points, ground) <= kRoadReach) return true;
+    for (const MapArea& area : map.areas)
+        if (area.kind == MapAreaKind::Yard && inside(footprintOf(area.centre, area.yaw, area.size), q, 0.f)) return true;
+    for (const DeliverySpot& spot : map.spots) {
+        if (inside(footprintOf(spot.centre, spot.yaw, spot.size), q, kRoadReach)) return true;
+        if (!spot.approach.empty() && polylineDistance(q, spot.approach, ground) <= kRoadReach) return true;
+    }
+    return false;
+}
 
 std::vector<MapSolid> mapSolids(hw::GameObject& mapRoot) {
     std::vector<MapSolid> solids;

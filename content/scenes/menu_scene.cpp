@@ -23,6 +23,7 @@
 #include "game/ui/level/tutorial.h"
 #include "game/ui/motion/ui_motion.h"
 #include "game/vehicle/cockpit.h"
+#include "game/vehicle/reversing_aid.h"
 
 #include <algorithm>
 #include <array>
@@ -760,6 +761,36 @@ public:
     }
 };
 
+// Shows the reversing aid's choice on its button.
+class ReversingAidCaption : public hw::Behaviour {
+public:
+    hw::Ref<hw::Text> text, shadow;
+    void onEnable() override { refresh(); }
+    void refresh() {
+        const ReversingAid::Mode mode = ReversingAid::CurrentMode();
+        const char* caption = mode == ReversingAid::On    ? "REVERSING AID\nON"
+                              : mode == ReversingAid::Off ? "REVERSING AID\nOFF"
+                                                          : "REVERSING AID\nFIRST LEVELS";
+        for (hw::Text* t : {text.get(), shadow.get()})
+            if (t) t->text = caption;
+    }
+};
+
+// The reversing aid's switch: a press moves it on from first levels to on, to off.
+void buildReversingAidSwitch(GameObject* page) {
+    // In the bottom row, between the replay button and the shared buttons' corner.
+    GameObject* aid = &ui::makeElement(page, "btn_reversingAid", corner({1.f, 0.f}, {-362.f, 64.f}, {146.f, 84.f}))->gameObject();
+    wideFace(aid, {146.f, 84.f}, colors::sky, nullptr, "", 17.f);
+    auto* caption = aid->addComponent<ReversingAidCaption>();
+    if (hw::Transform* t = aid->transform().find("Plate/Text")) caption->text = t->gameObject().getComponent<hw::Text>();
+    if (hw::Transform* t = aid->transform().find("Plate/TextShadow")) caption->shadow = t->gameObject().getComponent<hw::Text>();
+    hw::Ref<ReversingAidCaption> captionRef(caption);
+    addButton(aid, aid)->addOnClick([captionRef] {
+        ReversingAid::SwitchMode();
+        if (ReversingAidCaption* c = captionRef.get()) c->refresh();
+    });
+}
+
 void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     GameObject* page = &ui::makeElement(canvas, "Setting_Page", Placement::fill())->gameObject();
     m->Setting_Page = page;
@@ -846,6 +877,7 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
         SpeedDisplay::SwitchUnit();
         if (SpeedUnitCaption* c = captionRef.get()) c->refresh();
     });
+    buildReversingAidSwitch(page);
 }
 
 // ---------------------------------------------------------------------------------------------
