@@ -25,6 +25,7 @@ struct Manoeuvre {
     const char* name;
     int truck;
     float slopePercent;                                       // ground rising towards +z
+    float friction;                                           // of the ground (0.6 the default, 0.9 dry)
     std::function<void()> build;                              // what stands on the ground
     std::function<void(Rig&)> drive;                          // one step of the driver
     std::function<bool(const Rig&, glm::vec3 start)> done;    // the goal; empty: the time runs out
@@ -51,7 +52,7 @@ class ManoeuvreTableTest : public VehicleWorld, public ::testing::WithParamInter
 protected:
     static Outcome run(const Manoeuvre& m) {
         resetAll();
-        ground(slopeRotation(m.slopePercent), 0.6f);
+        ground(slopeRotation(m.slopePercent), m.friction);
         if (m.build) m.build();
         Rig rig = spawn(m.truck);
         steps(25);
@@ -105,17 +106,18 @@ std::vector<Manoeuvre> manoeuvres() {
     };
     const std::function<bool(const Rig&, glm::vec3)> noGoal;
     return {
-        // Reversing at walking pace on full lock: the trailer folds to the stop and jams there.
-        {"FullLockReverseLeft", 0, 0.f, nullptr, reverseAt(1.5f, -1.f), noGoal, 25.f, upright},
-        {"FullLockReverseRight", 4, 0.f, nullptr, reverseAt(1.5f, 1.f), noGoal, 25.f, upright},
+        // Reversing at walking pace on full lock on dry ground: the trailer folds to the stop and
+        // jams there.
+        {"FullLockReverseLeft", 0, 0.f, 0.9f, nullptr, reverseAt(1.5f, -1.f), noGoal, 25.f, upright},
+        {"FullLockReverseRight", 4, 0.f, 0.9f, nullptr, reverseAt(1.5f, 1.f), noGoal, 25.f, upright},
         // The same at 3 m/s and with the accelerator held down: a jackknife, not a rollover.
-        {"JackknifeAt3", 0, 0.f, nullptr, reverseAt(3.f, 1.f), noGoal, 20.f, std::cos(glm::radians(25.f))},
-        {"JackknifeFullThrottle", 0, 0.f, nullptr, [](Rig& rig) {
+        {"JackknifeAt3", 0, 0.f, 0.9f, nullptr, reverseAt(3.f, 1.f), noGoal, 20.f, upright},
+        {"JackknifeFullThrottle", 0, 0.f, 0.9f, nullptr, [](Rig& rig) {
              rig.car->inputs.xAxis = -1.f;
              rig.car->inputs.yAxis = -1.f;
-         }, noGoal, 20.f, std::cos(glm::radians(25.f))},
+         }, noGoal, 20.f, upright},
         // A 25 cm kerb taken slowly at an angle: over it, upright.
-        {"KerbAtAnAngle", 0, 0.f,
+        {"KerbAtAnAngle", 0, 0.f, 0.6f,
          [] {
              hw::GameObject* k = hw::createObject("Kerb");
              k->transform().setPosition({0.f, 0.125f, 12.f});
@@ -125,15 +127,15 @@ std::vector<Manoeuvre> manoeuvres() {
          forwardPast(3.f), [](const Rig& rig, glm::vec3) { return trailerRearZ(rig) > 22.f; }, 30.f, upright},
         // Rocks under the right wheels, lower than half the wheel, met from rest with the
         // accelerator held, and at 2 m/s: the rig climbs over them.
-        {"RockFromRest", 0, 0.f, [] { rockUnderRightWheels(0.45f, 2.62f); }, forwardPast(0.f),
+        {"RockFromRest", 0, 0.f, 0.6f, [] { rockUnderRightWheels(0.45f, 2.62f); }, forwardPast(0.f),
          [](const Rig& rig, glm::vec3) { return trailerPast(rig, 3.2f); }, 30.f, upright},
-        {"RockAt2", 4, 0.f, [] { rockUnderRightWheels(0.45f, 6.f); }, forwardPast(2.f),
+        {"RockAt2", 4, 0.f, 0.6f, [] { rockUnderRightWheels(0.45f, 6.f); }, forwardPast(2.f),
          [](const Rig& rig, glm::vec3) { return trailerPast(rig, 6.6f); }, 30.f, upright},
         // A loose boulder: climbed or pushed aside, never a catapult.
-        {"LooseRock", 0, 0.f, [] { looseRock(0.45f, 6.f); }, forwardPast(0.f),
+        {"LooseRock", 0, 0.f, 0.6f, [] { looseRock(0.45f, 6.f); }, forwardPast(0.f),
          [](const Rig& rig, glm::vec3) { return trailerPast(rig, 7.f); }, 30.f, upright},
         // Setting off up a 12 % slope with the accelerator held: away up the hill.
-        {"SlopeStart", 0, 12.f, nullptr, forwardPast(0.f),
+        {"SlopeStart", 0, 12.f, 0.6f, nullptr, forwardPast(0.f),
          [](const Rig& rig, glm::vec3 start) { return glm::distance(rig.position(), start) > 25.f && rig.position().z > start.z; },
          30.f, upright},
     };
