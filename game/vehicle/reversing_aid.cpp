@@ -180,6 +180,10 @@ void ReversingAid::onStart() {
     renderer->color = {1.f, 1.f, 1.f, 0.6f};
     o->setActive(false);
     ribbonObject_ = o;
+    if (hw::Transform* chase = transform().find("CubeCamera")) {
+        chasePoint_ = &chase->gameObject();
+        chaseRest_ = chase->localPosition();
+    }
 }
 
 void ReversingAid::onDestroy() {
@@ -221,6 +225,7 @@ void ReversingAid::onFrame() {
     }
     const bool show = rig_ && inReverse();
     if (ribbon->activeSelf() != show) ribbon->setActive(show);
+    if (hw::GameObject* chase = chasePoint_.get()) chase->transform().setLocalPosition(show ? chaseRest_ + kChaseBack : chaseRest_);
     path_.clear();
     clear_.clear();
     if (!show) return;

@@ -87,6 +87,9 @@ public:
     static constexpr float kSpacing = 0.5f;   // metres between the ribbon's cross lines
     static constexpr float kLift = 0.06f;     // ribbon height over the ground
     static constexpr float kJamMark = 1.f;    // metres of red past the point where it jams
+    // While the ribbon shows, the chase views' point ("CubeCamera") stands this much higher and
+    // further back, behind the ribbon's end, so the views that follow it see the path.
+    static constexpr glm::vec3 kChaseBack{0.f, 6.f, -16.f};
 
     // The map's road test (a point on a lane, a yard or a delivery bay); empty: all is road.
     std::function<bool(glm::vec3)> onRoad;
@@ -94,7 +97,7 @@ public:
 
     // The rig's parts and the ribbon's object.
     void onStart() override;
-    // Redraws the ribbon while in reverse; hides it otherwise.
+    // Redraws the ribbon while in reverse, the chase point pulled back; hides it otherwise.
     void onFrame() override;
     void onDestroy() override;
 
@@ -111,6 +114,8 @@ private:
     hw::Ref<CarController> car_;
     hw::Ref<TrailerController> trailer_;
     hw::Ref<hw::GameObject> ribbonObject_;
+    hw::Ref<hw::GameObject> chasePoint_;
+    glm::vec3 chaseRest_{0.f};  // the chase point's own place on the truck
     std::shared_ptr<hw::Mesh> mesh_;
     std::optional<RigGeometry> rig_;
     std::vector<RearPathPoint> path_;
