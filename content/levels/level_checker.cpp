@@ -270,6 +270,8 @@ std::string lower(std::string s) {
 
 } // namespace
 
+bool onRoad(glm::vec3 p, const MapInfo& map) { return onRoad(p, map, laneBoxes(map)); }
+
 std::vector<MapSolid> mapSolids(hw::GameObject& mapRoot) {
     std::vector<MapSolid> solids;
     hw::Transform* world = mapRoot.transform().find("World");

@@ -29,6 +29,10 @@ struct MapSolid {
 // the road may well reach over the lamp at its kerb.
 std::vector<MapSolid> mapSolids(hw::GameObject& mapRoot);
 
+// True where a truck may drive on the map: within reach of a lane's centre line, in a yard, in or
+// near a delivery spot and along its approach.
+bool onRoad(glm::vec3 p, const MapInfo& map);
+
 // What the trucks can do, for the most demanding of T1 to T5: the radius of the tightest circle
 // the middle of the tractor's rear axles drives (wheelbase over the tangent of full lock), and
 // the length and width of truck with trailer.

@@ -35,6 +35,7 @@
 #include "game/ui/level/level_buttons.h"
 #include "game/ui/level/level_replay.h"
 #include "game/ui/level/tutorial.h"
+#include "game/vehicle/reversing_aid.h"
 
 #include <algorithm>
 #include <array>
@@ -160,9 +161,14 @@ SceneBuilder levelScene(const Theme& theme) {
         // Last on the camera: whatever moved it, it stays clear of walls and of the rig.
         cameraObject->addComponent<CameraClearance>();
 
+        // The map and the levels are the heavy part: built in pieces below.
+        auto ground = std::make_shared<LevelGround>();
         for (int k = 0; k < 5; ++k) {
             GameObject* truck = makeTruck(k);
             addRigRules(truck);
+            truck->addComponent<ReversingAid>()->onRoad = [ground](glm::vec3 p) {
+                return ground->info.lanes.empty() || onRoad(p, ground->info);
+            };
             Engine::get().markAsTemplate(truck);
             manager->truckTemplates.emplace_back(truck);
         }
@@ -192,9 +198,7 @@ SceneBuilder levelScene(const Theme& theme) {
         music("LC_Sound", "music_level_complete", false);
         music("LF_Sound", "music_level_failed", false);
 
-        // The map and the levels are the heavy part: built in pieces, so that the loading
-        // screen shows real progress.
-        auto ground = std::make_shared<LevelGround>();
+        // Built in pieces, so that the loading screen shows real progress.
         build.part([&theme, ground] { ground->root = theme.buildMap(ground->info); });
         build.part([&theme, ground, manager, tutorial] {
             ground->solids = mapSolids(*ground->root);

@@ -29,6 +29,7 @@
 #include "game/ui/level/tutorial.h"
 #include "game/ui/motion/ui_motion.h"
 #include "game/vehicle/cockpit.h"
+#include "game/vehicle/reversing_aid.h"
 
 #include <algorithm>
 #include <array>
@@ -923,6 +924,16 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
                  },
                  chooseNextLanguage);
     boldText(page, "LanguageCaption", corner({0.f, 1.f}, {250.f, -136.f}, {210.f, 30.f}), hw::tr("LANGUAGE"), 24.f);
+    // The reversing aid, in the bottom row between the replay button and the shared buttons'
+    // corner: a press moves it on from first levels to on, to off.
+    optionButton(page, "btn_reversingAid", corner({1.f, 0.f}, {-362.f, 64.f}, {146.f, 84.f}), {146.f, 84.f},
+                 [] {
+                     const ReversingAid::Mode mode = ReversingAid::CurrentMode();
+                     return mode == ReversingAid::On    ? hw::tr("REVERSING AID\nON")
+                            : mode == ReversingAid::Off ? hw::tr("REVERSING AID\nOFF")
+                                                        : hw::tr("REVERSING AID\nFIRST LEVELS");
+                 },
+                 ReversingAid::SwitchMode);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,6 +85,11 @@ float restExtension(const TruckData& d) {
 // Height of a wheel object (the wheel centre at full compression) above the ground at rest.
 float wheelMountHeight(const TruckData& d) { return d.wheelRadius + restExtension(d); }
 
+// What a spinning tyre keeps of its grip, as a share of the peak: a truck tyre on a wet or dusty
+// road still pulls with most of it, so a driven wheel that breaks loose against a rock or on a
+// climb keeps pushing the rig instead of leaving it spinning on the spot.
+constexpr float kSpinningGrip = 0.8f;
+
 // One wheel: the collider on "Wheel<suffix>", the tyre model on its sibling "Tyre<suffix>".
 WheelInfo addWheel(GameObject* body, const TruckData& d, const std::string& suffix, glm::vec3 mount,
                    const hw::MeshRef& mesh) {
@@ -97,6 +102,7 @@ WheelInfo addWheel(GameObject* body, const TruckData& d, const std::string& suff
     w->suspensionSpring.targetPosition = kSpringTarget;
     w->setSpringFrequency(d.springFrequency, d.dampingRatio);
     w->forwardFriction.stiffness = d.tyreGrip;
+    w->forwardFriction.asymptoteValue = kSpinningGrip;
     w->sidewaysFriction.stiffness = d.tyreGrip;
 
     GameObject* tyre = shape("Tyre" + suffix, body, mount - glm::vec3(0, restExtension(d), 0), mesh);

@@ -150,8 +150,10 @@ void PhysicsWorld::Impl::makeJoint(Joint& j) {
     const btTransform frameWorldA(basis, anchorA);
     const btTransform frameInB = rbB->getWorldTransform().inverse() * frameWorldB;
 
-    // Coupling angles: yaw (y) first so it has the full range, pitch (x) in the middle, roll last.
-    const RotateOrder order = coupling ? RO_YXZ : RO_XYZ;
+    // Coupling angles: yaw (y) about the tractor's up, then pitch (x) about the trailer's right,
+    // then roll (z) about the trailer's own length, so a trailer folded to its yaw stop still
+    // rolls no further than its roll limit (Bullet's RO_ZXY order).
+    const RotateOrder order = coupling ? RO_ZXY : RO_XYZ;
     if (rbA) {
         const btTransform frameInA = rbA->getWorldTransform().inverse() * frameWorldA;
         s->constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*rbA, *rbB, frameInA, frameInB, order);

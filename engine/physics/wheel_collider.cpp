@@ -499,6 +499,19 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     t.groundF = groundVel.dot(t.dirF);
     t.groundS = groundVel.dot(t.dirS);
     t.groundStop = groundVel.dot(t.dirStop);
+    t.yieldN = t.yieldF = t.yieldS = 0.f;
+    // Only a free body: one held by joints (a bridge's planks, a see-saw) gives way far less than
+    // its own mass says, and its joints answer for it.
+    if (const btRigidBody* g = s.groundBody; g && g->getInvMass() > 0.f && g->getNumConstraintRefs() == 0) {
+        const btVector3 arm = p - g->getCenterOfMassPosition();
+        auto yield = [&](const btVector3& d) {
+            const btVector3 turn = arm.cross(d);
+            return g->getInvMass() * d.dot(d * g->getLinearFactor()) + turn.dot((g->getInvInertiaTensorWorld() * turn) * g->getAngularFactor());
+        };
+        t.yieldN = yield(t.dirN);
+        t.yieldF = yield(t.dirF);
+        t.yieldS = yield(t.dirS);
+    }
 
     // Spring and damper as a soft constraint: stable for any stiffness at this step.
     const float k = std::max(0.f, w.suspensionSpring.spring);
@@ -553,9 +566,9 @@ void PhysicsWorld::Impl::buildTyreRows(WheelCollider& w, float dt) {
     const float speed = rb->getLinearVelocity().length();
     t.passes = speed < w.substepThreshold_ ? w.substepsBelow_ : w.substepsAbove_;
     // What every solver pass divides by, worked out once.
-    t.springDenominator = t.kN + t.springGamma;
+    t.springDenominator = t.kN + t.springGamma + t.yieldN;
     s.spin.invInertia = 1.f / s.spin.inertia;
-    t.invWheelMass = 1.f / (t.kF + r * r * s.spin.invInertia);
+    t.invWheelMass = 1.f / (t.kF + t.yieldF + r * r * s.spin.invInertia);
     s.active = true;
 }
 

@@ -15,7 +15,10 @@
 // extremum value holds, then it falls to the asymptote value at the asymptote slip. A brake torque
 // that can stop the wheel within the step locks it. Below 0.2 m/s a braked wheel holds the chassis
 // where it stands with zero-velocity rows still bounded by static friction (a car on ice slides),
-// and lets go as soon as the motor torque exceeds the brake torque.
+// and lets go as soon as the motor torque exceeds the brake torque. A tyre on a loose body (one
+// no joint holds: a boulder, a dropped crate) counts with the body giving way under it, which
+// takes the tyre's reaction after the step; so a light body is pushed aside or climbed, never
+// fired off by the weight of the truck.
 #include "engine/core/component.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/world.h"

@@ -116,7 +116,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
     // Suspension: a soft row (implicit spring and damper) that can only push.
     if (t.springOn) {
         const float jv = v.along(t.dirN, t.crossN) - t.groundN;
-        const float delta = -(jv + t.springBias + t.springGamma * t.lambdaN) / t.springDenominator;
+        const float delta = -(jv + t.springBias + (t.springGamma + t.yieldN) * t.lambdaN) / t.springDenominator;
         const float next = std::max(0.f, t.lambdaN + delta);
         const float applied = next - t.lambdaN;
         t.lambdaN = next;
@@ -125,8 +125,8 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
     }
     // Bump stop: a hard row when the tyre is pressed past full compression.
     if (t.stopOn) {
-        const float jv = v.along(t.dirStop, t.crossStop) - t.groundStop;
-        const float delta = -(jv - t.stopBias) / t.kStop;
+        const float jv = v.along(t.dirStop, t.crossStop) - t.groundStop + t.yieldN * t.lambdaStop;
+        const float delta = -(jv - t.stopBias) / (t.kStop + t.yieldN);
         const float next = std::max(0.f, t.lambdaStop + delta);
         const float applied = next - t.lambdaStop;
         t.lambdaStop = next;
@@ -138,9 +138,9 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
     // Forward row, coupled to the wheel's spin.
     const float boundF = t.muF * load;
     if (t.hold) {
-        const float jv = v.along(t.dirF, t.crossF) - t.groundF + t.holdBiasF;
+        const float jv = v.along(t.dirF, t.crossF) - t.groundF + t.holdBiasF + t.yieldF * t.lambdaF;
         const float cap = std::min(boundF, t.brakeImpulse / spin.radius);
-        const float next = clampf(t.lambdaF - jv / t.kF, -cap, cap);
+        const float next = clampf(t.lambdaF - jv / (t.kF + t.yieldF), -cap, cap);
         const float applied = next - t.lambdaF;
         t.lambdaF = next;
         if (applied != 0.f) v.applyDelta(t.dvF, t.dwF, applied);
@@ -148,7 +148,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
     } else {
         // The chassis is taken as fixed effective mass kF during the passes; its impulse is
         // applied once after them.
-        float vf = v.along(t.dirF, t.crossF) - t.groundF;
+        float vf = v.along(t.dirF, t.crossF) - t.groundF + t.yieldF * t.lambdaF;
         const float r = spin.radius;
         const float invI = spin.invInertia;
         const float invKWheel = t.invWheelMass;
@@ -160,7 +160,7 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
             const float next = clampf(t.lambdaF - slip * invKWheel, -boundF, boundF);
             const float applied = next - t.lambdaF;
             t.lambdaF = next;
-            vf += t.kF * applied;
+            vf += (t.kF + t.yieldF) * applied;
             spin.omega -= applied * r * invI;
             // Brake and rolling resistance: a bounded row that holds the spin at zero.
             const float nextBrake = clampf(t.lambdaBrake - spin.omega * spin.inertia, -resist, resist);
@@ -181,8 +181,8 @@ float solveTyreRows(WheelCollider::State& w, ChassisVelocity& v) {
             const float used = t.lambdaF / boundF;
             boundS *= std::sqrt(std::max(0.f, 1.f - used * used));
         }
-        const float jv = v.along(t.dirS, t.crossS) - t.groundS + (t.hold ? t.holdBiasS : 0.f);
-        const float next = clampf(t.lambdaS - jv / t.kS, -boundS, boundS);
+        const float jv = v.along(t.dirS, t.crossS) - t.groundS + (t.hold ? t.holdBiasS : 0.f) + t.yieldS * t.lambdaS;
+        const float next = clampf(t.lambdaS - jv / (t.kS + t.yieldS), -boundS, boundS);
         const float applied = next - t.lambdaS;
         t.lambdaS = next;
         if (applied != 0.f) v.applyDelta(t.dvS, t.dwS, applied);

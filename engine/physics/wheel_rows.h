@@ -33,9 +33,13 @@ struct TyreRows {
     btVector3 dvN, dvF, dvS, dvStop, dwN, dwF, dwS, dwStop;
     float kN = 0, kF = 0, kS = 0, kStop = 0;                      // chassis effective inverse masses
     float groundN = 0, groundF = 0, groundS = 0, groundStop = 0;  // the ground's velocity along each row
+    // A loose body under the tyre gives way: its velocity along each row drops by this much per
+    // unit of the step's impulse (its effective inverse mass at the contact; 0 for fixed ground).
+    // It takes the impulse after the step, so within the step the rows see it as it would move.
+    float yieldN = 0, yieldF = 0, yieldS = 0;
     float springBias = 0, springGamma = 0;
-    float springDenominator = 1;  // kN + springGamma
-    float invWheelMass = 1;       // 1 / (kF + r^2 / inertia)
+    float springDenominator = 1;  // kN + springGamma + yieldN
+    float invWheelMass = 1;       // 1 / (kF + yieldF + r^2 / inertia)
     bool springOn = false;
     bool stopOn = false;
     float stopBias = 0;

@@ -14,7 +14,7 @@ class CrashFeedbackRun : public hw::test::ScriptTest {};
 TEST_F(CrashFeedbackRun, RammingARoadBlockShowsTheImpactAndNamesItOnTheFailPanel) {
     skipTutorial();
     const std::string dump = dir + "/crash.json";
-    const hw::test::ScriptRun r = run(hw::test::kIntoTheRoadBlock + "dump " + dump +
+    const hw::test::ScriptRun r = run(hw::test::kIntoTheRoadBlock + "wait 0.3\ndump " + dump +
                                           "\nwait 3\nexpect-active LevelFailUI\n"
                                           "expect-text FailReason \"You hit a road block\"\n"
                                           "expect-text FailMessage \"Your cargo never made it.\"\n",

@@ -67,7 +67,7 @@ TEST_F(TrafficRunTest, WaitingAtRedThenDrivingOnGreenWins) {
 
 TEST_F(TrafficRunTest, CrossingTheStopLineAtRedShowsTheWarningAndLosesAfterIt) {
     // The autopilot waits at the red light; the player then drives on through it.
-    const ScriptRun r = run("autopilot on\nwait 27.6\nautopilot off\nhold Btn_Accelerate 4\n" + dumpLine("warned") +
+    const ScriptRun r = run("autopilot on\nwait 27.6\nautopilot off\nhold Btn_Accelerate 3\n" + dumpLine("warned") +
                                 "wait 2\n" + dumpLine("lost") + "expect-outcome lost\n",
                             kLevel);
     EXPECT_EQ(r.script(), "ok") << r.lastLine;
@@ -80,7 +80,7 @@ TEST_F(TrafficRunTest, CrossingTheStopLineAtRedShowsTheWarningAndLosesAfterIt) {
 }
 
 TEST_F(TrafficRunTest, ATaxiWaitsInTheJunctionWhileTheTruckIsNearAndDrivesOnBeyond) {
-    const ScriptRun r = run("autopilot on\nwait 12\n" + dumpLine("near") + "wait 6\n" + dumpLine("beyond"), kLevel);
+    const ScriptRun r = run("autopilot on\nwait 12\n" + dumpLine("near") + "wait 7\n" + dumpLine("beyond"), kLevel);
     EXPECT_EQ(r.script(), "ok") << r.lastLine;
     const nlohmann::json near = dumpAt("near"), beyond = dumpAt("beyond");
     const glm::vec3 taxiNear = positionOf(levelObject(near, "TrafficCar")), truckNear = positionOf(dumpedObject(near, "T1"));
@@ -109,7 +109,7 @@ TEST_F(TrafficRunTest, RammingATrafficCarLosesOnceWithOneExplosion) {
 TEST_F(TrafficRunTest, AFootpathTouchLosesAfterTheWarningAndAPauseDelaysIt) {
     // A flick of the wheel onto the pavement about 3 s into the level; paused for 3 s during the
     // warning.
-    const std::string onto = "wait-scene City\nhold-key Up 1.92\nhold-key Right 1.2\n";
+    const std::string onto = "wait-scene City\nhold-key Up 1.52\nhold-key Right 1.2\n";
     const ScriptRun plain = run(onto + "wait 2.2\n" + dumpLine("plain_warned") + "wait 0.8\n" + dumpLine("plain_lost"), kLevel);
     EXPECT_EQ(plain.script(), "ok") << plain.lastLine;
     EXPECT_NEAR(alphaOf(dumpAt("plain_warned"), "FootpathWarning"), 0.5f, 0.02f);

@@ -112,6 +112,26 @@ TEST_F(JointsTest, CouplingStopsTheTrailerFoldingPastItsYawLimit) {
     }
 }
 
+// Folded against its yaw stop, the trailer still rolls about its own length no further than the
+// roll limit (the limits belong to the trailer's own axes, whatever its yaw).
+TEST_F(JointsTest, CouplingKeepsTheRollLimitOfAFoldedTrailer) {
+    Rig rig = makeRig();
+    rig.coupling->yawLimit = 70.f;
+    rig.coupling->rollLimit = 10.f;
+    step();
+    rig.trailer->setAngularVelocity(glm::vec3(0.f, 3.f, 0.f));
+    seconds(1.f);
+    ASSERT_GT(std::abs(rig.coupling->yaw()), 60.f);
+    float worstRoll = 0.f;
+    for (int i = 0; i < 50; ++i) {
+        rig.trailer->setAngularVelocity(rig.trailer->transform().forward() * 2.f);
+        step();
+        const float lean = glm::dot(rig.trailer->transform().right(), rig.tractor->transform().up());
+        worstRoll = std::max(worstRoll, glm::degrees(std::asin(std::clamp(std::abs(lean), 0.f, 1.f))));
+    }
+    EXPECT_LT(worstRoll, 12.f);
+}
+
 TEST_F(JointsTest, JointWaitingForABodyOutsideTheWorldSaysSoOnce) {
     LogCapture log;
     Rig rig = makeRig();

@@ -333,6 +333,36 @@ TEST_F(WheelTest, TyresRollThroughLightLooseThingsButClimbHeavyOnes) {
     }
 }
 
+// A loose body under a tyre gives way as a body of its mass would: pushed aside or climbed,
+// never shot out of the ground by the chassis' weight, whatever it weighs against the car.
+TEST_F(WheelTest, ALooseBodyUnderATyreIsPushedOrClimbedNeverFiredOff) {
+    for (const float mass : {30.f, 80.f, 300.f}) {
+        SCOPED_TRACE(std::to_string(mass) + " kg");
+        Engine::get().reset();
+        ground(0.9f);
+        GameObject* rock = createObject("Rock");
+        rock->transform().setPosition(glm::vec3(-0.8f, 0.2f, 4.f));
+        rock->addComponent<SphereCollider>()->radius = 0.2f;
+        Rigidbody* body = rock->addComponent<Rigidbody>();
+        body->mass = mass;
+        Car car = makeCar(glm::quat(1.f, 0.f, 0.f, 0.f), 0.f);
+        step();
+        float fastest = 0.f, lowest = 1.f, leastUpright = 1.f;
+        for (int i = 0; i < 200; ++i) {
+            car.drive(400.f);
+            step();
+            fastest = std::max(fastest, glm::length(body->velocity()));
+            lowest = std::min(lowest, rock->transform().position().y);
+            leastUpright = std::min(leastUpright, car.body->transform().up().y);
+        }
+        std::printf("%.0f kg: rock up to %.2f m/s, lowest %.2f, car upright %.3f, car speed %.2f z %.1f\n", mass, fastest, lowest, leastUpright, car.forwardSpeed(), car.position().z);
+        EXPECT_LT(fastest, 12.f) << "the rock was fired off, faster than the car ever drove (10 m/s)";
+        EXPECT_GT(lowest, 0.f) << "the rock was driven into the ground";
+        EXPECT_GT(leastUpright, 0.9f) << "the car was thrown over";
+        EXPECT_GT(car.position().z, 6.f) << "the car got past";
+    }
+}
+
 // A heavy plank under the rear tyres carries them, unless it is jointed to the chassis without
 // collision (a trailer bed over a tractor's rear axle): then they stand on the ground through it.
 TEST_F(WheelTest, TyresIgnoreABodyJointedToTheirChassisWithoutCollision) {

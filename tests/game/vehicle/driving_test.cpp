@@ -348,15 +348,23 @@ bool rigFinite(const Rig& rig) {
     return ok;
 }
 
-// Random driving in a walled arena, a quarter of an hour per seed: never a non-finite value,
-// never a tyre sunk into the ground, also once the rig has rolled over (the first three seeds
-// roll it onto its side; few seeds do).
+// Random driving in a walled arena with banked ramps, a quarter of an hour per seed: never a
+// non-finite value, never a tyre sunk into the ground, also once the rig has rolled over (the
+// first five seeds roll it onto its side on a ramp; on flat ground a rig hardly ever goes over).
 TEST_F(DrivingTest, RandomInputsStayFiniteAndAboveGroundThroughRollovers) {
     int rolledOver = 0;
-    for (uint64_t seed : {9u, 16u, 44u, 1234u, 3u, 6u}) {
+    for (uint64_t seed : {1u, 2u, 4u, 12u, 16u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         resetAll();
         arena();
+        // Banked ramps about the arena: a rig that meets one with the wheels of one side goes over.
+        for (int k = 0; k < 8; ++k) {
+            hw::GameObject* ramp = hw::createObject("Ramp");
+            const float angle = 45.f * static_cast<float>(k);
+            ramp->transform().setPosition(glm::vec3(std::sin(glm::radians(angle)), 0.f, std::cos(glm::radians(angle))) * 45.f);
+            ramp->transform().setEulerAngles({0.f, angle, 25.f});
+            ramp->addComponent<hw::BoxCollider>()->size = {5.f, 2.f, 14.f};
+        }
         Rig rig = spawn(0);
         RandomDriver driver{seed};
         const std::vector<hw::WheelCollider*> wheels = rig.wheels();
