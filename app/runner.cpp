@@ -16,6 +16,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/world.h"
 #include "engine/prefs/prefs.h"
+#include "game/core/game_keys.h"
 #include "game/core/game_manager.h"
 #include "game/core/static_variables.h"
 #include "game/core/store_manager_zeth.h"
@@ -238,6 +239,7 @@ int runGame(const RunOptions& options) {
     } else {
         hw::prefs::install(hw::PrefStore::openFile(hw::prefs::storePathIn(dataDir)));
     }
+    GameKeys::Load();
     hw::Random::seed(o.seed);
     registerBuildList();
 
@@ -302,7 +304,7 @@ int runGame(const RunOptions& options) {
     bool dumpPending = !o.dumpScene.empty();
     // Between two frames: F10 (from the window, or a script's key line) and the --dump-scene.
     auto dumpsDue = [&] {
-        if (hw::Input::getKeyDown(hw::Key::F10)) dumpTo(dumpFileIn(dataDir));
+        if (GameKeys::pressed(GameAction::SceneDump)) dumpTo(dumpFileIn(dataDir));
         if (dumpPending && o.at >= 0 && hw::Time::time() + 1e-9 >= o.at) {
             dumpPending = false;
             if (!dumpTo(o.dumpScene)) dumpError = "--dump-scene: not written to " + o.dumpScene;

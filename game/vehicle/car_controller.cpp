@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "game/core/game_keys.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/light.h"
 #include "engine/render/particles.h"
@@ -80,13 +81,13 @@ void CarController::Inputs::Main(CarController& car) {
     direction = yAxis > 0.f ? 1.f : (yAxis == 0.f ? 0.f : -1.f);
 
     // Q and E flip their setting once per press, however many steps the key is held.
-    const bool q = hw::Input::getKey(hw::Key::Q), e = hw::Input::getKey(hw::Key::E);
+    const bool q = GameKeys::held(GameAction::AllWheelDrive), e = GameKeys::held(GameAction::Abs);
     if (q && !car.awdKeyHeld_) car.awd = !car.awd;
     if (e && !car.absKeyHeld_) car.abs = !car.abs;
     car.awdKeyHeld_ = q;
     car.absKeyHeld_ = e;
 
-    if (hw::Input::getKey(hw::Key::Space)) {
+    if (GameKeys::held(GameAction::HandBrake)) {
         car.brake = true;
         car.brakeTorque = car.maxBrakeTorque;
     } else {

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/single_instance.h"
-#include "engine/input/input.h"
+#include "game/core/game_keys.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
@@ -99,7 +99,7 @@ void MenuHandler::onStart() {
 }
 
 void MenuHandler::onFrame() {
-    if (!hw::Input::getKeyDown(hw::Key::Escape)) return;
+    if (!GameKeys::pressed(GameAction::Back)) return;
     switch (stateMenu) {
     case EnumClass::MenuState::levelSelectionPage:
         Play();
