@@ -13,9 +13,12 @@
 #include "engine/ui/sprite_painter.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
+#include "game/core/game_keys.h"
 #include "game/core/game_manager.h"
+#include "game/core/graphics_choice.h"
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/back_key.h"
+#include "game/ui/frontend/keys_page.h"
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/frontend/menu_handler.h"
 #include "game/ui/frontend/menu_backdrop.h"
@@ -760,6 +763,17 @@ public:
     }
 };
 
+// Shows the graphics preset in force and the frame rate it aims for on its button.
+class GraphicsCaption : public hw::Behaviour {
+public:
+    hw::Ref<hw::Text> preset, frameRate;
+    void onEnable() override { refresh(); }
+    void refresh() {
+        if (hw::Text* t = preset.get()) t->text = GraphicsChoice::Caption();
+        if (hw::Text* t = frameRate.get()) t->text = GraphicsChoice::FrameRateCaption();
+    }
+};
+
 void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     GameObject* page = &ui::makeElement(canvas, "Setting_Page", Placement::fill())->gameObject();
     m->Setting_Page = page;
@@ -846,6 +860,87 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
         SpeedDisplay::SwitchUnit();
         if (SpeedUnitCaption* c = captionRef.get()) c->refresh();
     });
+
+    // The graphics preset, beside the title: a press goes low, medium, high and round again.
+    hw::Button* graphics = ui::makeButton(page, "btn_graphics", corner({0.f, 1.f}, {254.f, -88.f}, {210.f, 92.f}), "",
+                                          {}, colors::grape);
+    auto* shown = graphics->gameObject().addComponent<GraphicsCaption>();
+    shown->preset = boldText(&graphics->gameObject(), "Text", Placement::centered({0.f, 14.f}, {196.f, 36.f}), "", 21.f);
+    shown->frameRate = boldText(&graphics->gameObject(), "Fps", Placement::centered({0.f, -20.f}, {196.f, 28.f}), "",
+                                17.f, {1.f, 0.93f, 0.7f, 1.f});
+    hw::Ref<GraphicsCaption> shownRef(shown);
+    graphics->addOnClick([shownRef] {
+        GraphicsChoice::Next();
+        if (GraphicsCaption* c = shownRef.get()) c->refresh();
+    });
+    // The keys and pad buttons, on a panel of their own.
+    hw::Button* keys = ui::makeButton(page, "btn_keys", corner({1.f, 1.f}, {-264.f, -88.f}, {160.f, 92.f}), "KEYS",
+                                      {}, colors::sun);
+    keys->addOnClick(m, "KeysMenu");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys panel, over the settings page
+
+void buildKeysPage(GameObject* canvas, MenuHandler* m) {
+    GameObject* page = &ui::makeElement(canvas, "Keys_Page", Placement::fill())->gameObject();
+    auto* keys = page->addComponent<KeysPage>();
+    m->Keys_Page = keys;
+    // Takes every press that misses the panel, so nothing beneath reacts.
+    ui::makeImage(page, "KeysBackdrop", Placement::fill(), "", {0.02f, 0.04f, 0.1f, 0.8f});
+    hw::Image* panel = ui::makePanel(page, "KeysPanel", Placement::centered({0.f, 0.f}, {1040.f, 640.f}));
+    GameObject* board = &panel->gameObject();
+    hw::Image* header = ui::makePanel(board, "KeysTitle", Placement::centered({0.f, 284.f}, {400.f, 84.f}), colors::sky);
+    boldText(&header->gameObject(), "Title", Placement::fill(), "KEYS", 48.f);
+
+    constexpr float kColumnX[] = {-262.f, 262.f};
+    constexpr float kTopRow = 176.f, kRowPitch = 50.f;
+    for (float x : kColumnX) {
+        const struct {
+            const char* text;
+            float at, width;
+        } heads[] = {{"ACTION", -160.f, 170.f}, {"KEY", -20.f, 88.f}, {"OTHER", 74.f, 88.f}, {"PAD", 172.f, 96.f}};
+        for (const auto& h : heads)
+            boldText(board, std::string("Head_") + h.text, Placement::centered({x + h.at, kTopRow + 44.f}, {h.width, 30.f}),
+                     h.text, 18.f, {0.38f, 0.45f, 0.6f, 1.f});
+    }
+    hw::Ref<KeysPage> keysRef(keys);
+    for (int i = 0; i < kGameActionCount; ++i) {
+        const auto action = static_cast<GameAction>(i);
+        const float x = kColumnX[i / 8];
+        const float y = kTopRow - kRowPitch * static_cast<float>(i % 8);
+        const std::string name = GameKeys::StoreName(action);
+        boldText(board, "Action_" + name, Placement::centered({x - 160.f, y}, {170.f, 40.f}),
+                 GameKeys::Caption(action), 19.f, colors::ink, hw::TextAlign::MiddleLeft);
+        KeysPage::Row row{action, {}, {}, {}};
+        const struct {
+            const char* suffix;
+            KeysPage::Cell cell;
+            float at, width;
+            glm::vec4 color;
+        } cells[] = {{"_1", KeysPage::Cell::Key1, -20.f, 88.f, colors::sky},
+                     {"_2", KeysPage::Cell::Key2, 74.f, 88.f, colors::sky},
+                     {"", KeysPage::Cell::Pad, 172.f, 96.f, colors::grape}};
+        for (const auto& c : cells) {
+            const std::string cellName = (c.cell == KeysPage::Cell::Pad ? "Pad_" : "Key_") + name + c.suffix;
+            const KeysPage::Cell cell = c.cell;
+            hw::Button* b = ui::makeButton(board, cellName, Placement::centered({x + c.at, y}, {c.width, 42.f}), "", [keysRef, action, cell] {
+                if (KeysPage* k = keysRef.get()) k->Listen(action, cell);
+            }, c.color);
+            hw::Text* label = boldText(&b->gameObject(), "Text", Placement::fill(4.f), "", 17.f);
+            (cell == KeysPage::Cell::Key1 ? row.key1 : cell == KeysPage::Cell::Key2 ? row.key2 : row.pad) = label;
+        }
+        keys->rows.push_back(row);
+    }
+    keys->message = boldText(board, "KeysMessage", Placement::centered({0.f, -236.f}, {980.f, 36.f}), "", 22.f,
+                             colors::tomato);
+    ui::makeButton(board, "btn_resetKeys", Placement::centered({-190.f, -282.f}, {400.f, 62.f}), "RESET TO DEFAULTS",
+                   [keysRef] {
+                       if (KeysPage* k = keysRef.get()) k->ResetToDefaults();
+                   }, colors::tomato);
+    ui::makeButton(board, "btn_keysBack", Placement::centered({250.f, -282.f}, {240.f, 62.f}), "BACK", {}, colors::grass)
+        ->addOnClick(m, "KeysBack");
+    page->setActive(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1072,6 +1167,7 @@ void buildMenuScene(hw::SceneBuild& build) {
     buildSettingsPage(canvas, m);
     buildSharedButtons(canvas, m);
     buildLevelPage(canvas, m);
+    buildKeysPage(canvas, m);
     // Below the sound switch and beside the title, clear of the main page's buttons.
     makeNewUIOverlay(canvas, 0.72f, 40.f);
 }

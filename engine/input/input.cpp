@@ -289,6 +289,20 @@ bool gamepadButton(GamepadButton button) { return state().padButtons[indexOf(but
 bool gamepadButtonDown(GamepadButton button) { return state().padButtons[indexOf(button)].wentDown; }
 bool gamepadConnected() { return state().padConnected; }
 
+Key anyKeyDown() {
+    const State& s = state();
+    for (int k = indexOf(Key::Unknown) + 1; k < kKeyCount; ++k)
+        if (s.keys[static_cast<size_t>(k)].wentDown) return static_cast<Key>(k);
+    return Key::Unknown;
+}
+
+std::optional<GamepadButton> anyPadButtonDown() {
+    const State& s = state();
+    for (int b = 0; b < kPadButtons; ++b)
+        if (s.padButtons[static_cast<size_t>(b)].wentDown) return static_cast<GamepadButton>(b);
+    return std::nullopt;
+}
+
 const std::vector<Touch>& pointerEvents() { return state().events; }
 
 void feedKey(Key key, bool down) {

@@ -89,6 +89,10 @@ float gamepadAxis(GamepadAxis axis);
 bool gamepadButton(GamepadButton button);
 bool gamepadButtonDown(GamepadButton button);
 bool gamepadConnected();
+// The first key (in the order of Key) / pad button that went down this frame; Key::Unknown /
+// nothing when none did. For "press the new key" prompts.
+Key anyKeyDown();
+std::optional<GamepadButton> anyPadButtonDown();
 
 // Pointer changes of this frame in the order they happened (the UI dispatches these): mouse
 // left-button presses, moves while held and releases as pointer 0 (while no real touch is down),

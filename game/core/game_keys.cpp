@@ -98,8 +98,19 @@ std::string KeyLabel(GameAction action, int slot) {
 
 std::string PadLabel(GameAction action) {
     defineOnce();
-    const std::string text = Bindings::padText(Bindings::binding(id(action)));
-    return text.empty() ? "-" : text;
+    const std::optional<GamepadButton> pad = Bindings::binding(id(action)).pad;
+    if (!pad) return "-";
+    // Short forms that fit the keys page's cells; the rest read as their names.
+    const struct {
+        GamepadButton button;
+        const char* label;
+    } shortNames[] = {{GamepadButton::LeftTrigger, "LT"},       {GamepadButton::RightTrigger, "RT"},
+                      {GamepadButton::LeftShoulder, "LB"},      {GamepadButton::RightShoulder, "RB"},
+                      {GamepadButton::DpadUp, "D-UP"},          {GamepadButton::DpadDown, "D-DOWN"},
+                      {GamepadButton::DpadLeft, "D-LEFT"},      {GamepadButton::DpadRight, "D-RIGHT"}};
+    for (const auto& s : shortNames)
+        if (s.button == *pad) return s.label;
+    return std::string(hw::padButtonName(*pad));
 }
 
 std::optional<GameAction> SetKey(GameAction action, int slot, Key key) {

@@ -25,8 +25,8 @@ bool pressed(GameAction action);
 // The name players read ("ACCELERATE") and the store name ("Accelerate").
 const char* Caption(GameAction action);
 const char* StoreName(GameAction action);
-// What the action's keys slot (0 or 1) and pad button read as on the keys page: the key's name,
-// or "-" for none.
+// What the action's keys slot (0 or 1) and pad button read as on the keys page: the key's name
+// (a pad button's short form: "RT", "D-UP"), or "-" for none.
 std::string KeyLabel(GameAction action, int slot);
 std::string PadLabel(GameAction action);
 
