@@ -3,7 +3,10 @@
 // bindings and the graphics preset survive a restart.
 #include "tests/scenarios/script_fixture.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -100,6 +103,32 @@ expect-pref GraphicsPreset low
     ASSERT_EQ(first.script(), "ok") << first.error();
     const ScriptRun again = run(onTheSettingsPage + "expect-text btn_graphics \"GRAPHICS: LOW\"\n");
     EXPECT_EQ(again.script(), "ok") << again.error();
+}
+
+// The width and height a PNG file's header gives; 0 x 0 when it cannot be read.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return {0, 0};
+    auto be = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST_F(SettingsRunTest, TheWindowOpensNextTimeWithTheSizeItHadAndAStoredPlaceOffEveryDisplayIsCentred) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to open a window on";
+    const std::string first = dir + "/first.png", second = dir + "/second.png";
+    hw::test::runHaulway("--data-dir " + dir + " --window 800x600 --screenshot " + first + " --at 0.3");
+    ASSERT_EQ(pngSize(first), (std::pair<int, int>{800, 600}));
+    {
+        auto stored = hw::PrefStore::openFile(hw::prefs::storePathIn(dir));
+        EXPECT_EQ(stored->getInt("WindowWidth"), 800);
+        EXPECT_EQ(stored->getInt("WindowHeight"), 600);
+        stored->setInt("WindowX", -40000);
+    }
+    const hw::test::ProcessRun again =
+        hw::test::runHaulway("--data-dir " + dir + " --screenshot " + second + " --at 0.3", true);
+    EXPECT_EQ(pngSize(second), (std::pair<int, int>{800, 600})) << "no --window: the size of last time";
+    EXPECT_NE(again.output.find("off every display: opening it centred"), std::string::npos) << again.output;
 }
 
 } // namespace

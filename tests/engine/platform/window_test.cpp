@@ -1,0 +1,74 @@
+// The window's conventions, under a display only (CI gives it one with xvfb-run): it opens where
+// it stood last time, centred when that place is off every display, and a fullscreen request
+// leaves the remembered place at the windowed one.
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/platform_app.h"
+#include "engine/render/screen.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace hw;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+        Engine::get().reset();
+    }
+    void TearDown() override { Engine::get().reset(); }
+
+    // Runs a few frames from `placement`; returns what the window asked to be remembered.
+    std::optional<WindowPlacement> runFrom(std::optional<WindowPlacement> placement, int frames = 5,
+                                           const std::function<void(int)>& atFrame = {}) {
+        PlatformOptions options;
+        options.placement = placement;
+        std::optional<WindowPlacement> remembered;
+        options.remember = [&](const WindowPlacement& p) { remembered = p; };
+        int n = 0;
+        EXPECT_EQ(runWindowed(options, [&] {
+                      if (atFrame) atFrame(n);
+                      return ++n < frames;
+                  }),
+                  0);
+        return remembered;
+    }
+};
+
+TEST_F(WindowTest, ItOpensWhereItStoodLastTimeWithThatSize) {
+    const auto remembered = runFrom(WindowPlacement{40, 30, 800, 600});
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->width, 800);
+    EXPECT_EQ(remembered->height, 600);
+    EXPECT_EQ(remembered->x, 40);
+    EXPECT_EQ(remembered->y, 30);
+    EXPECT_EQ(Screen::width(), 800);
+}
+
+TEST_F(WindowTest, APlaceOffEveryDisplayOpensCentred) {
+    LogCapture log;
+    const auto remembered = runFrom(WindowPlacement{-50000, -50000, 640, 480});
+    EXPECT_TRUE(log.contains("off every display"));
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->width, 640) << "the size is kept";
+    EXPECT_GE(remembered->x, 0);
+    EXPECT_GE(remembered->y, 0);
+}
+
+TEST_F(WindowTest, FullscreenOnRequestAndTheWindowedPlaceIsWhatIsRemembered) {
+    int fullWidth = 0;
+    const auto remembered = runFrom(WindowPlacement{20, 20, 800, 600}, 8, [&](int frame) {
+        if (frame == 2) Screen::requestFullscreenToggle();
+        if (frame == 6) fullWidth = Screen::width();
+    });
+    EXPECT_GT(fullWidth, 800) << "the window filled the display";
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->width, 800);
+    EXPECT_EQ(remembered->height, 600);
+}
+
+} // namespace
