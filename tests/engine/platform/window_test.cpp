@@ -6,9 +6,11 @@
 #include "engine/platform/platform_app.h"
 #include "engine/render/screen.h"
 
+#include <SDL2/SDL.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 using namespace hw;
 
@@ -69,6 +71,55 @@ TEST_F(WindowTest, FullscreenOnRequestAndTheWindowedPlaceIsWhatIsRemembered) {
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered->width, 800);
     EXPECT_EQ(remembered->height, 600);
+}
+
+// Events as the desktop would send them, queued from inside the window's loop.
+void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+SDL_Event altEnter() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    return e;
+}
+
+SDL_Event focus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    return e;
+}
+
+// (Only the way in: a bare X server without a window manager does not hand the window its old
+// size back on the way out.)
+TEST_F(WindowTest, AltEnterGoesFullscreen) {
+    int fullWidth = 0;
+    runFrom(WindowPlacement{20, 20, 800, 600}, 12, [&](int frame) {
+        if (frame == 2) push(altEnter());
+        if (frame == 10) fullWidth = Screen::width();
+    });
+    EXPECT_GT(fullWidth, 800);
+}
+
+class PauseWatch : public Behaviour {
+public:
+    std::vector<bool>* seen = nullptr;
+    void onAppPause(bool paused) override { seen->push_back(paused); }
+};
+
+TEST_F(WindowTest, LosingAndRegainingFocusPausesAndResumesTheApp) {
+    std::vector<bool> seen;
+    createObject("Watch")->addComponent<PauseWatch>()->seen = &seen;
+    bool pausedBetween = false;
+    runFrom(std::nullopt, 8, [&](int frame) {
+        if (frame == 2) push(focus(false));
+        if (frame == 4) pausedBetween = Engine::get().appPaused();
+        if (frame == 5) push(focus(true));
+    });
+    EXPECT_TRUE(pausedBetween);
+    EXPECT_FALSE(Engine::get().appPaused());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
 } // namespace
