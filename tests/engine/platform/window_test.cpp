@@ -91,8 +91,8 @@ SDL_Event focus(bool gained) {
     return e;
 }
 
-// (Only the way in: a bare X server without a window manager does not hand the window its old
-// size back on the way out.)
+// (Only the way in: on the bare X server the tests run on, the way out does not give the window
+// its old size back.)
 TEST_F(WindowTest, AltEnterGoesFullscreen) {
     int fullWidth = 0;
     runFrom(WindowPlacement{20, 20, 800, 600}, 12, [&](int frame) {
