@@ -537,8 +537,6 @@ struct GlRenderer::Impl {
             glGenTextures(1, &scaled.color);
             glBindTexture(GL_TEXTURE_2D, scaled.color);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -565,7 +563,8 @@ struct GlRenderer::Impl {
         return true;
     }
 
-    // Stretches the drawn 3D view over the window's framebuffer of width x height.
+    // Stretches the drawn 3D view over the window's framebuffer of width x height: each drawn
+    // pixel covers a whole number of window pixels (nearest), else a blend of its neighbours.
     void upscale(int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
@@ -576,6 +575,9 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, scaled.color);
         glBindSampler(0, 0);
+        const bool whole = width % scaled.width == 0 && height % scaled.height == 0;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, whole ? GL_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, whole ? GL_NEAREST : GL_LINEAR);
         glUniform1i(glGetUniformLocation(scaled.program, "uScene"), 0);
         glBindVertexArray(scaled.vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -37,7 +37,7 @@ void applyDetail(RenderSettings& settings, GraphicsPreset preset) {
         settings.shadowDetail = 0;
         settings.drawDistanceScale = 0.6f;
         settings.particleShare = 0.35f;
-        settings.renderScale = 0.6f;
+        settings.renderScale = 0.5f;
         return;
     case GraphicsPreset::Medium:
         settings.shadowDetail = defaults.shadowDetail;
