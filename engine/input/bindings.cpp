@@ -7,7 +7,7 @@ namespace hw {
 namespace {
 
 struct Action {
-    ActionSpec spec;
+    Binding defaults;
     Binding now;
 };
 
@@ -34,27 +34,15 @@ int userOther(int self, Has has) {
 
 namespace Bindings {
 
-void define(std::vector<ActionSpec> actions) {
+void define(std::vector<Binding> defaults) {
     std::vector<Action>& t = table();
     t.clear();
-    for (ActionSpec& a : actions) t.push_back({a, a.defaults});
-}
-
-int actionCount() { return static_cast<int>(table().size()); }
-
-const std::string& actionName(int action) {
-    static const std::string none;
-    return valid(action) ? table()[static_cast<size_t>(action)].spec.name : none;
+    for (const Binding& b : defaults) t.push_back({b, b});
 }
 
 const Binding& binding(int action) {
     static const Binding none;
     return valid(action) ? table()[static_cast<size_t>(action)].now : none;
-}
-
-const Binding& defaults(int action) {
-    static const Binding none;
-    return valid(action) ? table()[static_cast<size_t>(action)].spec.defaults : none;
 }
 
 bool held(int action) {
@@ -97,7 +85,7 @@ void set(int action, const Binding& binding) {
 }
 
 void resetAll() {
-    for (Action& a : table()) a.now = a.spec.defaults;
+    for (Action& a : table()) a.now = a.defaults;
 }
 
 bool hasClash() {

@@ -1,6 +1,6 @@
 #pragma once
-// Action bindings: the game names its actions with their default keys and pad button; players
-// rebind them, and game code asks whether an action is held or went down instead of asking for
+// Action bindings: the game numbers its actions and gives each its default keys and pad button;
+// players rebind them, and game code asks whether an action is held or went down instead of asking for
 // keys, so a rebinding takes effect at the next query. Main thread only.
 //
 // Actions are numbered by the game (0 .. actionCount()-1, in the order define() got them). Each
@@ -22,21 +22,12 @@ struct Binding {
     bool operator==(const Binding&) const = default;
 };
 
-struct ActionSpec {
-    std::string name;  // the player's word for it, used in clash messages
-    Binding defaults;
-};
-
 namespace Bindings {
 
-// Replaces the action table; every action starts at its defaults.
-void define(std::vector<ActionSpec> actions);
-int actionCount();
-// The action's name; empty for a number out of range.
-const std::string& actionName(int action);
+// Replaces the action table with one action per entry, each at those defaults.
+void define(std::vector<Binding> defaults);
 // The action's binding now; an empty binding for a number out of range.
 const Binding& binding(int action);
-const Binding& defaults(int action);
 
 // A key of the action is held, or its pad button is.
 bool held(int action);

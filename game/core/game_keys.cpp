@@ -49,9 +49,9 @@ const ActionRow& row(GameAction a) { return kActions[id(a)]; }
 // The table goes to the input layer once; it lives there for the rest of the process.
 void defineOnce() {
     static const bool defined = [] {
-        std::vector<hw::ActionSpec> specs;
-        for (const ActionRow& r : kActions) specs.push_back({r.caption, r.defaults});
-        Bindings::define(std::move(specs));
+        std::vector<hw::Binding> defaults;
+        for (const ActionRow& r : kActions) defaults.push_back(r.defaults);
+        Bindings::define(std::move(defaults));
         return true;
     }();
     (void)defined;

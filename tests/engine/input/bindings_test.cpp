@@ -10,14 +10,15 @@ using namespace hw;
 namespace {
 
 enum Action { Go, Stop, Look };
+const Binding kGo{{Key::Up, Key::W}, GamepadButton::RightTrigger};
+const Binding kStop{{Key::Down, Key::Unknown}, GamepadButton::LeftTrigger};
+const Binding kLook{{Key::C, Key::Unknown}, {}};
 
 class BindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::get().reset();
-        Bindings::define({{"GO", {{Key::Up, Key::W}, GamepadButton::RightTrigger}},
-                          {"STOP", {{Key::Down, Key::Unknown}, GamepadButton::LeftTrigger}},
-                          {"LOOK", {{Key::C, Key::Unknown}, {}}}});
+        Bindings::define({kGo, kStop, kLook});
     }
     void TearDown() override {
         Bindings::define({});
@@ -59,8 +60,8 @@ TEST_F(BindingsTest, AKeyOrButtonAnotherActionHasIsRefusedAndNamesThatAction) {
     Bindings::set(Look, {{Key::W, Key::Unknown}, {}});
     EXPECT_TRUE(Bindings::hasClash());
     Bindings::resetAll();
-    EXPECT_EQ(Bindings::binding(Go), Bindings::defaults(Go));
-    EXPECT_EQ(Bindings::binding(Look), Bindings::defaults(Look));
+    EXPECT_EQ(Bindings::binding(Go), kGo);
+    EXPECT_EQ(Bindings::binding(Look), kLook);
     EXPECT_FALSE(Bindings::hasClash());
 }
 

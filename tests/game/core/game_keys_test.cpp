@@ -61,7 +61,7 @@ TEST_F(GameKeysTest, AnUnreadableStoredBindingIsLeftOutWithALineAndItsDefaultsHo
         hw::LogCapture log;
         GameKeys::Load();
         EXPECT_TRUE(log.contains(c.logged)) << c.key;
-        EXPECT_EQ(binding(GameAction::Brake), hw::Bindings::defaults(static_cast<int>(GameAction::Brake))) << c.key;
+        EXPECT_EQ(binding(GameAction::Brake), (hw::Binding{{Key::Down, Key::S}, GamepadButton::LeftTrigger})) << c.key;
         EXPECT_EQ(binding(GameAction::Abs).keys[0], Key::J) << "the readable ones still count";
     }
 }
