@@ -42,7 +42,8 @@ const char* usageText() {
            "  --dump-scene FILE        write the loaded scenes as JSON (at --at SECONDS, else at the end)\n"
            "  --at SECONDS             game time of the screenshot and the scene dump\n"
            "  --fullscreen             start in fullscreen (F11 toggles)\n"
-           "  --window WxH             window size in pixels (default 1280x720); headless, the screen's size\n"
+           "  --window WxH             window size in pixels (default: as last time, else 1280x720); headless,\n"
+           "                           the screen's size (default 1280x720)\n"
            "  --fps-report             print frame-time figures at the end\n"
            "  --camera-check           count the frames the main camera spent inside a solid (result line)\n"
            "  --record FILE            keep the run (its start, every frame's input, a state hash a second)\n"
@@ -142,6 +143,7 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+            o.windowGiven = true;
         } else if (arg == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!parseUnsigned(v, o.seed)) {

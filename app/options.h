@@ -20,6 +20,7 @@ struct RunOptions {
     double at = -1;                 // --at SECONDS: game time of the screenshot and the scene dump
     bool fullscreen = false;        // --fullscreen
     int width = 1280, height = 720; // --window WxH: window size in pixels
+    bool windowGiven = false;       // --window was given (over the size the window had last time)
     bool fpsReport = false;         // --fps-report
     bool help = false;              // --help
     std::vector<std::string> checkLevels;  // --check-level FILE (each one given)

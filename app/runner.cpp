@@ -20,6 +20,9 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/screen.h"
 #include "engine/ui/text_fit.h"
+#include "engine/render/screenshot_request.h"
+#include "game/core/game_keys.h"
+#include "game/core/graphics_choice.h"
 #include "game/core/game_manager.h"
 #include "game/core/language_choice.h"
 #include "game/core/static_variables.h"
@@ -142,16 +145,41 @@ struct RunWatch {
 RunWatch g_watch;
 
 // A new file name in the data folder's "dumps" folder, stamped with the local time.
-std::string dumpFileIn(const std::string& dataDir) {
-    const std::filesystem::path dir = std::filesystem::path(dataDir.empty() ? "." : dataDir) / "dumps";
+// A new file `<dataDir>/<folder>/<prefix>-<date>-<time>[-n].<ext>`, named by the local time.
+std::string stampedFileIn(const std::string& dataDir, const char* folder, const char* prefix, const char* ext) {
+    const std::filesystem::path dir = std::filesystem::path(dataDir.empty() ? "." : dataDir) / folder;
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::filesystem::path file = dir / ("scene-" + std::string(stamp) + ".json");
-    for (int n = 2; std::filesystem::exists(file); ++n)
-        file = dir / ("scene-" + std::string(stamp) + "-" + std::to_string(n) + ".json");
+    const std::string base = std::string(prefix) + "-" + stamp;
+    std::filesystem::path file = dir / (base + ext);
+    for (int n = 2; std::filesystem::exists(file); ++n) file = dir / (base + "-" + std::to_string(n) + ext);
     return file.string();
 }
+
+#ifdef HW_WINDOWED
+// Where the window stood when the game last closed, kept in the store.
+constexpr const char* kWindowKeys[] = {"WindowX", "WindowY", "WindowWidth", "WindowHeight"};
+
+std::optional<hw::WindowPlacement> storedWindowPlacement() {
+    const hw::PrefStore& s = hw::prefs::store();
+    if (!s.hasKey("WindowWidth")) return std::nullopt;
+    const hw::WindowPlacement p{s.getInt("WindowX"), s.getInt("WindowY"), s.getInt("WindowWidth"), s.getInt("WindowHeight")};
+    if (p.width < 320 || p.height < 240 || p.width > 16384 || p.height > 16384) {
+        hw::logLine("The stored window size " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+                    " is not one a window can have: the window opens at its default size");
+        return std::nullopt;
+    }
+    return p;
+}
+
+void storeWindowPlacement(const hw::WindowPlacement& p) {
+    hw::PrefStore& s = hw::prefs::store();
+    hw::PrefStore::Transaction together(s);
+    const int values[] = {p.x, p.y, p.width, p.height};
+    for (size_t i = 0; i < std::size(kWindowKeys); ++i) s.setInt(kWindowKeys[i], values[i]);
+}
+#endif
 
 // The largest script file read: far beyond any hand-written one.
 constexpr std::uintmax_t kLargestScript = 1 << 20;
@@ -250,6 +278,8 @@ int runGame(const RunOptions& options) {
     }
     hw::translation::setCatalogueFolder(contentDir() + "/locale");
     applyLanguageChoice();
+    GameKeys::Load();
+    GraphicsChoice::Load();
     hw::Random::seed(o.seed);
     registerBuildList();
 
@@ -327,9 +357,17 @@ int runGame(const RunOptions& options) {
         return false;
     };
     bool dumpPending = !o.dumpScene.empty();
-    // Between two frames: F10 (from the window, or a script's key line) and the --dump-scene.
+    // Between two frames: the scene dump, fullscreen and screenshot keys (from the window, or a
+    // script's key line) and the --dump-scene.
     auto dumpsDue = [&] {
-        if (hw::Input::getKeyDown(hw::Key::F10)) dumpTo(dumpFileIn(dataDir));
+        if (GameKeys::pressed(GameAction::SceneDump)) dumpTo(stampedFileIn(dataDir, "dumps", "scene", ".json"));
+        if (GameKeys::pressed(GameAction::Fullscreen)) hw::Screen::requestFullscreenToggle();
+        if (GameKeys::pressed(GameAction::Screenshot)) {
+            const std::string path = stampedFileIn(dataDir, "screenshots", "haulway", ".png");
+            hw::requestScreenshot({path, [path](bool written, const std::string& why) {
+                                       hw::logLine(written ? "Screenshot written: " + path : "Screenshot not written: " + why);
+                                   }});
+        }
         if (dumpPending && o.at >= 0 && hw::Time::time() + 1e-9 >= o.at) {
             dumpPending = false;
             if (!dumpTo(o.dumpScene)) dumpError = "--dump-scene: not written to " + o.dumpScene;
@@ -408,10 +446,11 @@ int runGame(const RunOptions& options) {
         p.fullscreen = o.fullscreen;
         p.width = o.width;
         p.height = o.height;
+        if (!o.windowGiven) p.placement = storedWindowPlacement();
+        p.remember = storeWindowPlacement;
         p.screenshotPath = o.screenshot;
         p.screenshotAt = o.at;
         p.fpsReport = o.fpsReport;
-        p.dataDir = dataDir;
         platform->startAudioDevice();
         const double limit = o.seconds;
         exitCode = platform->runWindowed(p, [&] { return keepGoing(limit); });

@@ -31,33 +31,6 @@ constexpr double kDefaultSceneTimeout = 30.0;
 constexpr double kLongestScriptWait = 86400.0;
 constexpr double kEpsilon = 1e-9;
 
-struct KeyName {
-    const char* name;
-    hw::Key key;
-};
-constexpr KeyName kKeys[] = {
-    {"Up", hw::Key::Up},         {"Down", hw::Key::Down},     {"Left", hw::Key::Left},   {"Right", hw::Key::Right},
-    {"W", hw::Key::W},           {"A", hw::Key::A},           {"S", hw::Key::S},         {"D", hw::Key::D},
-    {"Q", hw::Key::Q},           {"E", hw::Key::E},           {"R", hw::Key::R},         {"F", hw::Key::F},
-    {"C", hw::Key::C},           {"P", hw::Key::P},           {"Y", hw::Key::Y},         {"U", hw::Key::U},
-    {"I", hw::Key::I},           {"O", hw::Key::O},           {"L", hw::Key::L},         {"Space", hw::Key::Space},
-    {"Escape", hw::Key::Escape}, {"Enter", hw::Key::Enter},   {"Tab", hw::Key::Tab},     {"F10", hw::Key::F10},
-    {"F11", hw::Key::F11},       {"F12", hw::Key::F12},       {"1", hw::Key::Num1},      {"2", hw::Key::Num2},
-    {"3", hw::Key::Num3},        {"4", hw::Key::Num4},        {"5", hw::Key::Num5},
-};
-
-bool sameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::optional<hw::Key> keyNamed(std::string_view name) {
-    for (const KeyName& k : kKeys)
-        if (sameLetters(name, k.name)) return k.key;
-    return std::nullopt;
-}
-
 bool parseNumber(std::string_view text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
@@ -210,7 +183,7 @@ bool readLine(ScriptLine& line, const CommandName& cmd, std::vector<std::string>
         break;
     case ScriptCommand::Key:
     case ScriptCommand::HoldKey: {
-        const auto key = keyNamed(args[0]);
+        const auto key = hw::keyNamed(args[0]);
         if (!key) {
             why = "no key named '" + args[0] + "'";
             return false;

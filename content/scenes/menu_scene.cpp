@@ -17,11 +17,14 @@
 #include "engine/ui/sits_on.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
+#include "game/core/game_keys.h"
 #include "game/core/game_manager.h"
 #include "game/core/language_choice.h"
 #include "game/core/level_records.h"
+#include "game/core/graphics_choice.h"
 #include "game/core/static_variables.h"
 #include "game/ui/frontend/back_key.h"
+#include "game/ui/frontend/keys_page.h"
 #include "game/ui/frontend/level_selection_manager.h"
 #include "game/ui/frontend/menu_handler.h"
 #include "game/ui/frontend/menu_backdrop.h"
@@ -798,7 +801,7 @@ public:
         hw::Image* picked = wheel ? steeringCard.get() : joystickCard.get();
         if (GameObject* b = badge.get(); b && picked) {
             const glm::vec3 at = picked->transform().localPosition();
-            b->transform().setLocalPosition({at.x + 118.f, at.y + 110.f, 0.f});
+            b->transform().setLocalPosition({at.x + 118.f, at.y + 100.f, 0.f});
         }
     }
 };
@@ -832,6 +835,17 @@ void optionButton(GameObject* page, const char* name, const Placement& at, glm::
         if (OptionCaption* c = faceRef.get()) c->refresh();
     });
 }
+
+// Shows the graphics preset in force and the frame rate it aims for on its button.
+class GraphicsCaption : public hw::Behaviour {
+public:
+    hw::Ref<hw::Text> preset, frameRate;
+    void onEnable() override { refresh(); }
+    void refresh() {
+        if (hw::Text* t = preset.get()) t->text = hw::tr(GraphicsChoice::Caption());
+        if (hw::Text* t = frameRate.get()) t->text = hw::tr(GraphicsChoice::FrameRateCaption());
+    }
+};
 
 void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     GameObject* page = &ui::makeElement(canvas, "Setting_Page", Placement::fill())->gameObject();
@@ -879,14 +893,14 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
         {"btn_joystick", "menu/joystick_pic", "joystick", "JOYSTICK", "joystick_Text", 190.f, 1},
     };
     for (const Option& o : options) {
-        hw::Image* card = ui::makeImage(board, o.card, Placement::centered({o.x, -30.f}, {330.f, 290.f}), "ui/round_rect",
+        hw::Image* card = ui::makeImage(board, o.card, Placement::centered({o.x, -10.f}, {330.f, 250.f}), "ui/round_rect",
                                         kPaleCard);
         const int controls = o.controls;
         card->gameObject().addComponent<hw::Button>()->addOnClick([controls] { GameManager::ChangeControls = controls; });
-        hw::Image* picture = ui::makeImage(&card->gameObject(), o.pictureName, Placement::centered({0.f, 28.f}, {180.f, 180.f}),
+        hw::Image* picture = ui::makeImage(&card->gameObject(), o.pictureName, Placement::centered({0.f, 22.f}, {150.f, 150.f}),
                                            o.picture);
         picture->preserveAspect = true;
-        hw::Text* caption = boldText(&card->gameObject(), o.captionName, Placement::centered({0.f, -104.f}, {310.f, 50.f}),
+        hw::Text* caption = boldText(&card->gameObject(), o.captionName, Placement::centered({0.f, -92.f}, {310.f, 50.f}),
                                      hw::tr(o.caption), 32.f, colors::ink);
         if (o.controls == 2) {
             m->sterring = picture;
@@ -909,23 +923,22 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
     boldText(page, "SoundCaption", corner({1.f, 1.f}, {-84.f, -150.f}, {160.f, 40.f}), hw::tr("SOUND"), 28.f);
 
     // The driving lesson again: City Level 1 with the tutorial.
-    hw::Button* replay = ui::makeButton(board, "btn_replayTutorial", Placement::centered({0.f, -262.f}, {400.f, 76.f}),
+    hw::Button* replay = ui::makeButton(board, "btn_replayTutorial", Placement::centered({0.f, -178.f}, {400.f, 64.f}),
                                         hw::tr("REPLAY TUTORIAL"), {}, colors::grass);
     replay->addOnClick(replay->gameObject().addComponent<TutorialReplay>(), "ReplayTutorial");
     // The speedometer's unit: a press switches between miles and kilometres per hour.
     optionButton(page, "btn_speedUnit", corner({0.f, 0.f}, {200.f, 64.f}, {330.f, 84.f}), {330.f, 84.f},
                  [] { return hw::tr(SpeedDisplay::UsesMiles() ? "SPEED IN MPH" : "SPEED IN KM/H"); }, SpeedDisplay::SwitchUnit);
-    // The language, by its own name, between the home button and the title: a press shows the
-    // next one on offer, at once.
-    optionButton(page, "btn_language", corner({0.f, 1.f}, {250.f, -76.f}, {210.f, 84.f}), {210.f, 84.f},
+    // The bottom row, from the left: speed unit, language, graphics preset, reversing aid, and
+    // the shared buttons' corner.
+    // The language, by its own name: a press shows the next one on offer, at once.
+    optionButton(page, "btn_language", corner({0.f, 0.f}, {475.f, 64.f}, {200.f, 84.f}), {200.f, 84.f},
                  [] {
                      const std::string name = hw::translation::languageName();
                      return name.empty() ? hw::tr("DEFAULT") : name;
                  },
                  chooseNextLanguage);
-    boldText(page, "LanguageCaption", corner({0.f, 1.f}, {250.f, -136.f}, {210.f, 30.f}), hw::tr("LANGUAGE"), 24.f);
-    // The reversing aid, in the bottom row between the replay button and the shared buttons'
-    // corner: a press moves it on from first levels to on, to off.
+    // The reversing aid: a press moves it on from first levels to on, to off.
     optionButton(page, "btn_reversingAid", corner({1.f, 0.f}, {-362.f, 64.f}, {146.f, 84.f}), {146.f, 84.f},
                  [] {
                      const ReversingAid::Mode mode = ReversingAid::CurrentMode();
@@ -934,6 +947,86 @@ void buildSettingsPage(GameObject* canvas, MenuHandler* m) {
                                                         : hw::tr("REVERSING AID\nFIRST LEVELS");
                  },
                  ReversingAid::SwitchMode);
+    // The graphics preset: a press goes low, medium, high and round again.
+    hw::Button* graphics = ui::makeButton(page, "btn_graphics", corner({0.f, 0.f}, {690.f, 64.f}, {200.f, 84.f}), "",
+                                          {}, colors::grape);
+    auto* shown = graphics->gameObject().addComponent<GraphicsCaption>();
+    shown->preset = boldText(&graphics->gameObject(), "Text", Placement::centered({0.f, 14.f}, {196.f, 36.f}), "", 21.f);
+    shown->frameRate = boldText(&graphics->gameObject(), "Fps", Placement::centered({0.f, -20.f}, {196.f, 28.f}), "",
+                                17.f, {1.f, 0.93f, 0.7f, 1.f});
+    hw::Ref<GraphicsCaption> shownRef(shown);
+    graphics->addOnClick([shownRef] {
+        GraphicsChoice::Next();
+        if (GraphicsCaption* c = shownRef.get()) c->refresh();
+    });
+    // The keys and pad buttons, on a panel of their own.
+    hw::Button* keys = ui::makeButton(page, "btn_keys", corner({1.f, 1.f}, {-264.f, -88.f}, {160.f, 92.f}), hw::tr("KEYS"),
+                                      {}, colors::sun);
+    keys->addOnClick(m, "KeysMenu");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys panel, over the settings page
+
+void buildKeysPage(GameObject* canvas, MenuHandler* m) {
+    GameObject* page = &ui::makeElement(canvas, "Keys_Page", Placement::fill())->gameObject();
+    auto* keys = page->addComponent<KeysPage>();
+    m->Keys_Page = keys;
+    // Takes every press that misses the panel, so nothing beneath reacts.
+    ui::makeImage(page, "KeysBackdrop", Placement::fill(), "", {0.02f, 0.04f, 0.1f, 0.8f});
+    hw::Image* panel = ui::makePanel(page, "KeysPanel", Placement::centered({0.f, 0.f}, {1040.f, 640.f}));
+    GameObject* board = &panel->gameObject();
+    hw::Image* header = ui::makePanel(board, "KeysTitle", Placement::centered({0.f, 284.f}, {400.f, 84.f}), colors::sky);
+    boldText(&header->gameObject(), "Title", Placement::fill(), hw::tr("KEYS"), 48.f);
+
+    constexpr float kColumnX[] = {-262.f, 262.f};
+    constexpr float kTopRow = 176.f, kRowPitch = 50.f;
+    for (float x : kColumnX) {
+        const struct {
+            const char* text;
+            float at, width;
+        } heads[] = {{"ACTION", -160.f, 170.f}, {"KEY", -20.f, 88.f}, {"OTHER", 74.f, 88.f}, {"PAD", 172.f, 96.f}};
+        for (const auto& h : heads)
+            boldText(board, std::string("Head_") + h.text, Placement::centered({x + h.at, kTopRow + 44.f}, {h.width, 30.f}),
+                     hw::tr(h.text), 18.f, {0.38f, 0.45f, 0.6f, 1.f});
+    }
+    hw::Ref<KeysPage> keysRef(keys);
+    for (int i = 0; i < kGameActionCount; ++i) {
+        const auto action = static_cast<GameAction>(i);
+        const float x = kColumnX[i / 8];
+        const float y = kTopRow - kRowPitch * static_cast<float>(i % 8);
+        const std::string name = GameKeys::StoreName(action);
+        boldText(board, "Action_" + name, Placement::centered({x - 160.f, y}, {170.f, 40.f}),
+                 hw::tr(GameKeys::Caption(action)), 19.f, colors::ink, hw::TextAlign::MiddleLeft);
+        KeysPage::Row row{action, {}, {}, {}};
+        const struct {
+            const char* suffix;
+            KeysPage::Cell cell;
+            float at, width;
+            glm::vec4 color;
+        } cells[] = {{"_1", KeysPage::Cell::Key1, -20.f, 88.f, colors::sky},
+                     {"_2", KeysPage::Cell::Key2, 74.f, 88.f, colors::sky},
+                     {"", KeysPage::Cell::Pad, 172.f, 96.f, colors::grape}};
+        for (const auto& c : cells) {
+            const std::string cellName = (c.cell == KeysPage::Cell::Pad ? "Pad_" : "Key_") + name + c.suffix;
+            const KeysPage::Cell cell = c.cell;
+            hw::Button* b = ui::makeButton(board, cellName, Placement::centered({x + c.at, y}, {c.width, 42.f}), "", [keysRef, action, cell] {
+                if (KeysPage* k = keysRef.get()) k->Listen(action, cell);
+            }, c.color);
+            hw::Text* label = boldText(&b->gameObject(), "Text", Placement::fill(4.f), "", 17.f);
+            (cell == KeysPage::Cell::Key1 ? row.key1 : cell == KeysPage::Cell::Key2 ? row.key2 : row.pad) = label;
+        }
+        keys->rows.push_back(row);
+    }
+    keys->message = boldText(board, "KeysMessage", Placement::centered({0.f, -236.f}, {980.f, 36.f}), "", 22.f,
+                             colors::tomato);
+    ui::makeButton(board, "btn_resetKeys", Placement::centered({-190.f, -282.f}, {400.f, 62.f}), hw::tr("RESET TO DEFAULTS"),
+                   [keysRef] {
+                       if (KeysPage* k = keysRef.get()) k->ResetToDefaults();
+                   }, colors::tomato);
+    ui::makeButton(board, "btn_keysBack", Placement::centered({250.f, -282.f}, {240.f, 62.f}), hw::tr("BACK"), {}, colors::grass)
+        ->addOnClick(m, "KeysBack");
+    page->setActive(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1165,6 +1258,7 @@ void buildMenuScene(hw::SceneBuild& build) {
     buildRecordsPages(canvas, m);
     buildSharedButtons(canvas, m);
     buildLevelPage(canvas, m);
+    buildKeysPage(canvas, m);
     // Below the sound switch and beside the title, clear of the main page's buttons.
     makeNewUIOverlay(canvas, 0.72f, 40.f);
 }

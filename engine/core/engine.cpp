@@ -699,6 +699,7 @@ std::shared_ptr<AsyncSceneLoad> Engine::loadSceneAsync(int index) {
 std::unique_ptr<Scene> Engine::buildScene(int index, SceneBuild*& buildOut) {
     auto scene = std::make_unique<Scene>(buildList_[static_cast<size_t>(index)].first, index);
     auto build = new SceneBuild(*scene);
+    forEachSystem([&](EngineSystem& s) { s.sceneCreated(*scene); });
     Scene* previousTarget = buildTarget_;
     buildTarget_ = scene.get();
     if (const auto& builder = buildList_[static_cast<size_t>(index)].second) builder(*build);

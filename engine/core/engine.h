@@ -37,6 +37,8 @@ public:
     virtual void physicsStep(float dt) { (void)dt; }
     virtual void update(float dt, float unscaledDt) { (void)dt, (void)unscaledDt; }
     virtual void render() {}
+    // A scene was made and its builder is about to run (for services every scene starts with).
+    virtual void sceneCreated(Scene& scene) { (void)scene; }
     // Engine::reset: drop all state that refers to objects.
     virtual void reset() {}
 };

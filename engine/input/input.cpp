@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
 #include <limits>
 #include <map>
@@ -12,10 +13,10 @@
 namespace hw {
 namespace {
 
-constexpr int kKeyCount = static_cast<int>(Key::Num5) + 1;
+constexpr int kKeyCount = static_cast<int>(Key::Equals) + 1;
 constexpr int kMouseButtons = 3;
 constexpr int kPadAxes = static_cast<int>(GamepadAxis::TriggerRight) + 1;
-constexpr int kPadButtons = static_cast<int>(GamepadButton::DpadRight) + 1;
+constexpr int kPadButtons = static_cast<int>(GamepadButton::RightTrigger) + 1;
 constexpr int kMousePointer = 0;
 
 // Held state plus the changes of the current frame.
@@ -84,7 +85,7 @@ State& state() {
 }
 
 template <class E>
-int indexOf(E e) {
+constexpr int indexOf(E e) {
     return static_cast<int>(e);
 }
 
@@ -134,16 +135,92 @@ void apply(State& s, const Fed& f) {
         s.events.push_back({f.code, f.position, f.phase});
         break;
     }
-    case Fed::Kind::PadAxis:
+    case Fed::Kind::PadAxis: {
         s.padAxes[f.code] = f.value;
+        const auto axis = static_cast<GamepadAxis>(f.code);
+        if (axis != GamepadAxis::TriggerLeft && axis != GamepadAxis::TriggerRight) break;
+        Switch& b = s.padButtons[indexOf(axis == GamepadAxis::TriggerLeft ? GamepadButton::LeftTrigger
+                                                                        : GamepadButton::RightTrigger)];
+        b.set(b.held ? f.value > 0.3f : f.value > 0.5f);
         break;
+    }
     case Fed::Kind::PadButton:
         s.padButtons[f.code].set(f.down);
         break;
     }
 }
 
+struct Named {
+    const char* name;
+    int code;
+};
+
+constexpr Named kKeyNames[] = {
+    {"Up", indexOf(Key::Up)}, {"Down", indexOf(Key::Down)}, {"Left", indexOf(Key::Left)},
+    {"Right", indexOf(Key::Right)}, {"A", indexOf(Key::A)}, {"B", indexOf(Key::B)}, {"C", indexOf(Key::C)},
+    {"D", indexOf(Key::D)}, {"E", indexOf(Key::E)}, {"F", indexOf(Key::F)}, {"G", indexOf(Key::G)},
+    {"H", indexOf(Key::H)}, {"I", indexOf(Key::I)}, {"J", indexOf(Key::J)}, {"K", indexOf(Key::K)},
+    {"L", indexOf(Key::L)}, {"M", indexOf(Key::M)}, {"N", indexOf(Key::N)}, {"O", indexOf(Key::O)},
+    {"P", indexOf(Key::P)}, {"Q", indexOf(Key::Q)}, {"R", indexOf(Key::R)}, {"S", indexOf(Key::S)},
+    {"T", indexOf(Key::T)}, {"U", indexOf(Key::U)}, {"V", indexOf(Key::V)}, {"W", indexOf(Key::W)},
+    {"X", indexOf(Key::X)}, {"Y", indexOf(Key::Y)}, {"Z", indexOf(Key::Z)}, {"0", indexOf(Key::Num0)},
+    {"1", indexOf(Key::Num1)}, {"2", indexOf(Key::Num2)}, {"3", indexOf(Key::Num3)}, {"4", indexOf(Key::Num4)},
+    {"5", indexOf(Key::Num5)}, {"6", indexOf(Key::Num6)}, {"7", indexOf(Key::Num7)}, {"8", indexOf(Key::Num8)},
+    {"9", indexOf(Key::Num9)}, {"F1", indexOf(Key::F1)}, {"F2", indexOf(Key::F2)}, {"F3", indexOf(Key::F3)},
+    {"F4", indexOf(Key::F4)}, {"F5", indexOf(Key::F5)}, {"F6", indexOf(Key::F6)}, {"F7", indexOf(Key::F7)},
+    {"F8", indexOf(Key::F8)}, {"F9", indexOf(Key::F9)}, {"F10", indexOf(Key::F10)}, {"F11", indexOf(Key::F11)},
+    {"F12", indexOf(Key::F12)}, {"Space", indexOf(Key::Space)}, {"Escape", indexOf(Key::Escape)},
+    {"Enter", indexOf(Key::Enter)}, {"Tab", indexOf(Key::Tab)}, {"Backspace", indexOf(Key::Backspace)},
+    {"Insert", indexOf(Key::Insert)}, {"Delete", indexOf(Key::Delete)}, {"Home", indexOf(Key::Home)},
+    {"End", indexOf(Key::End)}, {"PageUp", indexOf(Key::PageUp)}, {"PageDown", indexOf(Key::PageDown)},
+    {"LeftShift", indexOf(Key::LeftShift)}, {"RightShift", indexOf(Key::RightShift)},
+    {"LeftCtrl", indexOf(Key::LeftCtrl)}, {"RightCtrl", indexOf(Key::RightCtrl)}, {"Comma", indexOf(Key::Comma)},
+    {"Period", indexOf(Key::Period)}, {"Slash", indexOf(Key::Slash)}, {"Minus", indexOf(Key::Minus)},
+    {"Equals", indexOf(Key::Equals)},
+};
+
+constexpr Named kPadNames[] = {
+    {"A", indexOf(GamepadButton::A)}, {"B", indexOf(GamepadButton::B)}, {"X", indexOf(GamepadButton::X)},
+    {"Y", indexOf(GamepadButton::Y)}, {"Start", indexOf(GamepadButton::Start)},
+    {"Back", indexOf(GamepadButton::Back)}, {"LeftShoulder", indexOf(GamepadButton::LeftShoulder)},
+    {"RightShoulder", indexOf(GamepadButton::RightShoulder)}, {"DpadUp", indexOf(GamepadButton::DpadUp)},
+    {"DpadDown", indexOf(GamepadButton::DpadDown)}, {"DpadLeft", indexOf(GamepadButton::DpadLeft)},
+    {"DpadRight", indexOf(GamepadButton::DpadRight)}, {"LeftTrigger", indexOf(GamepadButton::LeftTrigger)},
+    {"RightTrigger", indexOf(GamepadButton::RightTrigger)},
+};
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+template <size_t N>
+std::string_view nameOf(const Named (&table)[N], int code) {
+    for (const Named& n : table)
+        if (n.code == code) return n.name;
+    return {};
+}
+
+template <size_t N>
+std::optional<int> codeNamed(const Named (&table)[N], std::string_view name) {
+    for (const Named& n : table)
+        if (sameLetters(name, n.name)) return n.code;
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string_view keyName(Key key) { return nameOf(kKeyNames, indexOf(key)); }
+std::optional<Key> keyNamed(std::string_view name) {
+    if (auto code = codeNamed(kKeyNames, name)) return static_cast<Key>(*code);
+    return std::nullopt;
+}
+std::string_view padButtonName(GamepadButton button) { return nameOf(kPadNames, indexOf(button)); }
+std::optional<GamepadButton> padButtonNamed(std::string_view name) {
+    if (auto code = codeNamed(kPadNames, name)) return static_cast<GamepadButton>(*code);
+    return std::nullopt;
+}
 
 namespace Input {
 
@@ -213,6 +290,20 @@ float gamepadAxis(GamepadAxis axis) { return state().padAxes[indexOf(axis)]; }
 bool gamepadButton(GamepadButton button) { return state().padButtons[indexOf(button)].held; }
 bool gamepadButtonDown(GamepadButton button) { return state().padButtons[indexOf(button)].wentDown; }
 bool gamepadConnected() { return state().padConnected; }
+
+Key anyKeyDown() {
+    const State& s = state();
+    for (int k = indexOf(Key::Unknown) + 1; k < kKeyCount; ++k)
+        if (s.keys[static_cast<size_t>(k)].wentDown) return static_cast<Key>(k);
+    return Key::Unknown;
+}
+
+std::optional<GamepadButton> anyPadButtonDown() {
+    const State& s = state();
+    for (int b = 0; b < kPadButtons; ++b)
+        if (s.padButtons[static_cast<size_t>(b)].wentDown) return static_cast<GamepadButton>(b);
+    return std::nullopt;
+}
 
 const std::vector<Touch>& pointerEvents() { return state().events; }
 

@@ -13,14 +13,35 @@
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace hw {
 
-enum class Key { Unknown, Up, Down, Left, Right, W, A, S, D, Q, E, R, F, C, P, Y, U, I, O, L, Space, Escape, Enter, Tab, F10, F11, F12, Num1, Num2, Num3, Num4, Num5 };
+// Recorded runs keep keys and pad buttons by their index here: new ones go at the end.
+enum class Key {
+    Unknown, Up, Down, Left, Right, W, A, S, D, Q, E, R, F, C, P, Y, U, I, O, L, Space, Escape, Enter, Tab, F10, F11,
+    F12, Num1, Num2, Num3, Num4, Num5,
+    B, G, H, J, K, M, N, T, V, X, Z, Num0, Num6, Num7, Num8, Num9, F1, F2, F3, F4, F5, F6, F7, F8, F9,
+    Backspace, Insert, Delete, Home, End, PageUp, PageDown, LeftShift, RightShift, LeftCtrl, RightCtrl,
+    Comma, Period, Slash, Minus, Equals,
+};
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
-enum class GamepadButton { A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight };
+// The two triggers also read as buttons: down above half-way, up again below 0.3 (so a trigger
+// held near the middle does not chatter).
+enum class GamepadButton {
+    A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, LeftTrigger,
+    RightTrigger,
+};
+
+// Names of keys and pad buttons as players and scripts write them ("Up", "K", "1", "F11",
+// "Space"; "A", "Start", "DpadUp", "RightTrigger"), matched without regard to case. Unknown
+// names give nothing; Key::Unknown has no name.
+std::string_view keyName(Key key);
+std::optional<Key> keyNamed(std::string_view name);
+std::string_view padButtonName(GamepadButton button);
+std::optional<GamepadButton> padButtonNamed(std::string_view name);
 enum class PointerPhase { Began, Moved, Stationary, Ended };
 
 // One fed input change as the input system keeps it until the next frame applies it: what a
@@ -68,6 +89,10 @@ float gamepadAxis(GamepadAxis axis);
 bool gamepadButton(GamepadButton button);
 bool gamepadButtonDown(GamepadButton button);
 bool gamepadConnected();
+// The first key (in the order of Key) / pad button that went down this frame; Key::Unknown /
+// nothing when none did. For "press the new key" prompts.
+Key anyKeyDown();
+std::optional<GamepadButton> anyPadButtonDown();
 
 // Pointer changes of this frame in the order they happened (the UI dispatches these): mouse
 // left-button presses, moves while held and releases as pointer 0 (while no real touch is down),

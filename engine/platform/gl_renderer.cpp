@@ -208,6 +208,22 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// The 3D view drawn smaller, stretched over the window: one triangle covers the screen.
+constexpr const char* kUpscaleVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+constexpr const char* kUpscaleFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
+)";
+
 GLuint compileShader(GLenum type, const std::string& source, std::string& error) {
     const GLuint s = glCreateShader(type);
     const char* src = source.c_str();
@@ -477,7 +493,16 @@ struct GlRenderer::Impl {
     std::vector<const Light*> glows;
     const Light* light = nullptr;
 
+    // The framebuffer the 3D view is drawn into when RenderSettings::renderScale is below 1.
+    struct ScaledView {
+        GLuint fbo = 0, color = 0, depth = 0, program = 0, vao = 0;
+        int width = 0, height = 0;
+    } scaled;
+
     ~Impl() {
+        freeScaledView();
+        glDeleteProgram(scaled.program);
+        glDeleteVertexArrays(1, &scaled.vao);
         for (auto& [k, m] : meshes) freeMesh(m);
         freeMesh(skyDome);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t.texture);
@@ -493,6 +518,72 @@ struct GlRenderer::Impl {
         for (auto& row : programs)
             for (GLuint p : row)
                 if (p) glDeleteProgram(p);
+    }
+
+    void freeScaledView() {
+        glDeleteFramebuffers(1, &scaled.fbo);
+        glDeleteTextures(1, &scaled.color);
+        glDeleteRenderbuffers(1, &scaled.depth);
+        scaled.fbo = scaled.color = scaled.depth = 0;
+        scaled.width = scaled.height = 0;
+    }
+
+    // Binds a framebuffer of width x height for the 3D view, made or remade as needed; false
+    // (with the window's framebuffer bound) when the driver cannot give one.
+    bool bindScaledView(int width, int height) {
+        if (!scaled.program) return false;
+        if (scaled.width != width || scaled.height != height) {
+            freeScaledView();
+            glGenTextures(1, &scaled.color);
+            glBindTexture(GL_TEXTURE_2D, scaled.color);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glGenRenderbuffers(1, &scaled.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, scaled.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glGenFramebuffers(1, &scaled.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled.color, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled.depth);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (!complete) {
+                freeScaledView();
+                glDeleteProgram(scaled.program);
+                scaled.program = 0;
+                logLine("The 3D view cannot be drawn at a lower resolution here: drawn at full size");
+                return false;
+            }
+            scaled.width = width;
+            scaled.height = height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+        return true;
+    }
+
+    // Stretches the drawn 3D view over the window's framebuffer of width x height: each drawn
+    // pixel covers a whole number of window pixels (nearest), else a blend of its neighbours.
+    void upscale(int width, int height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(scaled.program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scaled.color);
+        glBindSampler(0, 0);
+        const bool whole = width % scaled.width == 0 && height % scaled.height == 0;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, whole ? GL_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, whole ? GL_NEAREST : GL_LINEAR);
+        glUniform1i(glGetUniformLocation(scaled.program, "uScene"), 0);
+        glBindVertexArray(scaled.vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++stats.drawCalls;
+        stats.triangles += 1;
     }
 
     static void freeMesh(GpuMesh& m) {
@@ -956,7 +1047,13 @@ struct GlRenderer::Impl {
             const glm::mat4 m = local ? e->transform().localToWorld() : glm::mat4(1.f);
             const glm::quat er = e->transform().rotation();
             const float reach = cam.drawDistance(e->gameObject().layer);
+            // Every particle is simulated; a share of them is drawn, spread evenly over the list.
+            const float share = std::clamp(settings.particleShare, 0.f, 1.f);
+            float owed = 1.f - share;
             for (const Particle& p : e->particles()) {
+                owed += share;
+                if (owed < 1.f) continue;
+                owed -= 1.f;
                 const glm::vec3 pos = local ? glm::vec3(m * glm::vec4(p.position, 1.f)) : p.position;
                 // Right at the eye a particle would smear over much of the screen.
                 const float away = glm::length(pos - eye);
@@ -1196,6 +1293,28 @@ bool GlRenderer::init(std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
+    {
+        std::string why;
+        const GLuint v = compileShader(GL_VERTEX_SHADER, kUpscaleVs, why);
+        const GLuint f = v ? compileShader(GL_FRAGMENT_SHADER, kUpscaleFs, why) : 0;
+        if (v && f) {
+            r.scaled.program = glCreateProgram();
+            glAttachShader(r.scaled.program, v);
+            glAttachShader(r.scaled.program, f);
+            glLinkProgram(r.scaled.program);
+            GLint ok = 0;
+            glGetProgramiv(r.scaled.program, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                glDeleteProgram(r.scaled.program);
+                r.scaled.program = 0;
+            }
+        }
+        glDeleteShader(v);
+        glDeleteShader(f);
+        if (!r.scaled.program) logLine("The 3D view cannot be drawn at a lower resolution here: " + why);
+        glGenVertexArrays(1, &r.scaled.vao);
+    }
+
     r.text.open();
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
@@ -1217,7 +1336,14 @@ void GlRenderer::drawWorld(int width, int height) {
         return;
     }
     r.gather();
-    for (const Camera* cam : cameras) r.drawCamera(*cam, width, height, *settings);
+    // Below full size the view is drawn into a smaller framebuffer and stretched over the window.
+    const float scale = std::clamp(settings->renderScale, 0.25f, 1.f);
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool smaller = scale < 1.f && r.bindScaledView(w, h);
+    if (smaller) glViewport(0, 0, w, h);
+    for (const Camera* cam : cameras) r.drawCamera(*cam, smaller ? w : width, smaller ? h : height, *settings);
+    if (smaller) r.upscale(width, height);
 }
 
 void GlRenderer::drawUi(const UiDrawList& list, int width, int height) { impl_->drawUi(list, width, height); }

@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -43,7 +41,7 @@ struct Window {
 
 // A window with a current OpenGL 3.3 core context, with 4x multisampling when a GPU gives it;
 // false with SDL's reason in `error`.
-bool openWindow(Window& w, int width, int height, Uint32 extraFlags, std::string& error) {
+bool openWindow(Window& w, int x, int y, int width, int height, Uint32 extraFlags, std::string& error) {
     for (int samples : {4, 0}) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -52,7 +50,7 @@ bool openWindow(Window& w, int width, int height, Uint32 extraFlags, std::string
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        w.window = SDL_CreateWindow("Haulway", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        w.window = SDL_CreateWindow("Haulway", x, y, width, height,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | extraFlags);
         if (w.window) w.context = SDL_GL_CreateContext(w.window);
         if (w.context && SDL_GL_MakeCurrent(w.window, w.context) == 0) {
@@ -70,16 +68,27 @@ bool openWindow(Window& w, int width, int height, Uint32 extraFlags, std::string
     return false;
 }
 
-std::string screenshotName(const std::string& dataDir) {
-    const std::filesystem::path dir = std::filesystem::path(dataDir.empty() ? "." : dataDir) / "screenshots";
-    const std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::filesystem::path file = dir / ("haulway-" + std::string(stamp) + ".png");
-    for (int n = 2; std::filesystem::exists(file); ++n)
-        file = dir / ("haulway-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
-    return file.string();
+// True when at least a 64 x 64 pixel corner of the placement lies on some display, so the
+// player can reach the window to move it.
+bool onSomeDisplay(const WindowPlacement& p) {
+    const SDL_Rect window{p.x, p.y, p.width, p.height};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect display, shared;
+        if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &shared) &&
+            shared.w >= 64 && shared.h >= 64)
+            return true;
+    }
+    return false;
 }
+
+WindowPlacement placementOf(SDL_Window* window) {
+    WindowPlacement p;
+    SDL_GetWindowPosition(window, &p.x, &p.y);
+    SDL_GetWindowSize(window, &p.width, &p.height);
+    return p;
+}
+
+bool isFullscreen(SDL_Window* window) { return SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
 
 void printFrameReport(std::vector<double> ms, const FrameStats& stats) {
     double mean = 0, p99 = 0;
@@ -110,7 +119,7 @@ bool displayAvailable() {
         {
             Window w;
             std::string error;
-            ok = openWindow(w, 64, 64, SDL_WINDOW_HIDDEN, error);
+            ok = openWindow(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64, 64, SDL_WINDOW_HIDDEN, error);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return ok;
@@ -134,7 +143,19 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
         Window w;
         std::string error;
         const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        if (!openWindow(w, std::max(1, options.width), std::max(1, options.height), flags, error)) {
+        WindowPlacement at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                           std::max(1, options.width), std::max(1, options.height)};
+        if (const auto& last = options.placement; last && last->width > 0 && last->height > 0) {
+            at.width = last->width;
+            at.height = last->height;
+            if (onSomeDisplay(*last)) {
+                at.x = last->x;
+                at.y = last->y;
+            } else {
+                logLine("The window's last place is off every display: opening it centred");
+            }
+        }
+        if (!openWindow(w, at.x, at.y, at.width, at.height, flags, error)) {
             logLine("No window: " + error);
             exitCode = 1;
         } else {
@@ -155,6 +176,13 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     Screen::setSize(drawW, drawH);
                 };
                 resized();
+                auto toggleFullscreen = [&] {
+                    SDL_SetWindowFullscreen(w.window, isFullscreen(w.window) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    resized();
+                };
+                // Where the window stands while windowed: what the next run opens at.
+                std::optional<WindowPlacement> windowed;
+                if (!isFullscreen(w.window)) windowed = placementOf(w.window);
 
                 Engine& engine = Engine::get();
                 using Clock = std::chrono::steady_clock;
@@ -165,7 +193,6 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                 bool shotTaken = options.screenshotPath.empty();
                 setScreenshotsServed(true);
                 while (running) {
-                    bool f12 = false;
                     SDL_Event e;
                     while (SDL_PollEvent(&e)) {
                         feed.handle(e);
@@ -175,15 +202,12 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                             if (ev == SDL_WINDOWEVENT_FOCUS_LOST && !engine.appPaused()) engine.setAppPaused(true);
                             if (ev == SDL_WINDOWEVENT_FOCUS_GAINED && engine.appPaused()) engine.setAppPaused(false);
                             if (ev == SDL_WINDOWEVENT_SIZE_CHANGED || ev == SDL_WINDOWEVENT_RESIZED) resized();
+                            if ((ev == SDL_WINDOWEVENT_MOVED || ev == SDL_WINDOWEVENT_SIZE_CHANGED) && !isFullscreen(w.window))
+                                windowed = placementOf(w.window);
                         }
-                        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                            if (e.key.keysym.sym == SDLK_F11) {
-                                const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                                SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                                resized();
-                            }
-                            if (e.key.keysym.sym == SDLK_F12) f12 = true;
-                        }
+                        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_RETURN &&
+                            (e.key.keysym.mod & KMOD_ALT))
+                            toggleFullscreen();
                     }
                     if (!running || !keepRunning() || engine.quitRequested()) break;
 
@@ -208,13 +232,6 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                             exitCode = 1;
                         }
                     }
-                    if (f12) {
-                        const std::string path = screenshotName(options.dataDir);
-                        if (writeFramebufferPng(path, drawW, drawH, error))
-                            logLine("Screenshot written: " + path);
-                        else
-                            logLine("Screenshot not written: " + error);
-                    }
                     if (std::optional<ScreenshotRequest> asked = takeScreenshotRequest()) {
                         std::string why;
                         const bool written = writeFramebufferPng(asked->path, drawW, drawH, why);
@@ -222,7 +239,9 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     }
                     SDL_GL_SwapWindow(w.window);
                     renderer.endFrame();
+                    if (Screen::takeFullscreenToggle()) toggleFullscreen();
                 }
+                if (windowed && options.remember) options.remember(*windowed);
                 setScreenshotsServed(false);
                 if (!shotTaken) {
                     // The run ended (its script, --seconds, an outcome, the window closed) first.

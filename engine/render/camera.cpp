@@ -1,6 +1,8 @@
 #include "engine/render/camera.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/screen.h"
 
 #include <algorithm>
@@ -111,7 +113,10 @@ Ray Camera::screenPointToRay(glm::vec2 pixels) const {
 float Camera::drawDistance(int layer) const {
     if (layer < 0 || layer >= kLayerCount) return farClip;
     const float d = layerCullDistances[static_cast<size_t>(layer)];
-    return d > 0.f ? std::min(d, farClip) : farClip;
+    if (d <= 0.f) return farClip;
+    const Scene* scene = gameObject().scene();
+    const RenderSettings* settings = scene ? scene->findService<RenderSettings>() : nullptr;
+    return std::min(d * (settings ? settings->drawDistanceScale : 1.f), farClip);
 }
 
 Frustum::Frustum(const glm::mat4& viewProjection) {

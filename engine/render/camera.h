@@ -79,8 +79,9 @@ public:
     Ray viewportPointToRay(glm::vec2 viewport) const;
     Ray screenPointToRay(glm::vec2 pixels) const;
 
-    // How far objects on `layer` are drawn (metres): its cull distance, or the far plane for 0
-    // or for a layer outside 0..31.
+    // How far objects on `layer` are drawn (metres): its cull distance times the scene's
+    // RenderSettings::drawDistanceScale, at most the far plane; the far plane for 0 or for a
+    // layer outside 0..31.
     float drawDistance(int layer) const;
     // The view frustum for a width / height aspect ratio.
     Frustum frustum(float aspect) const;

@@ -30,4 +30,50 @@ RenderSettings* RenderSettings::current() {
     return scene ? &scene->service<RenderSettings>() : nullptr;
 }
 
+void applyDetail(RenderSettings& settings, GraphicsPreset preset) {
+    const RenderSettings defaults;
+    switch (preset) {
+    case GraphicsPreset::Low:
+        settings.shadowDetail = 0;
+        settings.drawDistanceScale = 0.6f;
+        settings.particleShare = 0.35f;
+        settings.renderScale = 0.5f;
+        return;
+    case GraphicsPreset::Medium:
+        settings.shadowDetail = defaults.shadowDetail;
+        settings.drawDistanceScale = defaults.drawDistanceScale;
+        settings.particleShare = defaults.particleShare;
+        settings.renderScale = defaults.renderScale;
+        return;
+    case GraphicsPreset::High:
+        settings.shadowDetail = 2;
+        settings.drawDistanceScale = 1.25f;
+        settings.particleShare = 1.f;
+        settings.renderScale = 1.f;
+        return;
+    }
+}
+
+namespace {
+
+GraphicsPreset g_preset = GraphicsPreset::Medium;
+
+// Gives every scene the preset's detail before its builder runs.
+class PresetSystem final : public EngineSystem {
+public:
+    void sceneCreated(Scene& scene) override { applyDetail(scene.service<RenderSettings>(), g_preset); }
+};
+
+} // namespace
+
+GraphicsPreset graphicsPreset() { return g_preset; }
+
+void setGraphicsPreset(GraphicsPreset preset) {
+    static PresetSystem& system = *new PresetSystem;
+    static const bool registered = (Engine::get().addSystem(&system), true);
+    (void)registered;
+    g_preset = preset;
+    if (RenderSettings* settings = RenderSettings::current()) applyDetail(*settings, preset);
+}
+
 } // namespace hw

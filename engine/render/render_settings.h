@@ -1,6 +1,7 @@
 #pragma once
-// Per-scene look: ambient light, fog and sky. One per scene, made on first use and gone with the
-// scene: `scene->service<RenderSettings>()`, or RenderSettings::current() for the active scene.
+// Per-scene look: ambient light, fog and sky, and the detail the graphics preset sets. One per
+// scene, made on first use and gone with the scene: `scene->service<RenderSettings>()`, or
+// RenderSettings::current() for the active scene.
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -42,6 +43,13 @@ struct RenderSettings {
     // The scene's sky; cameras without their own sky and with CameraClear::Sky draw it.
     std::shared_ptr<const SkyMaterial> skybox;
 
+    // Detail: every new scene's settings take these from the graphics preset (setGraphicsPreset).
+    int shadowDetail = 1;  // 0 none, 1 baked and planar shadows, 2 also a shadow map
+    float drawDistanceScale = 1.f;  // multiplies the cameras' per-layer draw distances
+    float particleShare = 1.f;      // share of each emitter's particles drawn (all are simulated)
+    float renderScale = 1.f;        // the 3D view is drawn at this share of the window's width and
+                                    // height and scaled up to it; the UI keeps every pixel
+
     // How much of a surface's own colour survives at `distance` metres in front of the eye
     // (along the view direction): 1 with fog off, down to 0 where the fog colour covers it. The
     // renderer's shaders use the same curves.
@@ -50,5 +58,17 @@ struct RenderSettings {
     // The active scene's settings, made on first use; null when there is no active scene.
     static RenderSettings* current();
 };
+
+// Graphics presets: how much detail the renderer spends its time on.
+enum class GraphicsPreset { Low, Medium, High };
+
+// Copies a preset's detail fields (shadows, draw distances, particles, render scale) into
+// `settings`; Medium gives the fields' defaults.
+void applyDetail(RenderSettings& settings, GraphicsPreset preset);
+
+// The preset in force, Medium until set. Setting it changes the settings of every loaded scene at
+// once, and scenes made later start with it.
+GraphicsPreset graphicsPreset();
+void setGraphicsPreset(GraphicsPreset preset);
 
 } // namespace hw

@@ -6,4 +6,9 @@ int width();
 int height();
 void setSize(int width, int height);
 
+// Asks the window to switch between fullscreen and windowed after this frame; the window's loop
+// takes the request (true once per request). Without a window nothing happens.
+void requestFullscreenToggle();
+bool takeFullscreenToggle();
+
 } // namespace hw::Screen

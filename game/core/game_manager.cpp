@@ -339,6 +339,14 @@ void GameManager::LevelFail(FailReason why) {
     playAndFade(LF_BG, kOutcomeMusicVolume, kOutcomeMusicFade);
 }
 
+void GameManager::onAppPause(bool paused) {
+    const hw::GameObject* controls = mg_controls.get();
+    if (!paused || !controls || !controls->activeInHierarchy()) return;
+    for (const hw::GameObject* panel : {mg_pauseUI.get(), levelWinUI.get(), levelFailUI.get(), levelFailPrePopUpUI.get()})
+        if (panel && panel->activeInHierarchy()) return;
+    PauseUI();
+}
+
 void GameManager::PauseUI() {
     hw::Time::setTimeScale(0.f);
     setActive(mg_controls, false);

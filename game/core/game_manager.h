@@ -70,6 +70,9 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onStart() override;
+    // The app losing focus pauses a level being driven (the pause panel, as the pause button
+    // gives), so the pause panel is what the player finds on coming back.
+    void onAppPause(bool paused) override;
 
     // Creates the chosen truck ("T1".."T5" of sv_truckSelected) at the spawn point and sets its
     // cargo by sv_containerType. Any other truck name creates nothing.

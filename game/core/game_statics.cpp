@@ -1,5 +1,7 @@
 #include "game/core/game_statics.h"
 
+#include "engine/input/bindings.h"
+#include "engine/render/render_settings.h"
 #include "engine/services/ad_service.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/new_ui.h"
@@ -105,4 +107,6 @@ HW_GAME_STATICS(HW_DEFINE_STATIC)
 void resetGameStatics() {
     HW_GAME_STATICS(HW_RESET_STATIC)
     hw::installAdService(nullptr);
+    hw::Bindings::resetAll();
+    hw::setGraphicsPreset(hw::GraphicsPreset::Medium);
 }

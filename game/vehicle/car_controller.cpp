@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "game/core/game_keys.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/light.h"
 #include "engine/render/particles.h"
@@ -79,7 +80,7 @@ void CarController::Inputs::Main(CarController& car) {
     yAxis = std::clamp(yAxis, -1.f, 1.f);
     direction = yAxis > 0.f ? 1.f : (yAxis == 0.f ? 0.f : -1.f);
 
-    if (hw::Input::getKey(hw::Key::Space)) {
+    if (GameKeys::held(GameAction::HandBrake)) {
         car.brake = true;
         car.brakeTorque = car.maxBrakeTorque;
     } else {
@@ -445,14 +446,14 @@ void CarController::applyToWheels(float steerAngle) {
     }
 }
 
-// Q and E are switches, read once a frame: a press flips its setting once, however long it is
+// The AWD and ABS keys (Q and E unless rebound) are switches, read once a frame: a press flips its setting once, however long it is
 // held and however many physics steps the frame holds (none, at a high frame rate).
 void CarController::onFrame() {
-    if (hw::Input::getKeyDown(hw::Key::Q)) {
+    if (GameKeys::pressed(GameAction::AllWheelDrive)) {
         awd = !awd;
         hw::logLine(awd ? "All-wheel drive on" : "All-wheel drive off");
     }
-    if (hw::Input::getKeyDown(hw::Key::E)) {
+    if (GameKeys::pressed(GameAction::Abs)) {
         abs = !abs;
         hw::logLine(abs ? "ABS on" : "ABS off");
     }

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
+#include "game/core/game_keys.h"
 #include "game/core/game_manager.h"
 #include "game/vehicle/input_controls.h"
 
@@ -13,20 +14,12 @@
 namespace {
 
 using hw::GamepadAxis;
-using hw::GamepadButton;
-using hw::Key;
 namespace Input = hw::Input;
 
 constexpr float kStickDeadZone = 0.2f;
 
-bool held(Key a, Key b) { return Input::getKey(a) || Input::getKey(b); }
-
-// A trigger counts as held above 0.5 and until it falls below 0.3, so a half-pressed trigger
-// does not chatter the pedal.
-bool triggerHeld(GamepadAxis axis, bool wasHeld) {
-    const float v = Input::gamepadAxis(axis);
-    return wasHeld ? v > 0.3f : v > 0.5f;
-}
+using GameKeys::held;
+using GameKeys::pressed;
 
 bool shown(const hw::Component* c) { return c && c->gameObject().activeInHierarchy(); }
 
@@ -58,28 +51,23 @@ void DesktopDrive::onStart() {
 }
 
 void DesktopDrive::onFrame() {
-    accel_.trigger = triggerHeld(GamepadAxis::TriggerRight, accel_.trigger);
-    brake_.trigger = triggerHeld(GamepadAxis::TriggerLeft, brake_.trigger);
-    const bool accelerating = held(Key::Up, Key::W) || accel_.trigger;
+    const bool accelerating = held(GameAction::Accelerate);
     press(accel_, accelerator, kAcceleratorPointer, accelerating);
-    press(brake_, brake, kBrakePointer, held(Key::Down, Key::S) || brake_.trigger);
+    press(brake_, brake, kBrakePointer, held(GameAction::Brake));
 
-    const float keys = (held(Key::Right, Key::D) ? 1.f : 0.f) - (held(Key::Left, Key::A) ? 1.f : 0.f);
+    const float keys = (held(GameAction::SteerRight) ? 1.f : 0.f) - (held(GameAction::SteerLeft) ? 1.f : 0.f);
     float stick = Input::gamepadAxis(GamepadAxis::LeftX);
     if (std::abs(stick) < kStickDeadZone) stick = 0.f;
     steer(keys, stick, accelerating);
 
     if (hw::Slider* slider = gearSlider.get(); shown(slider)) {
-        // F for forward (drive), R for reverse.
-        if (Input::getKeyDown(Key::F) || Input::gamepadButtonDown(GamepadButton::DpadUp)) slider->setValue(0.f);
-        if (Input::getKeyDown(Key::R) || Input::gamepadButtonDown(GamepadButton::DpadDown)) slider->setValue(1.f);
+        if (pressed(GameAction::Forward)) slider->setValue(0.f);
+        if (pressed(GameAction::Reverse)) slider->setValue(1.f);
     }
-    if (hw::Button* b = changeView.get(); shown(b) && (Input::getKeyDown(Key::C) || Input::gamepadButtonDown(GamepadButton::Y)))
-        b->click();
-    if (hw::Button* b = indicator.get(); shown(b) && (Input::getKeyDown(Key::I) || Input::gamepadButtonDown(GamepadButton::X)))
-        b->click();
-    const bool back = Input::getKeyDown(Key::Escape);
-    if (back || Input::getKeyDown(Key::P) || Input::gamepadButtonDown(GamepadButton::Start)) pauseOrAnswer(back);
+    if (hw::Button* b = changeView.get(); shown(b) && pressed(GameAction::ChangeView)) b->click();
+    if (hw::Button* b = indicator.get(); shown(b) && pressed(GameAction::Indicator)) b->click();
+    const bool back = pressed(GameAction::Back);
+    if (back || pressed(GameAction::Pause)) pauseOrAnswer(back);
 }
 
 void DesktopDrive::pauseOrAnswer(bool back) {

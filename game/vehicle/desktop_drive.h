@@ -8,6 +8,9 @@
 //   change view         C (pad: Y)                pause          P, Escape (pad: Start)
 //   indicator           I (pad: X)
 //
+// Those are the defaults: every key and pad button is read through the player's bindings
+// (GameKeys), the left stick always steers.
+//
 // While a level panel is up (GameManager's pause panel, pre-fail pop-up, fail or win panel), the
 // keys answer the top-most one instead and never open the pause panel beneath it: Escape (the
 // back key) presses its way back ("Btn_Resume" on the pause panel, "closebtn" on the pop-up,
@@ -58,7 +61,6 @@ public:
 private:
     struct Pedal {
         bool pressed = false;  // this behaviour holds it down
-        bool trigger = false;  // the pad's trigger counts as held (with hysteresis)
     };
     Pedal accel_, brake_;
     bool joystickMoved_ = false;

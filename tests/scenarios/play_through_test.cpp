@@ -36,19 +36,6 @@ class PlayThroughTest : public hw::test::ScriptTest {
 protected:
     std::string dumpPath(const std::string& name) const { return dir + "/" + name + ".json"; }
 
-    // World position of the truck (the object tagged "Vehicle") in a dump.
-    static std::optional<json> truckPosition(const json& dump) {
-        if (!dump.is_object()) return std::nullopt;
-        for (const json& scene : dump["scenes"])
-            for (const json& o : scene["objects"])
-                if (o["tag"] == "Vehicle" && o["active"] == true) return o["position"];
-        return std::nullopt;
-    }
-    static double distance(const json& a, const json& b) {
-        double sum = 0.0;
-        for (int i = 0; i < 3; ++i) sum += std::pow(a[i].get<double>() - b[i].get<double>(), 2.0);
-        return std::sqrt(sum);
-    }
     // Wins City Level 1 with the autopilot, which opens Level 2.
     void winLevelOne() const {
         const ScriptRun won = runArgs("--play City:Level1 --autopilot");

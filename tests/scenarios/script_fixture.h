@@ -8,10 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace hw::test {
@@ -105,6 +107,19 @@ protected:
                 if (path == suffix || path.ends_with("/" + suffix)) return &o;
             }
         return nullptr;
+    }
+    // World position of the truck (the active object tagged "Vehicle") in a dump.
+    static std::optional<nlohmann::json> truckPosition(const nlohmann::json& dump) {
+        if (!dump.is_object()) return std::nullopt;
+        for (const nlohmann::json& scene : dump["scenes"])
+            for (const nlohmann::json& o : scene["objects"])
+                if (o["tag"] == "Vehicle" && o["active"] == true) return o["position"];
+        return std::nullopt;
+    }
+    static double distance(const nlohmann::json& a, const nlohmann::json& b) {
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i) sum += std::pow(a[i].get<double>() - b[i].get<double>(), 2.0);
+        return std::sqrt(sum);
     }
     // The object's component of that kind; null when it has none.
     static const nlohmann::json* dumpedComponent(const nlohmann::json* object, const std::string& kind) {

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/single_instance.h"
-#include "engine/input/input.h"
+#include "game/core/game_keys.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/ads/new_ui.h"
 #include "game/core/static_variables.h"
+#include "game/ui/frontend/keys_page.h"
 #include "game/ui/frontend/level_selection_manager.h"
 
 #include <initializer_list>
@@ -100,7 +101,11 @@ void MenuHandler::onStart() {
 }
 
 void MenuHandler::onFrame() {
-    if (!hw::Input::getKeyDown(hw::Key::Escape)) return;
+    if (!GameKeys::pressed(GameAction::Back)) return;
+    if (KeysPage* keys = Keys_Page.get(); keys && keys->gameObject().activeInHierarchy()) {
+        if (!keys->Busy()) KeysBack();
+        return;
+    }
     switch (stateMenu) {
     case EnumClass::MenuState::levelSelectionPage:
         Play();
@@ -126,6 +131,7 @@ hw::Routine MenuHandler::hideLater(hw::Ref<GameObject> page, float seconds) {
 }
 
 void MenuHandler::GameTitle() {
+    if (KeysPage* keys = Keys_Page.get()) keys->gameObject().setActive(false);
     if (GameObject* page = Menu_Page.get()) page->setActive(true);
     for (GameObject* page : {Setting_Page.get(), LevelSelection_Page.get(), Awards_Page.get(), Ranking_Page.get()})
         if (page && page->activeSelf()) startRoutine(hideLater(page, kPageHideDelay));
@@ -265,7 +271,22 @@ hw::Routine MenuHandler::pointersAgain() {
     if (LevelSelectionManager* levels = LevelSelectionManager::static_levelmgr) levels->ThemePointer();
 }
 
+void MenuHandler::KeysMenu() {
+    KeysPage* keys = Keys_Page.get();
+    if (!keys) return;
+    keys->gameObject().setActive(true);
+    if (NewUI* overlay = NewUI::Instance) overlay->HideNewAllUI();
+}
+
+void MenuHandler::KeysBack() {
+    KeysPage* keys = Keys_Page.get();
+    if (!keys || !keys->gameObject().activeSelf()) return;
+    keys->gameObject().setActive(false);
+    if (NewUI* overlay = NewUI::Instance) overlay->ShowAllNewUI(0);
+}
+
 void MenuHandler::SettingsMenu() {
+    if (KeysPage* keys = Keys_Page.get()) keys->gameObject().setActive(false);
     if (GameObject* page = Setting_Page.get()) page->setActive(true);
     scaleXYZ(gameTitle.get(), {0.f, 0.f, 0.f}, 0.1f, Ease::Linear);
     RemovePlay();

@@ -15,6 +15,7 @@ class Image;
 class PanelSlideAnimator;
 class Text;
 } // namespace hw
+class KeysPage;
 
 struct EnumClass {
     enum class MenuState { Main = 0, ThemePage = 1, levelSelectionPage = 2, SettingsPage = 3, AwardsPage = 4, RankingPage = 5 };
@@ -53,6 +54,8 @@ public:
     // stays as it is.
     std::vector<hw::SpriteRef> OnOff_Btns;
     hw::Ref<hw::Image> Btn_Sound;
+    // The keys panel, over the settings page while it is open.
+    hw::Ref<KeysPage> Keys_Page;
 
     void onEnable() override;
     void onDisable() override;
@@ -61,8 +64,9 @@ public:
     // Hides every page, writes the missing progress keys and opens the main page, or the level
     // page when StaticVariables::sv_goToLvl is set (which it clears).
     void onStart() override;
-    // The back key (Escape): the level page reopens the City level page, the settings, awards and
-    // ranking pages go to the main page, the main page ignores it.
+    // The back key (Escape): the level page reopens the City level page, the keys panel closes
+    // (or first drops the key it asks for), the settings, awards and ranking pages go to the main
+    // page, the main page ignores it.
     void onFrame() override;
 
     // The main page with its title animation and music; hides the other pages 0.25 s later.
@@ -82,6 +86,9 @@ public:
     // The awards page, and the ranking page (AWARDS and RANKING on the main page).
     void AwardsMenu();
     void RankingMenu();
+    // Opens the keys panel over the settings page (the cross-promotion overlay hides) / closes it.
+    void KeysMenu();
+    void KeysBack();
     // Toggles the saved "Sound" setting, the listener volume and the button's picture.
     void SwitchSound();
     // Applies the saved "Sound" setting: anything but "On" silences the game.
@@ -96,7 +103,7 @@ public:
     void SignInAuthentication() {}
 
     HW_OPERATIONS(MenuHandler, GameTitle, MenuUI, RemovePlay, Play, LevelSelectionUI, SettingsMenu, AwardsMenu, RankingMenu,
-                  SwitchSound,
+                  KeysMenu, KeysBack, SwitchSound,
                   CheckSound, TutorialDone, TutorialComplete, PlayerPrefsStart, RemoveMenuUI, SignInAuthentication)
 
 private:

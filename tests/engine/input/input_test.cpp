@@ -135,6 +135,19 @@ TEST_F(InputTest, AxesGamepadAndTilt) {
     EXPECT_EQ(Input::gamepadAxis(GamepadAxis::LeftX), 0.f);
 }
 
+TEST_F(InputTest, ATriggerIsAButtonDownPastHalfWayAndUpOnlyBelowAThird) {
+    const struct {
+        float value;
+        bool held;
+    } steps[] = {{0.4f, false}, {0.6f, true}, {0.4f, true}, {0.31f, true}, {0.25f, false}, {0.45f, false}, {1.f, true}};
+    for (const auto& s : steps) {
+        Input::feedGamepadAxis(GamepadAxis::TriggerRight, s.value);
+        frame();
+        EXPECT_EQ(Input::gamepadButton(GamepadButton::RightTrigger), s.held) << s.value;
+    }
+    EXPECT_FALSE(Input::gamepadButton(GamepadButton::LeftTrigger)) << "each trigger is its own button";
+}
+
 TEST_F(InputTest, EngineResetReleasesEverything) {
     Input::feedKey(Key::Space, true);
     Input::feedTouch(1, PointerPhase::Began, {5, 5});

@@ -63,7 +63,8 @@ TEST_F(SdlInputTest, KeysMapToTheGamesKeysAndRepeatsAreIgnored) {
         {SDLK_UP, Key::Up},       {SDLK_w, Key::W},         {SDLK_s, Key::S},   {SDLK_r, Key::R},
         {SDLK_f, Key::F},         {SDLK_c, Key::C},         {SDLK_p, Key::P},   {SDLK_ESCAPE, Key::Escape},
         {SDLK_AC_BACK, Key::Escape}, {SDLK_KP_ENTER, Key::Enter}, {SDLK_F12, Key::F12}, {SDLK_5, Key::Num5},
-        {SDLK_y, Key::Y},         {SDLK_o, Key::O},         {SDLK_z, Key::Unknown},
+        {SDLK_y, Key::Y},         {SDLK_o, Key::O},         {SDLK_k, Key::K},   {SDLK_z, Key::Z},
+        {SDLK_LSHIFT, Key::LeftShift}, {SDLK_CAPSLOCK, Key::Unknown},
     };
     for (auto [sym, expected] : table) EXPECT_EQ(keyFromSdl(sym), expected) << sym;
 

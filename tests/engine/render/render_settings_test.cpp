@@ -1,4 +1,5 @@
 #include "engine/core/engine.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
 
 #include <cmath>
@@ -49,6 +50,39 @@ TEST(RenderSettings, EachSceneHasItsOwnAndTheyDieWithIt) {
     EXPECT_FLOAT_EQ(RenderSettings::current()->fogDensity, 0.02f);
     ASSERT_TRUE(engine.loadSceneNow(1));
     EXPECT_FLOAT_EQ(RenderSettings::current()->fogDensity, RenderSettings{}.fogDensity);
+    engine.reset();
+}
+
+TEST(RenderSettings, ThePresetReachesTheSceneShownAtOnceAndEveryLaterSceneBeforeItsBuilder) {
+    Engine& engine = Engine::get();
+    engine.reset();
+    int seenByBuilder = -1;
+    engine.addScene("A", [](SceneBuild&) {});
+    engine.addScene("B", [&seenByBuilder](SceneBuild& b) { seenByBuilder = b.scene().service<RenderSettings>().shadowDetail; });
+    ASSERT_TRUE(engine.loadSceneNow(0));
+    GameObject* eye = createObject("Eye");
+    auto* cam = eye->addComponent<Camera>();
+    cam->layerCullDistances[3] = 100.f;
+    cam->farClip = 1000.f;
+    EXPECT_FLOAT_EQ(cam->drawDistance(3), 100.f) << "medium leaves every distance as it is";
+
+    setGraphicsPreset(GraphicsPreset::Low);
+    const RenderSettings* a = RenderSettings::current();
+    EXPECT_EQ(a->shadowDetail, 0);
+    EXPECT_LT(a->renderScale, 1.f);
+    EXPECT_LT(a->particleShare, 1.f);
+    EXPECT_FLOAT_EQ(cam->drawDistance(3), 100.f * a->drawDistanceScale);
+    EXPECT_FLOAT_EQ(cam->drawDistance(4), 1000.f) << "a layer drawn to the far plane stays so";
+
+    setGraphicsPreset(GraphicsPreset::High);
+    ASSERT_TRUE(engine.loadSceneNow(1));
+    EXPECT_EQ(seenByBuilder, 2) << "the builder already sees the preset's shadows";
+    EXPECT_FLOAT_EQ(RenderSettings::current()->renderScale, 1.f);
+
+    setGraphicsPreset(GraphicsPreset::Medium);
+    const RenderSettings defaults;
+    EXPECT_EQ(RenderSettings::current()->shadowDetail, defaults.shadowDetail);
+    EXPECT_FLOAT_EQ(RenderSettings::current()->drawDistanceScale, defaults.drawDistanceScale);
     engine.reset();
 }
 

@@ -147,6 +147,26 @@ TEST_F(LevelSceneTest, PauseStopsGameTimeAndSoundAndSwapsThePanelForTheControls)
     EXPECT_GT(hw::Time::time(), gameTime + 0.4);
 }
 
+TEST_F(LevelSceneTest, LosingFocusWhileDrivingPausesSoThePausePanelAwaitsTheReturn) {
+    startLevel("City", "Level2");
+    run(1.f);
+    ASSERT_TRUE(built.controls->activeInHierarchy());
+    hw::Engine::get().setAppPaused(true);
+    hw::Engine::get().setAppPaused(false);
+    run(0.5f);
+    EXPECT_TRUE(built.panels.mg_pauseUI->activeSelf());
+    EXPECT_FLOAT_EQ(hw::Time::timeScale(), 0.f);
+    EXPECT_FLOAT_EQ(hw::AudioListener::volume(), 0.f);
+
+    // Under a panel of its own a level is not driven: focus leaves the panel as it is.
+    built.gm->ResumeUI();
+    built.gm->LevelFail();
+    run(0.5f);
+    hw::Engine::get().setAppPaused(true);
+    EXPECT_FALSE(built.panels.mg_pauseUI->activeSelf());
+    EXPECT_TRUE(built.panels.levelFailUI->activeSelf());
+}
+
 // A save point under a moved parent, so that its local and world poses differ.
 hw::GameObject* savePoint(const char* name, glm::vec3 parentAt, glm::vec3 local, float yaw) {
     hw::GameObject* holder = hw::createObject(std::string(name) + "Holder");
