@@ -392,7 +392,7 @@ void copyLooks(const GameObject& from, GameObject* to) {
             m->mesh = r->mesh;
             m->color = r->color;
             m->texture = r->texture;
-            m->castsBlobShadow = r->castsBlobShadow;
+            m->castsShadow = r->castsShadow;
         }
         copyLooks(src, copy);
     }

@@ -190,7 +190,7 @@ MenuTruck buildTruck() {
     t.root->transform().setEulerAngles({0.f, 90.f, 0.f});
     auto* chassis = t.root->addComponent<hw::MeshRenderer>();
     chassis->mesh = chassisMesh();
-    chassis->castsBlobShadow = true;
+    chassis->castsShadow = true;
 
     GameObject* cab = shape("Front_Engine", t.root, {0.f, 2.42f, 1.8f}, cabMesh());
     for (float sx : {-1.f, 1.f}) glow(cab, "HeadLight", {sx * 0.9f, -0.75f, 1.25f}, {1.f, 0.93f, 0.75f}, 1.6f);
@@ -281,7 +281,7 @@ GameObject* buildCrate(glm::vec3 position) {
     goods->transform().setEulerAngles({0.f, 90.f, 0.f});
     auto* r = goods->addComponent<hw::MeshRenderer>();
     r->mesh = crateMesh();
-    r->castsBlobShadow = true;
+    r->castsShadow = true;
     goods->addComponent<hw::BoxCollider>()->size = {2.2f, 1.3f, 3.f};
     // Carried until the drop: frozen, moved by the helicopter.
     goods->addComponent<hw::Rigidbody>()->isKinematic = true;

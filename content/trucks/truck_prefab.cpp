@@ -43,7 +43,7 @@ GameObject* shape(const std::string& name, GameObject* parent, glm::vec3 localPo
     GameObject* o = child(name, parent, localPosition);
     auto* r = o->addComponent<hw::MeshRenderer>();
     r->mesh = std::move(mesh);
-    r->castsBlobShadow = shadow;
+    r->castsShadow = shadow;
     return o;
 }
 

@@ -39,6 +39,10 @@ struct RenderSettings {
     float fogEndDistance = 300.f;  // metres, linear mode
     float fogDensity = 0.01f;      // per metre, exponential modes
 
+    // Shadows drawn: 0 none, 1 the baked shadows of static geometry and the flattened shadows of
+    // moving bodies (shadows.h), 2 also a shadow map where the renderer has one.
+    int shadowDetail = 1;
+
     // The scene's sky; cameras without their own sky and with CameraClear::Sky draw it.
     std::shared_ptr<const SkyMaterial> skybox;
 
