@@ -107,15 +107,18 @@ void MapBuilder::bakeShadows() {
         bool operator<(const Key& o) const { return std::tie(layer, x, z) < std::tie(o.layer, o.x, o.z); }
     };
     std::map<Key, std::shared_ptr<hw::Mesh>> cells;
+    // One shadow mesh per batching cell for the world and one for every prop layer: each costs
+    // a draw call, and the props' shadows go with the street props' draw distance.
     for (hw::GameObject* part : {world_, props_}) {
-        const float cell = part == world_ ? kBatchCell : kPropBatchCell;
+        const int layer = part == world_ ? kLayerWorld : kLayerStreetProps;
         part->visit([&](hw::GameObject& o) {
             if (!o.activeInHierarchy()) return;
             for (const hw::MeshRenderer* r : o.getComponents<hw::MeshRenderer>()) {
                 if (!r->enabled() || !r->mesh || r->color.a < 1.f) continue;
                 const glm::mat4 model = o.transform().localToWorld();
                 const glm::vec3 centre = glm::vec3(model * glm::vec4(r->mesh->sphereCentre(), 1.f));
-                const Key key{o.layer, static_cast<int>(std::floor(centre.x / cell)), static_cast<int>(std::floor(centre.z / cell))};
+                const Key key{layer, static_cast<int>(std::floor(centre.x / kBatchCell)),
+                              static_cast<int>(std::floor(centre.z / kBatchCell))};
                 std::shared_ptr<hw::Mesh>& shadow = cells[key];
                 if (!shadow) shadow = newMesh("Shadow");
                 hw::appendCastShadow(*shadow, *r->mesh, model, sun, ground, kLowestCaster);

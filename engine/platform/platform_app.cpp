@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hw {
@@ -82,17 +83,23 @@ std::string screenshotName(const std::string& dataDir) {
     return file.string();
 }
 
-void printFrameReport(std::vector<double> ms, const FrameStats& stats) {
-    double mean = 0, p99 = 0;
-    if (!ms.empty()) {
-        mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-        std::sort(ms.begin(), ms.end());
-        const size_t at = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
-        p99 = ms[std::min(at, ms.size() - 1)];
-    }
-    std::printf("{\"fps_mean\":%.1f,\"frame_ms_mean\":%.3f,\"frame_ms_p99\":%.3f,\"frames\":%zu,\"draw_calls\":%d,"
-                "\"triangles\":%d}\n",
-                mean > 0 ? 1000.0 / mean : 0.0, mean, p99, ms.size(), stats.drawCalls, stats.triangles);
+// Mean and 99th percentile of a series of milliseconds.
+std::pair<double, double> meanAndP99(std::vector<double> ms) {
+    if (ms.empty()) return {0.0, 0.0};
+    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    const size_t at = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
+    return {mean, ms[std::min(at, ms.size() - 1)]};
+}
+
+// The whole frame, and the part of it the game's own frame (simulation, behaviours, UI layout)
+// took; the rest is drawing and the swap.
+void printFrameReport(const std::vector<double>& ms, const std::vector<double>& gameMs, const FrameStats& stats) {
+    const auto [mean, p99] = meanAndP99(ms);
+    const auto [gameMean, gameP99] = meanAndP99(gameMs);
+    std::printf("{\"fps_mean\":%.1f,\"frame_ms_mean\":%.3f,\"frame_ms_p99\":%.3f,\"game_ms_mean\":%.3f,"
+                "\"game_ms_p99\":%.3f,\"frames\":%zu,\"draw_calls\":%d,\"triangles\":%d}\n",
+                mean > 0 ? 1000.0 / mean : 0.0, mean, p99, gameMean, gameP99, ms.size(), stats.drawCalls, stats.triangles);
     std::fflush(stdout);
 }
 
@@ -160,7 +167,7 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                 Engine& engine = Engine::get();
                 using Clock = std::chrono::steady_clock;
                 Clock::time_point last = Clock::now();
-                std::vector<double> frameMs;
+                std::vector<double> frameMs, gameMs;
                 int64_t frames = 0;
                 bool running = true;
                 bool shotTaken = options.screenshotPath.empty();
@@ -194,6 +201,8 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     // The first frames pay for shader compiles and uploads; the figures leave them out.
                     if (frames >= 2) frameMs.push_back(realDt * 1000.0);
                     engine.frame(frames == 0 ? 1.f / 60.f : static_cast<float>(realDt));
+                    if (frames >= 2)
+                        gameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
                     ++frames;
 
                     renderer.drawWorld(drawW, drawH);
@@ -225,7 +234,7 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     renderer.endFrame();
                 }
                 setScreenshotsServed(false);
-                if (options.fpsReport) printFrameReport(std::move(frameMs), renderer.stats());
+                if (options.fpsReport) printFrameReport(frameMs, gameMs, renderer.stats());
             }
         }
     }
