@@ -492,10 +492,12 @@ GameObject* makeTruck(int index) {
     GameObject* exhaust = child("Exhaust", root, {0.9f, cabY + d.cabHeight * 0.5f + 0.8f, cabZ - d.cabLength * 0.5f - 0.12f});
     exhaust->transform().setLocalEulerAngles({-90.f, 0.f, 0.f});
     auto* smoke = exhaust->addComponent<hw::ParticleEmitter>();
+    // Thin from the stack on: each puff grows and fades over its whole life.
     smoke->maxParticles = 60;
-    smoke->startLifetime = 1.6f;
-    smoke->startSize = 0.25f;
-    smoke->endSizeScale = 4.f;
+    smoke->startLifetime = 1.8f;
+    smoke->startSize = 0.2f;
+    smoke->endSizeScale = 6.f;
+    smoke->fadeStart = 0.f;
     smoke->coneAngle = 12.f;
     smoke->coneRadius = 0.05f;
     smoke->gravityModifier = -0.03f;
