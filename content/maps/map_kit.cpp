@@ -294,17 +294,47 @@ hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingS
     const int floors = std::max(1, static_cast<int>(height / style.floorHeight));
     const float inset = 0.7f, out = 0.04f;
     const float hw_ = width * 0.5f, hd = depth * 0.5f;
+    // Each side as a frame: u runs along the wall, the wall's face lies `out` in front of it.
+    struct Side {
+        glm::vec3 origin, along, normal;
+        float length;
+    };
+    const Side sides[4] = {{{-hw_, 0.f, hd}, {1, 0, 0}, {0, 0, 1}, width},
+                           {{hw_, 0.f, -hd}, {-1, 0, 0}, {0, 0, -1}, width},
+                           {{hw_, 0.f, hd}, {0, 0, -1}, {1, 0, 0}, depth},
+                           {{-hw_, 0.f, -hd}, {0, 0, 1}, {-1, 0, 0}, depth}};
+    const glm::vec4 sill = glm::mix(style.wall, glm::vec4(1.f), 0.45f), reveal = style.window * 0.55f;
+    // The glass sits a little back: a dark reveal under the lintel, a pale sill standing out
+    // beneath, and piers of wall between the panes on the long sides.
     for (int f = style.shopFront ? 1 : 0; f < floors; ++f) {
         const float y0 = f * style.floorHeight + 0.9f, y1 = std::min(y0 + 1.4f, height - 0.4f);
         if (y1 <= y0) break;
-        w.quad({-hw_ + inset, y0, hd + out}, {hw_ - inset, y0, hd + out}, {hw_ - inset, y1, hd + out},
-               {-hw_ + inset, y1, hd + out}, style.window, {0, 0, 1});
-        w.quad({-hw_ + inset, y0, -hd - out}, {hw_ - inset, y0, -hd - out}, {hw_ - inset, y1, -hd - out},
-               {-hw_ + inset, y1, -hd - out}, style.window, {0, 0, -1});
-        w.quad({hw_ + out, y0, -hd + inset}, {hw_ + out, y0, hd - inset}, {hw_ + out, y1, hd - inset},
-               {hw_ + out, y1, -hd + inset}, style.window, {1, 0, 0});
-        w.quad({-hw_ - out, y0, -hd + inset}, {-hw_ - out, y0, hd - inset}, {-hw_ - out, y1, hd - inset},
-               {-hw_ - out, y1, -hd + inset}, style.window, {-1, 0, 0});
+        for (const Side& s : sides) {
+            const float u0 = inset, u1 = s.length - inset;
+            auto at = [&](float u, float y, float o) { return s.origin + s.along * u + glm::vec3(0, y, 0) + s.normal * o; };
+            w.quad(at(u0, y0, out), at(u1, y0, out), at(u1, y1, out), at(u0, y1, out), style.window, s.normal);
+            w.quad(at(u0, y1 - 0.22f, out + 0.01f), at(u1, y1 - 0.22f, out + 0.01f), at(u1, y1, out + 0.01f),
+                   at(u0, y1, out + 0.01f), reveal, s.normal);
+            w.quad(at(u0 - 0.1f, y0, 0.f), at(u1 + 0.1f, y0, 0.f), at(u1 + 0.1f, y0, 0.2f), at(u0 - 0.1f, y0, 0.2f), sill,
+                   {0, 1, 0});
+            w.quad(at(u0 - 0.1f, y0 - 0.1f, 0.2f), at(u1 + 0.1f, y0 - 0.1f, 0.2f), at(u1 + 0.1f, y0, 0.2f),
+                   at(u0 - 0.1f, y0, 0.2f), sill, s.normal);
+            if (s.length < 12.f) continue;
+            const int panes = std::max(2, static_cast<int>((u1 - u0) / 3.2f));
+            for (int p = 1; p < panes; ++p) {
+                const float u = u0 + (u1 - u0) * static_cast<float>(p) / static_cast<float>(panes);
+                w.quad(at(u - 0.18f, y0, out + 0.03f), at(u + 0.18f, y0, out + 0.03f), at(u + 0.18f, y1, out + 0.03f),
+                       at(u - 0.18f, y1, out + 0.03f), style.wall, s.normal);
+            }
+        }
+    }
+    if (!style.shopFront) {
+        // A door in the middle of the front, set back in a dark frame under a small canopy.
+        w.quad({-0.8f, 0.f, hd + out}, {0.8f, 0.f, hd + out}, {0.8f, 2.5f, hd + out}, {-0.8f, 2.5f, hd + out},
+               style.window * 0.4f, {0, 0, 1});
+        w.quad({-0.6f, 0.f, hd + out + 0.01f}, {0.6f, 0.f, hd + out + 0.01f}, {0.6f, 2.3f, hd + out + 0.01f},
+               {-0.6f, 2.3f, hd + out + 0.01f}, style.window * 1.2f, {0, 0, 1});
+        w.box({0.f, 2.7f, hd + 0.5f}, {2.2f, 0.12f, 1.f}, style.roof);
     }
     if (style.shopFront) {
         const glm::vec4 glass = style.window * 1.25f + glm::vec4(0.05f, 0.05f, 0.05f, 0.f);
