@@ -103,32 +103,40 @@ void MapBuilder::bakeShadows() {
     const hw::ShadowGround ground(groundVertices_, groundIndices_);
     const glm::vec3 sun = hw::shadowDirection(hw::quatFromEuler(kSunAngles) * glm::vec3(0.f, 0.f, 1.f));
     struct Key {
-        int layer, x, z;
-        bool operator<(const Key& o) const { return std::tie(layer, x, z) < std::tie(o.layer, o.x, o.z); }
+        int x, z;
+        bool operator<(const Key& o) const { return std::tie(x, z) < std::tie(o.x, o.z); }
     };
     std::map<Key, std::shared_ptr<hw::Mesh>> cells;
-    // One shadow mesh per batching cell for the world and one for every prop layer: each costs
-    // a draw call, and the props' shadows go with the street props' draw distance.
+    // One shadow mesh per batching cell: each costs a draw call, and they go no further than
+    // the street props' draw distance (beyond it the fog has them).
+    auto cast = [&](const hw::Mesh& mesh, const glm::mat4& model) {
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(mesh.sphereCentre(), 1.f));
+        std::shared_ptr<hw::Mesh>& shadow =
+            cells[{static_cast<int>(std::floor(centre.x / kBatchCell)), static_cast<int>(std::floor(centre.z / kBatchCell))}];
+        if (!shadow) shadow = newMesh("Shadow");
+        hw::appendCastShadow(*shadow, mesh, model, sun, ground, kLowestCaster);
+    };
+    const hw::MeshRef unitBox = hw::makeBox(glm::vec3(1.f));
     for (hw::GameObject* part : {world_, props_}) {
-        const int layer = part == world_ ? kLayerWorld : kLayerStreetProps;
         part->visit([&](hw::GameObject& o) {
             if (!o.activeInHierarchy()) return;
-            for (const hw::MeshRenderer* r : o.getComponents<hw::MeshRenderer>()) {
-                if (!r->enabled() || !r->mesh || r->color.a < 1.f) continue;
-                const glm::mat4 model = o.transform().localToWorld();
-                const glm::vec3 centre = glm::vec3(model * glm::vec4(r->mesh->sphereCentre(), 1.f));
-                const Key key{layer, static_cast<int>(std::floor(centre.x / kBatchCell)),
-                              static_cast<int>(std::floor(centre.z / kBatchCell))};
-                std::shared_ptr<hw::Mesh>& shadow = cells[key];
-                if (!shadow) shadow = newMesh("Shadow");
-                hw::appendCastShadow(*shadow, *r->mesh, model, sun, ground, kLowestCaster);
+            const glm::mat4 model = o.transform().localToWorld();
+            // Buildings cast the shadows of their solid boxes: a few faces each, where their
+            // windows and doors would add hundreds that fall inside the same shadow.
+            const auto boxes = o.getComponents<hw::BoxCollider>();
+            if (part == world_ && !boxes.empty()) {
+                for (const hw::BoxCollider* b : boxes)
+                    if (!b->isTrigger) cast(*unitBox, glm::scale(glm::translate(model, b->center), b->size));
+                return;
             }
+            for (const hw::MeshRenderer* r : o.getComponents<hw::MeshRenderer>())
+                if (r->enabled() && r->mesh && r->color.a >= 1.f) cast(*r->mesh, model);
         });
     }
-    for (auto& [key, mesh] : cells) {
+    for (auto& [cell, mesh] : cells) {
         if (mesh->indices.empty()) continue;
         hw::GameObject* o = hw::createObject("Shadows", root_);
-        o->layer = key.layer;
+        o->layer = kLayerStreetProps;
         auto* r = o->addComponent<hw::MeshRenderer>();
         r->mesh = done(mesh);
         r->isShadow = true;
@@ -303,9 +311,9 @@ hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingS
                            {{hw_, 0.f, -hd}, {-1, 0, 0}, {0, 0, -1}, width},
                            {{hw_, 0.f, hd}, {0, 0, -1}, {1, 0, 0}, depth},
                            {{-hw_, 0.f, -hd}, {0, 0, 1}, {-1, 0, 0}, depth}};
-    const glm::vec4 sill = glm::mix(style.wall, glm::vec4(1.f), 0.45f), reveal = style.window * 0.55f;
-    // The glass sits a little back: a dark reveal under the lintel, a pale sill standing out
-    // beneath, and piers of wall between the panes on the long sides.
+    const glm::vec4 sill = glm::mix(style.wall, glm::vec4(1.f), 0.45f);
+    // The glass sits a little back behind a pale sill; on the front, piers of wall stand between
+    // the panes. Every quad here is drawn on every floor of every building, so they are few.
     for (int f = style.shopFront ? 1 : 0; f < floors; ++f) {
         const float y0 = f * style.floorHeight + 0.9f, y1 = std::min(y0 + 1.4f, height - 0.4f);
         if (y1 <= y0) break;
@@ -313,14 +321,10 @@ hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingS
             const float u0 = inset, u1 = s.length - inset;
             auto at = [&](float u, float y, float o) { return s.origin + s.along * u + glm::vec3(0, y, 0) + s.normal * o; };
             w.quad(at(u0, y0, out), at(u1, y0, out), at(u1, y1, out), at(u0, y1, out), style.window, s.normal);
-            w.quad(at(u0, y1 - 0.22f, out + 0.01f), at(u1, y1 - 0.22f, out + 0.01f), at(u1, y1, out + 0.01f),
-                   at(u0, y1, out + 0.01f), reveal, s.normal);
-            w.quad(at(u0 - 0.1f, y0, 0.f), at(u1 + 0.1f, y0, 0.f), at(u1 + 0.1f, y0, 0.2f), at(u0 - 0.1f, y0, 0.2f), sill,
-                   {0, 1, 0});
-            w.quad(at(u0 - 0.1f, y0 - 0.1f, 0.2f), at(u1 + 0.1f, y0 - 0.1f, 0.2f), at(u1 + 0.1f, y0, 0.2f),
-                   at(u0 - 0.1f, y0, 0.2f), sill, s.normal);
-            if (s.length < 12.f) continue;
-            const int panes = std::max(2, static_cast<int>((u1 - u0) / 3.2f));
+            w.quad(at(u0 - 0.1f, y0 - 0.12f, out + 0.06f), at(u1 + 0.1f, y0 - 0.12f, out + 0.06f), at(u1 + 0.1f, y0, out + 0.06f),
+                   at(u0 - 0.1f, y0, out + 0.06f), sill, s.normal);
+            if (&s != &sides[0] || s.length < 12.f) continue;
+            const int panes = std::min(5, std::max(2, static_cast<int>((u1 - u0) / 3.5f)));
             for (int p = 1; p < panes; ++p) {
                 const float u = u0 + (u1 - u0) * static_cast<float>(p) / static_cast<float>(panes);
                 w.quad(at(u - 0.18f, y0, out + 0.03f), at(u + 0.18f, y0, out + 0.03f), at(u + 0.18f, y1, out + 0.03f),

@@ -63,7 +63,7 @@ public:
     void ground(const std::string& name, hw::MeshRef mesh, glm::vec3 position = glm::vec3(0.f), float yaw = 0.f,
                 bool draw = true);
     // Bakes the shadows the pieces cast onto the ground under the maps' sun (objects "Shadows",
-    // per layer and batching cell), makes the ground collider object "Ground" (tag "ground")
+    // one per batching cell; buildings cast the shadows of their solid boxes), makes the ground collider object "Ground" (tag "ground")
     // from the gathered triangles and batches the meshes of "World" and "Props" in their cells.
     // Call once, last; returns the root.
     hw::GameObject* finish();
