@@ -274,7 +274,6 @@ struct MeshVertex {
     glm::vec2 uv;
 };
 
-
 struct ParticleVertex {
     glm::vec3 position;
     glm::vec2 corner;  // -1..1 across the billboard
@@ -883,8 +882,8 @@ struct GlRenderer::Impl {
     }
 
     // Flattens the meshes of a shadow caster's group (see MeshRenderer::castsShadow) along `dir`
-    // onto the level of the group's lowest point, into the frame's shadow arrays; renderers in
-    // `seen` were flattened with another group already.
+    // onto the plane the group stands on (planeUnder), into the frame's shadow arrays; renderers
+    // in `seen` were flattened with another group already.
     void flattenGroup(const DrawItem& item, glm::vec3 dir, std::unordered_set<const MeshRenderer*>& seen) {
         GameObject& o = item.renderer->gameObject();
         std::vector<const MeshRenderer*> group;
@@ -917,19 +916,22 @@ struct GlRenderer::Impl {
         }
         // The whole group finds the plane it stands on; the parts not drawn yet are flattened.
         groupPositions.clear();
-        const size_t first = shadowPositions.size();
         for (const MeshRenderer* r : group) {
-            const Mesh& mesh = r->mesh->made();
             const glm::mat4 m = r->transform().localToWorld();
-            const bool draw = seen.insert(r).second;
-            const uint32_t base = static_cast<uint32_t>(first + groupPositions.size());
-            for (const glm::vec3& p : mesh.positions) groupPositions.push_back(glm::vec3(m * glm::vec4(p, 1.f)));
-            if (draw) {
-                for (uint32_t i : mesh.indices) shadowIndices.push_back(base + i);
-            }
+            for (const glm::vec3& p : r->mesh->made().positions) groupPositions.push_back(glm::vec3(m * glm::vec4(p, 1.f)));
         }
         const ShadowPlane plane = planeUnder(groupPositions, item.model, kShadowLift);
-        for (const glm::vec3& p : groupPositions) shadowPositions.push_back(projectOntoPlane(p, dir, plane));
+        size_t at = 0;
+        for (const MeshRenderer* r : group) {
+            const Mesh& mesh = r->mesh->made();
+            if (seen.insert(r).second) {
+                const uint32_t base = static_cast<uint32_t>(shadowPositions.size());
+                for (size_t v = 0; v < mesh.positions.size(); ++v)
+                    shadowPositions.push_back(projectOntoPlane(groupPositions[at + v], dir, plane));
+                for (uint32_t i : mesh.indices) shadowIndices.push_back(base + i);
+            }
+            at += mesh.positions.size();
+        }
     }
 
     void drawParticles(const Camera& cam, const glm::mat4& view, const glm::mat4& proj, glm::vec3 eye,

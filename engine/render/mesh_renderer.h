@@ -18,7 +18,7 @@ public:
     // A shadow on the ground (vehicles, crates), drawn each frame with RenderSettings::shadowDetail
     // 1 and up: the meshes of this object, its children and the small parts beside it that carry
     // no shadow of their own (a chassis with its cab and wheels), flattened along the sun onto
-    // the level of their lowest point.
+    // the plane under their lowest points (their wheels, as a rule).
     bool castsShadow = false;
     // This mesh is a shadow (shadows.h): drawn after the solid objects as a darkening of what lies
     // under it, once per pixel however many shadows overlap there, with shadowDetail 1 and up.

@@ -40,7 +40,8 @@ struct RenderSettings {
     float fogDensity = 0.01f;      // per metre, exponential modes
 
     // Shadows drawn: 0 none, 1 the baked shadows of static geometry and the flattened shadows of
-    // moving bodies (shadows.h), 2 also a shadow map where the renderer has one.
+    // moving bodies (shadows.h), 2 also a real-time shadow map (the GL renderer has none: on a
+    // software rasteriser one halves the frame rate; it draws 2 as 1).
     int shadowDetail = 1;
 
     // The scene's sky; cameras without their own sky and with CameraClear::Sky draw it.
