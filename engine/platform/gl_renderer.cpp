@@ -431,6 +431,7 @@ struct DrawItem {
 constexpr int64_t kKeepUnusedFrames = 600;
 constexpr float kShadowStrength = 0.42f;
 constexpr float kShadowLift = 0.03f;  // metres: a flattened shadow lies this far above its plane
+constexpr float kPlanarShadowReach = 70.f;  // metres from the eye within which bodies cast shadows
 constexpr size_t kBatchVertexLimit = 400;
 constexpr float kParticleNearest = 1.f;  // metres
 
@@ -831,8 +832,11 @@ struct GlRenderer::Impl {
         shadowPositions.clear();
         shadowIndices.clear();
         std::unordered_set<const MeshRenderer*> seen;
+        const glm::vec3 eye = cam.transform().position();
         for (const DrawItem& item : items) {
             if (!item.renderer->castsShadow) continue;
+            // Far off a body's shadow is a few fogged pixels that would cost as much as the body.
+            if (glm::length(item.centre - eye) - item.radius > kPlanarShadowReach) continue;
             // The shadow reaches about as far from the body as the body is tall.
             if (!cam.isVisible(item.layer, item.centre, item.radius * 2.5f, frustum)) continue;
             flattenGroup(item, dir, seen);
@@ -914,23 +918,25 @@ struct GlRenderer::Impl {
                 }
             }
         }
-        // The whole group finds the plane it stands on; the parts not drawn yet are flattened.
+        // Each part casts the shadow of its box: a low-poly shadow costs a software rasteriser
+        // a dozen triangles a part where the part's own faces would cost hundreds. The whole
+        // group finds the plane it stands on; the parts not drawn yet are flattened.
         groupPositions.clear();
         for (const MeshRenderer* r : group) {
             const glm::mat4 m = r->transform().localToWorld();
-            for (const glm::vec3& p : r->mesh->made().positions) groupPositions.push_back(glm::vec3(m * glm::vec4(p, 1.f)));
+            const glm::vec3 lo = r->mesh->boundsMin, hi = r->mesh->boundsMax;
+            for (int k = 0; k < 8; ++k)
+                groupPositions.push_back(glm::vec3(m * glm::vec4((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.f)));
         }
         const ShadowPlane plane = planeUnder(groupPositions, item.model, kShadowLift);
-        size_t at = 0;
-        for (const MeshRenderer* r : group) {
-            const Mesh& mesh = r->mesh->made();
-            if (seen.insert(r).second) {
-                const uint32_t base = static_cast<uint32_t>(shadowPositions.size());
-                for (size_t v = 0; v < mesh.positions.size(); ++v)
-                    shadowPositions.push_back(projectOntoPlane(groupPositions[at + v], dir, plane));
-                for (uint32_t i : mesh.indices) shadowIndices.push_back(base + i);
-            }
-            at += mesh.positions.size();
+        // The box's faces, by corner number (bit 0 x, bit 1 y, bit 2 z).
+        static constexpr uint32_t kBoxFaces[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        for (size_t part = 0; part < group.size(); ++part) {
+            if (!seen.insert(group[part]).second) continue;
+            const uint32_t base = static_cast<uint32_t>(shadowPositions.size());
+            for (int k = 0; k < 8; ++k) shadowPositions.push_back(projectOntoPlane(groupPositions[part * 8 + k], dir, plane));
+            for (uint32_t i : kBoxFaces) shadowIndices.push_back(base + i);
         }
     }
 

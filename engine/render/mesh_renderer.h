@@ -16,7 +16,7 @@ public:
     glm::vec4 color{1.f};        // multiplies the mesh's vertex colours
     SpriteRef texture;           // optional; sampled with the mesh's uv, repeating
     // A shadow on the ground (vehicles, crates), drawn each frame with RenderSettings::shadowDetail
-    // 1 and up: the meshes of this object, its children and the small parts beside it that carry
+    // 1 and up within 70 m of the eye: the meshes of this object, its children and the small parts beside it that carry
     // no shadow of their own (a chassis with its cab and wheels), flattened along the sun onto
     // the plane under their lowest points (their wheels, as a rule).
     bool castsShadow = false;
