@@ -109,14 +109,12 @@ void MapBuilder::bakeShadows() {
     std::map<Key, std::shared_ptr<hw::Mesh>> cells;
     // One shadow mesh per batching cell: each costs a draw call, and they go no further than
     // the street props' draw distance (beyond it the fog has them).
-    auto cast = [&](const hw::Mesh& mesh, const glm::mat4& model) {
-        const glm::vec3 centre = glm::vec3(model * glm::vec4(mesh.sphereCentre(), 1.f));
+    auto cellOf = [&](glm::vec3 centre) -> hw::Mesh& {
         std::shared_ptr<hw::Mesh>& shadow =
             cells[{static_cast<int>(std::floor(centre.x / kBatchCell)), static_cast<int>(std::floor(centre.z / kBatchCell))}];
         if (!shadow) shadow = newMesh("Shadow");
-        hw::appendCastShadow(*shadow, mesh, model, sun, ground, kLowestCaster);
+        return *shadow;
     };
-    const hw::MeshRef unitBox = hw::makeBox(glm::vec3(1.f));
     for (hw::GameObject* part : {world_, props_}) {
         part->visit([&](hw::GameObject& o) {
             if (!o.activeInHierarchy()) return;
@@ -125,12 +123,18 @@ void MapBuilder::bakeShadows() {
             // windows and doors would add hundreds that fall inside the same shadow.
             const auto boxes = o.getComponents<hw::BoxCollider>();
             if (part == world_ && !boxes.empty()) {
-                for (const hw::BoxCollider* b : boxes)
-                    if (!b->isTrigger) cast(*unitBox, glm::scale(glm::translate(model, b->center), b->size));
+                for (const hw::BoxCollider* b : boxes) {
+                    if (b->isTrigger) continue;
+                    const glm::mat4 at = glm::translate(model, b->center);
+                    hw::appendBoxShadow(cellOf(glm::vec3(at[3])), b->size, at, sun, ground, kLowestCaster);
+                }
                 return;
             }
-            for (const hw::MeshRenderer* r : o.getComponents<hw::MeshRenderer>())
-                if (r->enabled() && r->mesh && r->color.a >= 1.f) cast(*r->mesh, model);
+            for (const hw::MeshRenderer* r : o.getComponents<hw::MeshRenderer>()) {
+                if (!r->enabled() || !r->mesh || r->color.a < 1.f) continue;
+                hw::appendCastShadow(cellOf(glm::vec3(model * glm::vec4(r->mesh->sphereCentre(), 1.f))), *r->mesh, model, sun,
+                                     ground, kLowestCaster);
+            }
         });
     }
     for (auto& [cell, mesh] : cells) {

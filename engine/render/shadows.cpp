@@ -109,26 +109,84 @@ std::optional<float> ShadowGround::heightBelow(glm::vec3 p, float reach) const {
     return best;
 }
 
+namespace {
+
+// Where a point's ray along `direction` meets the ground, lifted `lift`: the ground under the
+// point first, then under the point found, which settles on slopes in a couple of rounds.
+std::optional<glm::vec3> land(glm::vec3 p, glm::vec3 direction, const ShadowGround& ground, float lift) {
+    const std::optional<float> under = ground.heightBelow(p);
+    if (!under) return std::nullopt;
+    glm::vec3 q = projectOntoPlane(p, direction, levelPlane(*under));
+    for (int round = 0; round < 2; ++round) {
+        const std::optional<float> h = ground.heightBelow(glm::vec3(q.x, std::min(p.y, q.y + 0.5f), q.z));
+        if (!h) return std::nullopt;
+        q = projectOntoPlane(p, direction, levelPlane(*h));
+    }
+    const std::optional<float> h = ground.heightBelow(glm::vec3(q.x, std::min(p.y, q.y + 0.5f), q.z));
+    if (!h) return std::nullopt;
+    return glm::vec3(q.x, *h + lift, q.z);
+}
+
+// A black triangle facing up.
+void addTriangle(Mesh& shadow, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const uint32_t base = static_cast<uint32_t>(shadow.positions.size());
+    const bool up = glm::cross(b - a, c - a).y > 0.f;
+    for (const glm::vec3& p : {a, b, c}) {
+        shadow.positions.push_back(p);
+        shadow.normals.push_back({0.f, 1.f, 0.f});
+        shadow.colors.push_back({0.f, 0.f, 0.f, 1.f});
+    }
+    if (up)
+        shadow.indices.insert(shadow.indices.end(), {base, base + 1, base + 2});
+    else
+        shadow.indices.insert(shadow.indices.end(), {base, base + 2, base + 1});
+}
+
+} // namespace
+
+void appendBoxShadow(Mesh& shadow, glm::vec3 size, const glm::mat4& model, glm::vec3 direction,
+                     const ShadowGround& ground, float minHeight, float lift) {
+    shadow.made();
+    std::vector<glm::vec3> points;
+    bool raised = false;
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec3 local(((k & 1) ? 0.5f : -0.5f) * size.x, ((k & 2) ? 0.5f : -0.5f) * size.y,
+                              ((k & 4) ? 0.5f : -0.5f) * size.z);
+        const glm::vec3 p = glm::vec3(model * glm::vec4(local, 1.f));
+        const std::optional<float> under = ground.heightBelow(p);
+        if (!under) return;
+        raised = raised || p.y - *under >= minHeight;
+        const std::optional<glm::vec3> q = land(p, direction, ground, lift);
+        if (!q) return;
+        points.push_back(*q);
+    }
+    if (!raised) return;
+    // The outline in the ground plane (monotone chain), then a fan over it.
+    std::sort(points.begin(), points.end(), [](const glm::vec3& a, const glm::vec3& b) {
+        return a.x < b.x || (a.x == b.x && a.z < b.z);
+    });
+    auto turn = [](const glm::vec3& o, const glm::vec3& a, const glm::vec3& b) {
+        return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+    };
+    std::vector<glm::vec3> hull(2 * points.size());
+    size_t n = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (n >= 2 && turn(hull[n - 2], hull[n - 1], points[i]) <= 0.f) --n;
+        hull[n++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && turn(hull[n - 2], hull[n - 1], points[i]) <= 0.f) --n;
+        hull[n++] = points[i];
+    }
+    hull.resize(n > 0 ? n - 1 : 0);
+    for (size_t i = 1; i + 1 < hull.size(); ++i) addTriangle(shadow, hull[0], hull[i], hull[i + 1]);
+}
+
 void appendCastShadow(Mesh& shadow, const Mesh& caster, const glm::mat4& model, glm::vec3 direction,
                       const ShadowGround& ground, float minHeight, float lift) {
     const Mesh& m = caster.made();
     shadow.made();
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    // Where each corner's ray meets the ground: the ground under the corner first, then under
-    // the point found, which settles on slopes in a couple of rounds.
-    auto land = [&](glm::vec3 p) -> std::optional<glm::vec3> {
-        const std::optional<float> under = ground.heightBelow(p);
-        if (!under) return std::nullopt;
-        glm::vec3 q = projectOntoPlane(p, direction, levelPlane(*under));
-        for (int round = 0; round < 2; ++round) {
-            const std::optional<float> h = ground.heightBelow(glm::vec3(q.x, std::min(p.y, q.y + 0.5f), q.z));
-            if (!h) return std::nullopt;
-            q = projectOntoPlane(p, direction, levelPlane(*h));
-        }
-        const std::optional<float> h = ground.heightBelow(glm::vec3(q.x, std::min(p.y, q.y + 0.5f), q.z));
-        if (!h) return std::nullopt;
-        return glm::vec3(q.x, *h + lift, q.z);
-    };
     // Each corner once: where it lands, and whether it stands at least minHeight above the ground.
     std::vector<std::optional<glm::vec3>> landed(m.positions.size());
     std::vector<bool> done(m.positions.size(), false), high(m.positions.size(), false);
@@ -143,7 +201,7 @@ void appendCastShadow(Mesh& shadow, const Mesh& caster, const glm::mat4& model, 
                 const glm::vec3 p = glm::vec3(model * glm::vec4(m.positions[i[k]], 1.f));
                 const std::optional<float> under = ground.heightBelow(p);
                 high[i[k]] = under && p.y - *under >= minHeight;
-                if (high[i[k]]) landed[i[k]] = land(p);
+                if (high[i[k]]) landed[i[k]] = land(p, direction, ground, lift);
                 done[i[k]] = true;
             }
             raised = raised || high[i[k]];
@@ -153,7 +211,7 @@ void appendCastShadow(Mesh& shadow, const Mesh& caster, const glm::mat4& model, 
             // A low corner of a raised face (the foot of a wall) lands where it stands.
             if (!landed[i[k]]) {
                 const glm::vec3 p = glm::vec3(model * glm::vec4(m.positions[i[k]], 1.f));
-                landed[i[k]] = land(p);
+                landed[i[k]] = land(p, direction, ground, lift);
             }
             ok = landed[i[k]].has_value();
             if (ok) q[k] = *landed[i[k]];
@@ -161,18 +219,7 @@ void appendCastShadow(Mesh& shadow, const Mesh& caster, const glm::mat4& model, 
         if (!ok) continue;
         const glm::vec3 area = glm::cross(q[1] - q[0], q[2] - q[0]);
         if (0.5f * std::abs(area.y) < kSmallestShadow) continue;
-        const uint32_t base = static_cast<uint32_t>(shadow.positions.size());
-        // Wound to face up, the way the ground it lies on faces.
-        const bool up = area.y > 0.f;
-        for (int k = 0; k < 3; ++k) {
-            shadow.positions.push_back(q[k]);
-            shadow.normals.push_back({0.f, 1.f, 0.f});
-            shadow.colors.push_back({0.f, 0.f, 0.f, 1.f});
-        }
-        if (up)
-            shadow.indices.insert(shadow.indices.end(), {base, base + 1, base + 2});
-        else
-            shadow.indices.insert(shadow.indices.end(), {base, base + 2, base + 1});
+        addTriangle(shadow, q[0], q[1], q[2]);
     }
 }
 

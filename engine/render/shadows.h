@@ -61,6 +61,12 @@ private:
 void appendCastShadow(Mesh& shadow, const Mesh& caster, const glm::mat4& model, glm::vec3 direction,
                       const ShadowGround& ground, float minHeight = 0.3f, float lift = 0.04f);
 
+// The same for a box of `size` (full edges) placed by `model` (centred on its origin): one
+// polygon, the outline of its corners landed on the ground, so that no pixel is drawn twice.
+// Nothing when a corner lands on no ground or the box stands lower than `minHeight`.
+void appendBoxShadow(Mesh& shadow, glm::vec3 size, const glm::mat4& model, glm::vec3 direction,
+                     const ShadowGround& ground, float minHeight = 0.3f, float lift = 0.04f);
+
 // Bakes ambient shading into the vertex colours of a mesh that stands on y = boundsMin.y (call
 // changed() first): walls darken towards their foot over the lowest `footHeight` metres, and
 // faces turned down (eaves, awnings, canopies) darken as light from the sky never reaches them.

@@ -40,6 +40,22 @@ TEST(ShadowsTest, ABoxCastsItsFootprintStretchedAlongTheSun) {
     }
 }
 
+TEST(ShadowsTest, ABoxCastsOneOutlineCoveringWhatItsFacesCover) {
+    const glm::vec3 sun = glm::normalize(glm::vec3(1.f, -1.f, 0.5f));
+    const glm::mat4 at = glm::rotate(glm::translate(glm::mat4(1.f), {0, 2, 0}), 0.4f, glm::vec3(0, 1, 0));
+    Mesh faces, outline;
+    appendCastShadow(faces, *makeBox({3, 4, 2}), at, sun, flatGround(20.f));
+    appendBoxShadow(outline, {3, 4, 2}, at, sun, flatGround(20.f));
+    ASSERT_FALSE(outline.indices.empty());
+    EXPECT_LE(outline.indices.size() / 3, 4u) << "a hexagon at most";
+    EXPECT_LT(outline.indices.size(), faces.indices.size());
+    EXPECT_NEAR(coveredArea(outline, 10.f), coveredArea(faces, 10.f), 0.3f);
+
+    Mesh low;
+    appendBoxShadow(low, {3, 0.15f, 2}, glm::translate(glm::mat4(1.f), {0, 0.075f, 0}), sun, flatGround(20.f));
+    EXPECT_TRUE(low.indices.empty()) << "a kerb casts nothing";
+}
+
 TEST(ShadowsTest, WhatLiesOnTheGroundOrOverNoGroundCastsNothing) {
     const glm::vec3 sun = glm::normalize(glm::vec3(1.f, -1.f, 0.f));
     struct Case {
