@@ -434,7 +434,9 @@ void CityBuilder::slab(const Block& k, const std::vector<std::vector<glm::vec2>>
     // Pale kerb stones round the edge, the paving a little above them inside.
     for (const auto& outline : pieces) {
         w.prism(outline, 0.f, kKerb, kKerbStone, kKerbStone);
-        w.prism(insetConvex(outline, kKerbWidth), kKerb, kKerb + 0.01f, kPaving, kPaving);
+        std::vector<glm::vec3> paving;
+        for (const glm::vec2& p : insetConvex(outline, kKerbWidth)) paving.push_back({p.x, kKerb + 0.01f, p.y});
+        w.face(paving, kPaving, {0, 1, 0});
     }
     b_.ground("Pavement_" + std::to_string(k.bi) + std::to_string(k.bj), done(m));
 }

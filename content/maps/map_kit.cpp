@@ -316,8 +316,8 @@ hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingS
                            {{hw_, 0.f, hd}, {0, 0, -1}, {1, 0, 0}, depth},
                            {{-hw_, 0.f, -hd}, {0, 0, 1}, {-1, 0, 0}, depth}};
     const glm::vec4 sill = glm::mix(style.wall, glm::vec4(1.f), 0.45f);
-    // The glass sits a little back behind a pale sill; on the front, piers of wall stand between
-    // the panes. Every quad here is drawn on every floor of every building, so they are few.
+    // The glass sits a little back behind a pale sill (front and back); on the front, piers of
+    // wall stand between the panes. Every quad here is drawn on every floor of every building, so they are few.
     for (int f = style.shopFront ? 1 : 0; f < floors; ++f) {
         const float y0 = f * style.floorHeight + 0.9f, y1 = std::min(y0 + 1.4f, height - 0.4f);
         if (y1 <= y0) break;
@@ -325,6 +325,7 @@ hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingS
             const float u0 = inset, u1 = s.length - inset;
             auto at = [&](float u, float y, float o) { return s.origin + s.along * u + glm::vec3(0, y, 0) + s.normal * o; };
             w.quad(at(u0, y0, out), at(u1, y0, out), at(u1, y1, out), at(u0, y1, out), style.window, s.normal);
+            if (&s != &sides[0] && &s != &sides[1]) continue;
             w.quad(at(u0 - 0.1f, y0 - 0.12f, out + 0.06f), at(u1 + 0.1f, y0 - 0.12f, out + 0.06f), at(u1 + 0.1f, y0, out + 0.06f),
                    at(u0 - 0.1f, y0, out + 0.06f), sill, s.normal);
             if (&s != &sides[0] || s.length < 12.f) continue;
