@@ -29,7 +29,8 @@ constexpr float kStreetSpeed = 11.f, kAvenueSpeed = 14.f, kStraightSpeed = 9.f, 
                 kRightSpeed = 5.f, kRingSpeed = 6.f;
 
 const glm::vec4 kAsphalt{0.3f, 0.31f, 0.34f, 1.f};  // the engine's road colour, so roads and base meet
-const glm::vec4 kPaving = rgb(168, 168, 162), kKerbStone = rgb(196, 196, 190), kGrass = rgb(112, 178, 86);
+const glm::vec4 kPaving = rgb(160, 160, 155), kKerbStone = rgb(222, 222, 214), kGrass = rgb(112, 178, 86);
+constexpr float kKerbWidth = 0.35f;  // the kerb stones' band along a pavement's edge
 const glm::vec4 kWhite = rgb(242, 242, 235), kYellow = rgb(250, 205, 50), kConcrete = rgb(140, 142, 144);
 const glm::vec4 kDirt = rgb(170, 140, 100);
 
@@ -281,10 +282,11 @@ void CityBuilder::roundaboutLanes() {
 void CityBuilder::markings(glm::vec3 a, glm::vec3 c, int road) {
     const glm::vec3 u = glm::normalize(c - a), r = rightOf(u);
     const float hw = halfWidth(road);
-    paintLine(*paint_, a, c, 0.15f, kYellow);
+    // Lines wide enough to read down the street: a double centre line, solid edges, long dashes.
     for (float side : {-1.f, 1.f}) {
-        paintLine(*paint_, a + r * (side * (hw - 0.3f)), c + r * (side * (hw - 0.3f)), 0.15f, kWhite);
-        if (road == kWide) paintLine(*paint_, a + r * (side * 4.f), c + r * (side * 4.f), 0.15f, kWhite, 3.f, 4.f);
+        paintLine(*paint_, a + r * (side * 0.13f), c + r * (side * 0.13f), 0.14f, kYellow);
+        paintLine(*paint_, a + r * (side * (hw - 0.3f)), c + r * (side * (hw - 0.3f)), 0.22f, kWhite);
+        if (road == kWide) paintLine(*paint_, a + r * (side * 4.f), c + r * (side * 4.f), 0.2f, kWhite, 4.f, 4.f);
     }
 }
 
@@ -395,10 +397,47 @@ void CityBuilder::flushBlock(const std::string& name) {
     solidObject(name + "_SmallProps", small_, kLayerSmallProps, none);
 }
 
+// A convex outline moved `by` metres inwards on every side.
+std::vector<glm::vec2> insetConvex(const std::vector<glm::vec2>& outline, float by) {
+    glm::vec2 centre(0.f);
+    for (const glm::vec2& p : outline) centre += p / static_cast<float>(outline.size());
+    const size_t n = outline.size();
+    // Each side's line moved inwards: a point on it and its direction.
+    std::vector<glm::vec2> points(n), dirs(n);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = outline[i], b = outline[(i + 1) % n];
+        const glm::vec2 d = glm::length(b - a) > 1e-5f ? glm::normalize(b - a) : glm::vec2(1, 0);
+        glm::vec2 in(-d.y, d.x);
+        if (glm::dot(in, centre - 0.5f * (a + b)) < 0.f) in = -in;
+        points[i] = a + in * by;
+        dirs[i] = d;
+    }
+    std::vector<glm::vec2> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        // Corner i lies where side i - 1 meets side i.
+        const size_t j = (i + n - 1) % n;
+        const float cross = dirs[j].x * dirs[i].y - dirs[j].y * dirs[i].x;
+        if (std::abs(cross) < 1e-4f) {
+            out[i] = points[i];
+            continue;
+        }
+        const glm::vec2 w = points[i] - points[j];
+        const float t = (w.x * dirs[i].y - w.y * dirs[i].x) / cross;
+        out[i] = points[j] + dirs[j] * t;
+    }
+    return out;
+}
+
 void CityBuilder::slab(const Block& k, const std::vector<std::vector<glm::vec2>>& pieces) {
     auto m = newMesh("Pavement");
     FaceWriter w(*m);
-    for (const auto& outline : pieces) w.prism(outline, 0.f, kKerb, kPaving, kKerbStone);
+    // Pale kerb stones round the edge, the paving a little above them inside.
+    for (const auto& outline : pieces) {
+        w.prism(outline, 0.f, kKerb, kKerbStone, kKerbStone);
+        std::vector<glm::vec3> paving;
+        for (const glm::vec2& p : insetConvex(outline, kKerbWidth)) paving.push_back({p.x, kKerb + 0.01f, p.y});
+        w.face(paving, kPaving, {0, 1, 0});
+    }
     b_.ground("Pavement_" + std::to_string(k.bi) + std::to_string(k.bj), done(m));
 }
 

@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_shapes.h"
+#include "engine/render/shadows.h"
 #include "engine/render/static_batch.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 #include <map>
+#include <tuple>
 
 namespace mapkit {
 
@@ -97,7 +99,56 @@ void MapBuilder::ground(const std::string& name, hw::MeshRef mesh, glm::vec3 pos
     if (draw) piece(name, std::move(mesh), position, yaw);
 }
 
+void MapBuilder::bakeShadows() {
+    const hw::ShadowGround ground(groundVertices_, groundIndices_);
+    const glm::vec3 sun = hw::shadowDirection(hw::quatFromEuler(kSunAngles) * glm::vec3(0.f, 0.f, 1.f));
+    struct Key {
+        int x, z;
+        bool operator<(const Key& o) const { return std::tie(x, z) < std::tie(o.x, o.z); }
+    };
+    std::map<Key, std::shared_ptr<hw::Mesh>> cells;
+    // One shadow mesh per batching cell: each costs a draw call, and they go no further than
+    // the street props' draw distance (beyond it the fog has them).
+    auto cellOf = [&](glm::vec3 centre) -> hw::Mesh& {
+        std::shared_ptr<hw::Mesh>& shadow =
+            cells[{static_cast<int>(std::floor(centre.x / kBatchCell)), static_cast<int>(std::floor(centre.z / kBatchCell))}];
+        if (!shadow) shadow = newMesh("Shadow");
+        return *shadow;
+    };
+    for (hw::GameObject* part : {world_, props_}) {
+        part->visit([&](hw::GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            const glm::mat4 model = o.transform().localToWorld();
+            // Buildings cast the shadows of their solid boxes: a few faces each, where their
+            // windows and doors would add hundreds that fall inside the same shadow.
+            const auto boxes = o.getComponents<hw::BoxCollider>();
+            if (part == world_ && !boxes.empty()) {
+                for (const hw::BoxCollider* b : boxes) {
+                    if (b->isTrigger) continue;
+                    const glm::mat4 at = glm::translate(model, b->center);
+                    hw::appendBoxShadow(cellOf(glm::vec3(at[3])), b->size, at, sun, ground, kLowestCaster);
+                }
+                return;
+            }
+            for (const hw::MeshRenderer* r : o.getComponents<hw::MeshRenderer>()) {
+                if (!r->enabled() || !r->mesh || r->color.a < 1.f) continue;
+                hw::appendCastShadow(cellOf(glm::vec3(model * glm::vec4(r->mesh->sphereCentre(), 1.f))), *r->mesh, model, sun,
+                                     ground, kLowestCaster);
+            }
+        });
+    }
+    for (auto& [cell, mesh] : cells) {
+        if (mesh->indices.empty()) continue;
+        hw::GameObject* o = hw::createObject("Shadows", root_);
+        o->layer = kLayerStreetProps;
+        auto* r = o->addComponent<hw::MeshRenderer>();
+        r->mesh = done(mesh);
+        r->isShadow = true;
+    }
+}
+
 hw::GameObject* MapBuilder::finish() {
+    bakeShadows();
     if (!groundIndices_.empty()) {
         hw::GameObject* g = hw::createObject("Ground", root_);
         g->tag = "ground";
@@ -168,6 +219,17 @@ hw::MeshRef done(std::shared_ptr<hw::Mesh> mesh) {
     mesh->changed();
     return mesh;
 }
+
+namespace {
+
+// Finishes the mesh of something standing on the ground, with its ambient shading baked in.
+hw::MeshRef standing(std::shared_ptr<hw::Mesh> mesh) {
+    mesh->changed();
+    hw::shadeAmbient(*mesh);
+    return mesh;
+}
+
+} // namespace
 
 std::vector<glm::vec2> roundedRect(float x0, float z0, float x1, float z1, std::array<float, 4> radii, int segments) {
     const glm::vec2 corners[4] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
@@ -244,17 +306,44 @@ hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingS
     const int floors = std::max(1, static_cast<int>(height / style.floorHeight));
     const float inset = 0.7f, out = 0.04f;
     const float hw_ = width * 0.5f, hd = depth * 0.5f;
+    // Each side as a frame: u runs along the wall, the wall's face lies `out` in front of it.
+    struct Side {
+        glm::vec3 origin, along, normal;
+        float length;
+    };
+    const Side sides[4] = {{{-hw_, 0.f, hd}, {1, 0, 0}, {0, 0, 1}, width},
+                           {{hw_, 0.f, -hd}, {-1, 0, 0}, {0, 0, -1}, width},
+                           {{hw_, 0.f, hd}, {0, 0, -1}, {1, 0, 0}, depth},
+                           {{-hw_, 0.f, -hd}, {0, 0, 1}, {-1, 0, 0}, depth}};
+    const glm::vec4 sill = glm::mix(style.wall, glm::vec4(1.f), 0.45f);
+    // The glass sits a little back behind a pale sill (front and back); on the front, piers of
+    // wall stand between the panes. Every quad here is drawn on every floor of every building, so they are few.
     for (int f = style.shopFront ? 1 : 0; f < floors; ++f) {
         const float y0 = f * style.floorHeight + 0.9f, y1 = std::min(y0 + 1.4f, height - 0.4f);
         if (y1 <= y0) break;
-        w.quad({-hw_ + inset, y0, hd + out}, {hw_ - inset, y0, hd + out}, {hw_ - inset, y1, hd + out},
-               {-hw_ + inset, y1, hd + out}, style.window, {0, 0, 1});
-        w.quad({-hw_ + inset, y0, -hd - out}, {hw_ - inset, y0, -hd - out}, {hw_ - inset, y1, -hd - out},
-               {-hw_ + inset, y1, -hd - out}, style.window, {0, 0, -1});
-        w.quad({hw_ + out, y0, -hd + inset}, {hw_ + out, y0, hd - inset}, {hw_ + out, y1, hd - inset},
-               {hw_ + out, y1, -hd + inset}, style.window, {1, 0, 0});
-        w.quad({-hw_ - out, y0, -hd + inset}, {-hw_ - out, y0, hd - inset}, {-hw_ - out, y1, hd - inset},
-               {-hw_ - out, y1, -hd + inset}, style.window, {-1, 0, 0});
+        for (const Side& s : sides) {
+            const float u0 = inset, u1 = s.length - inset;
+            auto at = [&](float u, float y, float o) { return s.origin + s.along * u + glm::vec3(0, y, 0) + s.normal * o; };
+            w.quad(at(u0, y0, out), at(u1, y0, out), at(u1, y1, out), at(u0, y1, out), style.window, s.normal);
+            if (&s != &sides[0] && &s != &sides[1]) continue;
+            w.quad(at(u0 - 0.1f, y0 - 0.12f, out + 0.06f), at(u1 + 0.1f, y0 - 0.12f, out + 0.06f), at(u1 + 0.1f, y0, out + 0.06f),
+                   at(u0 - 0.1f, y0, out + 0.06f), sill, s.normal);
+            if (&s != &sides[0] || s.length < 12.f) continue;
+            const int panes = std::min(5, std::max(2, static_cast<int>((u1 - u0) / 3.5f)));
+            for (int p = 1; p < panes; ++p) {
+                const float u = u0 + (u1 - u0) * static_cast<float>(p) / static_cast<float>(panes);
+                w.quad(at(u - 0.18f, y0, out + 0.03f), at(u + 0.18f, y0, out + 0.03f), at(u + 0.18f, y1, out + 0.03f),
+                       at(u - 0.18f, y1, out + 0.03f), style.wall, s.normal);
+            }
+        }
+    }
+    if (!style.shopFront) {
+        // A door in the middle of the front, set back in a dark frame under a small canopy.
+        w.quad({-0.8f, 0.f, hd + out}, {0.8f, 0.f, hd + out}, {0.8f, 2.5f, hd + out}, {-0.8f, 2.5f, hd + out},
+               style.window * 0.4f, {0, 0, 1});
+        w.quad({-0.6f, 0.f, hd + out + 0.01f}, {0.6f, 0.f, hd + out + 0.01f}, {0.6f, 2.3f, hd + out + 0.01f},
+               {-0.6f, 2.3f, hd + out + 0.01f}, style.window * 1.2f, {0, 0, 1});
+        w.box({0.f, 2.7f, hd + 0.5f}, {2.2f, 0.12f, 1.f}, style.roof);
     }
     if (style.shopFront) {
         const glm::vec4 glass = style.window * 1.25f + glm::vec4(0.05f, 0.05f, 0.05f, 0.f);
@@ -262,7 +351,7 @@ hw::MeshRef makeBuilding(float width, float depth, float height, const BuildingS
                {-hw_ + 0.5f, 2.6f, hd + out}, {glass.r, glass.g, glass.b, 1.f}, {0, 0, 1});
         w.box({0.f, 2.95f, hd + 0.8f}, {width - 0.6f, 0.25f, 1.6f}, style.awning);
     }
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeHouse(float width, float depth, float wallHeight, glm::vec4 wall, glm::vec4 roof) {
@@ -284,7 +373,7 @@ hw::MeshRef makeHouse(float width, float depth, float wallHeight, glm::vec4 wall
         w.box({x, 1.6f, -depth * 0.5f - 0.03f}, {1.2f, 1.0f, 0.06f}, window);
     }
     w.box({width * 0.25f, top - 0.2f, depth * 0.12f}, {0.6f, 1.6f, 0.6f}, rgb(150, 80, 60));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeWarehouse(float width, float depth, float height, int doors, float doorSpacing, glm::vec4 wall) {
@@ -310,7 +399,7 @@ hw::MeshRef makeWarehouse(float width, float depth, float height, int doors, flo
         w.box({x, 5.5f, depth * 0.5f + 0.3f}, {4.4f, 0.2f, 0.6f}, stripe);
         for (float sx : {-2.1f, 2.1f}) w.box({x + sx, 1.8f, depth * 0.5f + 2.45f}, {0.3f, 1.2f, 0.3f}, rgb(30, 30, 30));
     }
-    return done(m);
+    return standing(m);
 }
 
 // --- Props ---
@@ -321,7 +410,7 @@ hw::MeshRef makeStreetLamp() {
     hw::appendMesh(*m, *hw::makeBox({0.18f, 7.f, 0.18f}, pole), at({0, 3.5f, 0}));
     hw::appendMesh(*m, *hw::makeBox({0.12f, 0.12f, 1.6f}, pole), at({0, 6.9f, 0.75f}));
     hw::appendMesh(*m, *hw::makeBox({0.35f, 0.18f, 0.7f}, rgb(250, 240, 200)), at({0, 6.8f, 1.5f}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeTree(float height, glm::vec4 leaves) {
@@ -331,7 +420,7 @@ hw::MeshRef makeTree(float height, glm::vec4 leaves) {
     hw::appendMesh(*m, *hw::makeSphere(crown, 6, 4, leaves), at({0, height - crown, 0}));
     hw::appendMesh(*m, *hw::makeSphere(crown * 0.7f, 5, 3, leaves * 0.88f + glm::vec4(0, 0, 0, 0.12f)),
                    at({crown * 0.5f, height - crown * 1.3f, crown * 0.3f}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makePine(float height, bool snowy) {
@@ -344,7 +433,7 @@ hw::MeshRef makePine(float height, bool snowy) {
         hw::appendMesh(*m, *hw::makeCone(r, h, 7, green), at({0, y, 0}));
         if (snowy) hw::appendMesh(*m, *hw::makeCone(r * 0.55f, h * 0.5f, 7, white), at({0, y + h * 0.27f, 0}));
     }
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeBench() {
@@ -353,13 +442,13 @@ hw::MeshRef makeBench() {
     hw::appendMesh(*m, *hw::makeBox({1.8f, 0.08f, 0.45f}, wood), at({0, 0.45f, 0}));
     hw::appendMesh(*m, *hw::makeBox({1.8f, 0.4f, 0.06f}, wood), at({0, 0.75f, -0.22f}));
     for (float x : {-0.75f, 0.75f}) hw::appendMesh(*m, *hw::makeBox({0.08f, 0.45f, 0.45f}, metal), at({x, 0.22f, 0}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeBin() {
     auto m = newMesh("Bin");
     hw::appendMesh(*m, *hw::makeCylinder(0.3f, 0.9f, 6, rgb(40, 110, 70)), at({0, 0.45f, 0}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeBusStop() {
@@ -371,7 +460,7 @@ hw::MeshRef makeBusStop() {
     hw::appendMesh(*m, *hw::makeBox({3.f, 0.08f, 0.4f}, rgb(160, 110, 70)), at({0, 0.5f, -0.5f}));
     hw::appendMesh(*m, *hw::makeBox({0.08f, 3.f, 0.08f}, frame), at({3.f, 1.5f, 0.6f}));
     hw::appendMesh(*m, *hw::makeBox({0.6f, 0.6f, 0.06f}, rgb(40, 120, 200)), at({3.f, 2.9f, 0.6f}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeSignalPole() {
@@ -386,7 +475,7 @@ hw::MeshRef makeSignalPole() {
         for (int i = 0; i < 3; ++i)
             hw::appendMesh(*m, *hw::makeBox({0.04f, 0.26f, 0.26f}, lamps[i]), at({-0.19f, y + 0.4f - 0.4f * i, z}));
     }
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeFence(float length, float height, glm::vec4 color) {
@@ -398,7 +487,7 @@ hw::MeshRef makeFence(float length, float height, glm::vec4 color) {
     }
     for (float y : {height * 0.35f, height * 0.85f})
         hw::appendMesh(*m, *hw::makeBox({length, 0.08f, 0.05f}, color), at({0, y, 0}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeRock(float size, glm::vec4 color, unsigned seed) {
@@ -419,7 +508,7 @@ hw::MeshRef makeRock(float size, glm::vec4 color, unsigned seed) {
         const float shade = 0.9f + 0.2f * hash01(static_cast<int>(i), 3, seed);
         w.face({a, b, c}, glm::vec4(glm::vec3(color) * shade, 1.f), (a + b + c) / 3.f - glm::vec3(0, size * 0.2f, 0));
     }
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeCactus(float height) {
@@ -433,7 +522,7 @@ hw::MeshRef makeCactus(float height) {
         hw::appendMesh(*m, *hw::makeCylinder(0.2f, std::abs(x), 6, green), along({x * 0.5f, y, 0}, 0));
         hw::appendMesh(*m, *hw::makeCylinder(0.22f, len, 6, green), at({x, y + len * 0.5f, 0}));
     }
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeCrane(float height, float jib) {
@@ -446,7 +535,7 @@ hw::MeshRef makeCrane(float height, float jib) {
     hw::appendMesh(*m, *hw::makeBox({0.4f, 3.f, 0.4f}, yellow), at({0, height + 2.5f, 0}));
     hw::appendMesh(*m, *hw::makeBox({0.05f, height * 0.5f, 0.05f}, dark), at({0, height * 0.75f, jib * 0.6f}));
     hw::appendMesh(*m, *hw::makeBox({4.f, 1.f, 4.f}, rgb(150, 150, 150)), at({0, 0.5f, 0}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeTank(float radius, float height, glm::vec4 color) {
@@ -455,7 +544,7 @@ hw::MeshRef makeTank(float radius, float height, glm::vec4 color) {
     hw::appendMesh(*m, *hw::makeCone(radius * 1.02f, radius * 0.35f, 12, color * 0.9f + glm::vec4(0, 0, 0, 0.1f)),
                    at({0, height + radius * 0.175f, 0}));
     hw::appendMesh(*m, *hw::makeBox({0.1f, height, 0.6f}, rgb(80, 80, 80)), at({radius + 0.05f, height * 0.5f, 0}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makePumpJack() {
@@ -467,7 +556,7 @@ hw::MeshRef makePumpJack() {
     hw::appendMesh(*m, *hw::makeBox({0.7f, 2.2f, 0.9f}, orange), at({0, 3.6f, 4.1f}));
     hw::appendMesh(*m, *hw::makeBox({1.4f, 1.8f, 1.4f}, dark), at({0, 1.3f, -2.5f}));
     hw::appendMesh(*m, *hw::makeCylinder(0.12f, 2.6f, 6, dark), at({0, 1.5f, 4.3f}));
-    return done(m);
+    return standing(m);
 }
 
 hw::MeshRef makeFountain() {
@@ -478,7 +567,7 @@ hw::MeshRef makeFountain() {
     hw::appendMesh(*m, *hw::makeCylinder(0.5f, 2.2f, 8, stone), at({0, 1.1f, 0}));
     hw::appendMesh(*m, *hw::makeCylinder(1.4f, 0.25f, 10, stone), at({0, 2.2f, 0}));
     hw::appendMesh(*m, *hw::makeCone(0.8f, 1.2f, 8, rgb(150, 200, 235)), at({0, 2.9f, 0}));
-    return done(m);
+    return standing(m);
 }
 
 // --- Lanes ---

@@ -34,6 +34,13 @@ constexpr int kLayerBackdrop = 3;      // far scenery outside the drivable world
 constexpr float kBatchCell = 100.f;
 constexpr float kPropBatchCell = 50.f;
 
+// The maps' sun: the Euler angles (degrees) of the level scenes' directional light, along which
+// the maps' baked shadows fall.
+constexpr glm::vec3 kSunAngles{40.f, -35.f, 0.f};
+// Faces of static pieces lower than this above the ground (metres: roads, kerbs, paint) cast no
+// baked shadow.
+constexpr float kLowestCaster = 0.3f;
+
 // Colour from 0..255 components, opaque.
 glm::vec4 rgb(int r, int g, int b);
 
@@ -55,14 +62,18 @@ public:
     // the ground collider, placed by `position` and `yaw`.
     void ground(const std::string& name, hw::MeshRef mesh, glm::vec3 position = glm::vec3(0.f), float yaw = 0.f,
                 bool draw = true);
-    // Makes the ground collider object "Ground" (tag "ground") from the gathered triangles and
-    // batches the meshes of "World" and "Props" in their cells. Call once, last; returns the root.
+    // Bakes the shadows the pieces cast onto the ground under the maps' sun (objects "Shadows",
+    // one per batching cell; buildings cast the shadows of their solid boxes), makes the ground collider object "Ground" (tag "ground")
+    // from the gathered triangles and batches the meshes of "World" and "Props" in their cells.
+    // Call once, last; returns the root.
     hw::GameObject* finish();
 
     // Triangles gathered so far for the ground collider.
     size_t groundTriangles() const { return groundIndices_.size() / 3; }
 
 private:
+    void bakeShadows();
+
     hw::GameObject* root_;
     hw::GameObject* world_;
     hw::GameObject* props_;

@@ -19,6 +19,7 @@
 #include "engine/ui/ui_builder.h"
 #include "game/ads/ad_manager.h"
 #include "game/cameras/orbit_cameras.h"
+#include "game/core/static_variables.h"
 #include "game/ui/frontend/back_key.h"
 #include "game/ui/frontend/truck_selection.h"
 #include "game/ui/motion/ui_motion.h"
@@ -381,12 +382,26 @@ void rain(GameObject* parent) {
 
 // --- The trucks on show ---
 
+// Whether a part of the rig shows in the garage: the trailer the level asks for (the open one
+// with the chosen cargo, else the closed box), not the tanker.
+bool shownInGarage(const GameObject& part) {
+    if (!part.activeSelf() || part.name == "TankerTrailer") return false;
+    const int cargo = StaticVariables::sv_containerType;
+    const bool open = cargo >= 0 && cargo <= 3;
+    static const char* const cargoTags[4] = {"Barrel", "Box", "Tank", "Wood"};
+    if (part.tag == "OpenTrailer") return open;
+    if (part.tag == "CloseTrailer") return !open;
+    for (int k = 0; k < 4; ++k)
+        if (part.tag == cargoTags[k]) return open && cargo == k;
+    return true;
+}
+
 // Copies the looks of `from`'s children (meshes only: no bodies, wheels, controller or sounds)
-// under `to`, leaving out the trailers.
+// under `to`, with the trailer it will pull.
 void copyLooks(const GameObject& from, GameObject* to) {
     for (hw::Transform* child : from.transform().children()) {
         const GameObject& src = child->gameObject();
-        if (!src.activeSelf() || src.name == "Trailer" || src.name == "TankerTrailer") continue;
+        if (!shownInGarage(src)) continue;
         GameObject* copy = hw::createObject(src.name, to);
         copy->transform().setLocalPosition(child->localPosition());
         copy->transform().setLocalRotation(child->localRotation());
@@ -396,7 +411,7 @@ void copyLooks(const GameObject& from, GameObject* to) {
             m->mesh = r->mesh;
             m->color = r->color;
             m->texture = r->texture;
-            m->castsBlobShadow = r->castsBlobShadow;
+            m->castsShadow = r->castsShadow;
         }
         copyLooks(src, copy);
     }

@@ -10,6 +10,7 @@
 #include "content/levels/level_offer.h"
 #include "content/levels/level_route.h"
 #include "content/levels/prefabs.h"
+#include "content/maps/map_kit.h"
 #include "content/setpieces/skies.h"
 #include "content/themes.h"
 #include "content/traffic/traffic.h"
@@ -135,7 +136,7 @@ SceneBuilder levelScene(const Theme& theme) {
         settings.fogColor = look.fog;
 
         GameObject* sun = createObject("Directional Light");
-        sun->transform().setEulerAngles({50.f, -35.f, 0.f});
+        sun->transform().setEulerAngles(mapkit::kSunAngles);
         auto* light = sun->addComponent<Light>();
         light->color = look.sun;
         light->intensity = 1.05f;

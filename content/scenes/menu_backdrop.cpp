@@ -14,6 +14,7 @@
 #include "engine/render/mesh_shapes.h"
 #include "engine/render/particles.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/shadows.h"
 #include "engine/render/static_batch.h"
 #include "engine/tween/tween.h"
 #include "game/rules/ai_traffic.h"
@@ -39,6 +40,8 @@ constexpr glm::vec3 kTruckAt{1298.6f, 1000.f, 1001.06f};
 constexpr float kRoadZ = 1003.31f;       // the road's centre line: the truck keeps to its right lane
 constexpr float kRoadY = 1000.f;
 constexpr float kPieceLength = 430.f;    // each road piece reaches this far toward -x of its origin
+// Low, from ahead and to the left of the view, so the truck's near side catches it.
+constexpr glm::vec3 kSunAngles{16.f, 40.f, 0.f};
 constexpr float kGoodsBelowHelicopter = 3.f;
 
 glm::mat4 at(glm::vec3 p, glm::vec3 euler = glm::vec3(0.f)) {
@@ -98,8 +101,7 @@ void evening(hw::SceneBuild& build) {
     look.fogColor = {0.9f, 0.7f, 0.58f};
 
     GameObject* sun = hw::createObject("Directional light");
-    // Low, from ahead and to the left of the view, so the truck's near side catches it.
-    sun->transform().setEulerAngles({16.f, 40.f, 0.f});
+    sun->transform().setEulerAngles(kSunAngles);
     auto* light = sun->addComponent<hw::Light>();
     light->color = {1.f, 0.82f, 0.62f};
     light->intensity = 1.05f;
@@ -190,7 +192,7 @@ MenuTruck buildTruck() {
     t.root->transform().setEulerAngles({0.f, 90.f, 0.f});
     auto* chassis = t.root->addComponent<hw::MeshRenderer>();
     chassis->mesh = chassisMesh();
-    chassis->castsBlobShadow = true;
+    chassis->castsShadow = true;
 
     GameObject* cab = shape("Front_Engine", t.root, {0.f, 2.42f, 1.8f}, cabMesh());
     for (float sx : {-1.f, 1.f}) glow(cab, "HeadLight", {sx * 0.9f, -0.75f, 1.25f}, {1.f, 0.93f, 0.75f}, 1.6f);
@@ -281,7 +283,7 @@ GameObject* buildCrate(glm::vec3 position) {
     goods->transform().setEulerAngles({0.f, 90.f, 0.f});
     auto* r = goods->addComponent<hw::MeshRenderer>();
     r->mesh = crateMesh();
-    r->castsBlobShadow = true;
+    r->castsShadow = true;
     goods->addComponent<hw::BoxCollider>()->size = {2.2f, 1.3f, 3.f};
     // Carried until the drop: frozen, moved by the helicopter.
     goods->addComponent<hw::Rigidbody>()->isKinematic = true;
@@ -348,8 +350,24 @@ hw::MeshRef roadPieceMesh(int salt) {
     return mapkit::done(m);
 }
 
+// The shadows a road piece's trees, lamps, fences and farms cast on its flat land, baked once:
+// the piece only slides along x, so they go with it.
+void addShadows(GameObject* piece, const hw::Mesh& land) {
+    const hw::ShadowGround flat({{-kPieceLength, 0.f, -320.f}, {-kPieceLength, 0.f, 320.f}, {0.f, 0.f, 320.f}, {0.f, 0.f, -320.f}},
+                                {0, 1, 2, 0, 2, 3}, 40.f);
+    auto shadow = mapkit::newMesh("Shadow");
+    hw::appendCastShadow(*shadow, land, glm::mat4(1.f), hw::shadowDirection(hw::quatFromEuler(kSunAngles) * glm::vec3(0, 0, 1)),
+                         flat, mapkit::kLowestCaster);
+    GameObject* o = hw::createObject("Shadows", piece);
+    auto* r = o->addComponent<hw::MeshRenderer>();
+    r->mesh = mapkit::done(shadow);
+    r->isShadow = true;
+}
+
 GameObject* buildRoadPiece(GameObject* road, const char* name, float x, int salt) {
-    GameObject* piece = shape(name, road, {x, kRoadY, kRoadZ}, roadPieceMesh(salt));
+    const hw::MeshRef land = roadPieceMesh(salt);
+    GameObject* piece = shape(name, road, {x, kRoadY, kRoadZ}, land);
+    addShadows(piece, *land);
     for (float lx = -20.f; lx > -kPieceLength; lx -= 43.f)
         glow(piece, "LampGlow", {lx, 6.75f, 5.3f}, {1.f, 0.86f, 0.55f}, 2.2f);
     return piece;

@@ -277,7 +277,7 @@ GameObject* makeTrafficCar(GameObject* parent, int model, const std::vector<glm:
     const glm::vec3 start = path.empty() ? glm::vec3(0.f) : path.front();
     car->transform().setPosition(start);
     if (path.size() > 1) car->transform().setEulerAngles({0.f, yawOf(path[1] - path[0]), 0.f});
-    draw(child("Body", car, glm::vec3(0.f)), carMesh(m, paintOf(m, start)))->castsBlobShadow = true;
+    draw(child("Body", car, glm::vec3(0.f)), carMesh(m, paintOf(m, start)))->castsShadow = true;
     auto* body = car->addComponent<Rigidbody>();
     body->isKinematic = true;
     body->useGravity = false;
@@ -305,7 +305,7 @@ GameObject* makeParkedCar(GameObject* parent, int model, glm::vec3 position, flo
     car->tag = "AICars";
     car->transform().setPosition(position);
     car->transform().setEulerAngles({0.f, yaw, 0.f});
-    draw(child("Body", car, glm::vec3(0.f)), carMesh(m, paintOf(m, position)))->castsBlobShadow = true;
+    draw(child("Body", car, glm::vec3(0.f)), carMesh(m, paintOf(m, position)))->castsShadow = true;
     carBox(car, m);
     return car;
 }
@@ -480,7 +480,7 @@ GameObject* makePursuer(GameObject* parent, glm::vec3 home, glm::vec2 wander) {
         appendMesh(*mesh, *makeBox({0.1f, 0.3f, 0.1f}, horn), at({x * 0.72f, 2.0f, 1.45f}));
         for (float z : {-0.8f, 0.8f}) appendMesh(*mesh, *makeBox({0.22f, 0.75f, 0.22f}, dark), at({x * 0.35f, 0.37f, z}));
     }
-    draw(child("Body", bull, glm::vec3(0.f)), mapkit::done(mesh))->castsBlobShadow = true;
+    draw(child("Body", bull, glm::vec3(0.f)), mapkit::done(mesh))->castsShadow = true;
 
     // The bar: a dark back and a red fill whose x scale is the health left.
     GameObject* barRoot = child("HealthBarRoot", bull, {0.f, 2.9f, 0.f});
@@ -542,7 +542,7 @@ GameObject* makeShuttle(GameObject* parent, glm::vec3 start, float yaw, float le
         }
     }
     appendMesh(*mesh, *makeBox({0.16f, 0.7f, 0.9f}, rgb(200, 200, 195)), at({0.f, 1.1f, 1.15f}));
-    draw(upright, mapkit::done(mesh))->castsBlobShadow = true;
+    draw(upright, mapkit::done(mesh))->castsShadow = true;
     auto* box = upright->addComponent<BoxCollider>();
     box->size = {1.3f, 2.f, 2.4f};
     box->center = {0.f, 1.1f, 0.3f};

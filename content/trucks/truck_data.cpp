@@ -26,6 +26,8 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[0].cabColour = {0.85f, 0.16f, 0.1f};
     t[0].cabLength = 2.f;
     t[0].cabHeight = 2.1f;
+    t[0].cab = CabStyle::ShortNose;
+    t[0].bonnetLength = 0.8f;
 
     t[1].name = "T2";
     t[1].tractorMass = 4300.f;
@@ -36,6 +38,10 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[1].cabColour = {0.12f, 0.32f, 0.75f};
     t[1].trimColour = {0.95f, 0.8f, 0.2f};
     t[1].cabHeight = 2.3f;
+    // The bonnet needs the length: the cab's collider reaches back towards the fifth wheel.
+    t[1].cabLength = 3.3f;
+    t[1].cab = CabStyle::LongNose;
+    t[1].bonnetLength = 1.6f;
 
     t[2].name = "T3";
     t[2].tractorMass = 4500.f;
@@ -47,6 +53,7 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[2].cabColour = {0.1f, 0.55f, 0.25f};
     t[2].cabHeight = 2.4f;
     t[2].cabLength = 2.3f;
+    t[2].cab = CabStyle::CabOver;
 
     t[3].name = "T4";
     t[3].tractorMass = 5200.f;
@@ -59,6 +66,7 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[3].trimColour = {0.2f, 0.2f, 0.2f};
     t[3].cabHeight = 2.5f;
     t[3].cabLength = 2.4f;
+    t[3].cab = CabStyle::Fast;
 
     // T5: the strongest, a long-nosed heavy hauler.
     t[4].name = "T5";
@@ -72,7 +80,9 @@ std::array<TruckData, kTruckCount> makeTable() {
     t[4].cabColour = {0.1f, 0.1f, 0.12f};
     t[4].trimColour = {0.85f, 0.7f, 0.3f};
     t[4].cabHeight = 2.7f;
-    t[4].cabLength = 2.6f;
+    t[4].cabLength = 3.4f;
+    t[4].cab = CabStyle::HeavyHauler;
+    t[4].bonnetLength = 1.3f;
 
     for (int i = 0; i < kTruckCount; ++i) t[i].price = StoreManager_zeth::truckPrices[i];
     return t;

@@ -6,6 +6,15 @@
 
 #include <glm/glm.hpp>
 
+// The five tractors' shapes: what the garage's money buys shows in the cab.
+enum class CabStyle {
+    ShortNose,    // a day cab behind a short bonnet, one stack
+    LongNose,     // a long bonnet, a sleeper cab, twin chrome stacks, a sun visor
+    CabOver,      // a flat-fronted cab over the engine with a roof deflector
+    Fast,         // a low cab-over with a raked windscreen, a roof spoiler and side skirts
+    HeavyHauler,  // a square bonnet, a bull bar, a light bar, twin stacks
+};
+
 struct TruckData {
     const char* name = "T1";  // value of StaticVariables::sv_truckSelected
     int price = 0;            // garage price in cash; equals StoreManager_zeth::truckPrices
@@ -41,7 +50,7 @@ struct TruckData {
     float rearAxleZ[2] = {-1.2f, -2.5f};
     float chassisLength = 6.6f;
     float chassisWidth = 2.3f;
-    float cabLength = 2.2f;
+    float cabLength = 2.2f;           // the cab's collider, bonnet included
     float cabHeight = 2.2f;
     float couplingZ = -1.85f;         // fifth wheel, on top of the chassis
 
@@ -49,6 +58,10 @@ struct TruckData {
     float trailerLength = 10.f;
     float trailerWidth = 2.5f;
     float trailerAxleZ[2] = {-7.4f, -8.7f};
+
+    // Looks: the cab's shape and, for the bonneted ones, the bonnet's length inside cabLength.
+    CabStyle cab = CabStyle::CabOver;
+    float bonnetLength = 0.f;
 
     // Colours, linear RGB 0..1.
     glm::vec3 cabColour{0.85f, 0.15f, 0.1f};

@@ -1,5 +1,6 @@
 #include "content/trucks/truck_prefab.h"
 
+#include "content/maps/map_kit.h"
 #include "content/trucks/truck_data.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_library.h"
@@ -17,6 +18,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
+#include <vector>
 
 using hw::GameObject;
 
@@ -43,7 +45,7 @@ GameObject* shape(const std::string& name, GameObject* parent, glm::vec3 localPo
     GameObject* o = child(name, parent, localPosition);
     auto* r = o->addComponent<hw::MeshRenderer>();
     r->mesh = std::move(mesh);
-    r->castsBlobShadow = shadow;
+    r->castsShadow = shadow;
     return o;
 }
 
@@ -232,37 +234,181 @@ void addTankerLoads(GameObject* t, const TruckData& d) {
         shape(x < 0 ? "PipeRackL" : "PipeRackR", t, {x * 1.1f, 0.5f, midZ}, pipeMesh);
 }
 
-void addTractorLooks(GameObject* root, const TruckData& d, float cabZ, float cabY) {
-    const glm::vec4 cab = rgba(d.cabColour);
-    const glm::vec4 trim = rgba(d.trimColour);
-    const glm::vec4 frame = rgba(d.chassisColour);
+// A solid of constant width along x over a convex side profile (y, z pairs in order around it),
+// centred on x = 0: raked windscreens, bonnets, deflectors.
+hw::MeshRef sideProfile(const std::vector<glm::vec2>& profile, float width, glm::vec4 colour) {
+    auto m = mapkit::newMesh("Profile");
+    mapkit::FaceWriter w(*m);
+    const float h = width * 0.5f;
+    std::vector<glm::vec3> left, right;
+    glm::vec2 mid(0.f);
+    for (const glm::vec2& p : profile) mid += p / static_cast<float>(profile.size());
+    for (const glm::vec2& p : profile) {
+        left.push_back({-h, p.x, p.y});
+        right.push_back({h, p.x, p.y});
+    }
+    w.face(left, colour, {-1, 0, 0});
+    w.face(right, colour, {1, 0, 0});
+    for (size_t i = 0; i < profile.size(); ++i) {
+        const glm::vec2 a = profile[i], b = profile[(i + 1) % profile.size()];
+        const glm::vec2 out = 0.5f * (a + b) - mid;
+        w.quad({-h, a.x, a.y}, {h, a.x, a.y}, {h, b.x, b.y}, {-h, b.x, b.y}, colour, {0, out.x, out.y});
+    }
+    return mapkit::done(m);
+}
 
-    shape("Chassis", root, {0.f, 0.95f, 0.f}, hw::makeBox({1.f, 0.35f, d.chassisLength}, frame), true);
-    shape("CabShell", root, {0.f, cabY, cabZ}, hw::makeBeveledBox({d.chassisWidth, d.cabHeight, d.cabLength}, 0.18f, cab),
-          true);
-    const float front = cabZ + d.cabLength * 0.5f;
-    const float top = cabY + d.cabHeight * 0.5f;
-    shape("Windscreen", root, {0.f, top - 0.55f, front + 0.01f}, hw::makeBox({d.chassisWidth - 0.3f, 0.75f, 0.04f}, kGlass));
-    for (float x : {-1.f, 1.f})
-        shape(x < 0 ? "SideWindowL" : "SideWindowR", root, {x * (d.chassisWidth * 0.5f + 0.01f), top - 0.6f, front - 0.55f},
-              hw::makeBox({0.04f, 0.6f, 0.8f}, kGlass));
-    shape("Grille", root, {0.f, cabY - d.cabHeight * 0.5f + 0.5f, front + 0.02f}, hw::makeBox({1.4f, 0.6f, 0.05f}, trim));
-    shape("Bumper", root, {0.f, 0.75f, front + 0.1f}, hw::makeBox({d.chassisWidth, 0.3f, 0.2f}, trim));
+// Where a tractor's cab sits (truck frame): the cab's collider box from `back` to `front`, the
+// floor at `floor`, the roof at `top`; the cab proper starts behind the bonnet at `cabFront`.
+struct CabFrame {
+    float front, back, floor, top, cabFront;
+    float length() const { return cabFront - back; }
+    float mid() const { return 0.5f * (cabFront + back); }
+};
+
+// The cab proper with its glass, mirrors and roof parts for each style.
+void addCab(GameObject* root, const TruckData& d, const CabFrame& f) {
+    const glm::vec4 cab = rgba(d.cabColour), trim = rgba(d.trimColour), frame = rgba(d.chassisColour);
+    const float w = d.chassisWidth, h = f.top - f.floor;
+    if (d.cab == CabStyle::Fast) {
+        // Low and raked: the windscreen leans back over the front, the roof runs into a spoiler.
+        const float rake = 0.7f;
+        shape("CabShell", root, {0.f, 0.f, 0.f},
+              sideProfile({{f.floor, f.back}, {f.floor, f.cabFront}, {f.top - 1.f, f.cabFront}, {f.top, f.cabFront - rake},
+                           {f.top, f.back}},
+                          w, cab),
+              true);
+        shape("Windscreen", root, {0.f, 0.f, 0.f},
+              sideProfile({{f.top - 0.95f, f.cabFront + 0.02f}, {f.top - 0.05f, f.cabFront - rake + 0.04f},
+                           {f.top - 0.07f, f.cabFront - rake + 0.01f}, {f.top - 0.97f, f.cabFront - 0.01f}},
+                          w - 0.3f, kGlass));
+        shape("RoofSpoiler", root, {0.f, 0.f, 0.f},
+              sideProfile({{f.top, f.back + 0.1f}, {f.top, f.cabFront - rake - 0.2f}, {f.top + 0.55f, f.back + 0.3f},
+                           {f.top + 0.6f, f.back + 0.1f}},
+                          w - 0.2f, cab));
+        shape("Stripe", root, {0.f, f.floor + 0.55f, f.mid()}, hw::makeBox({w + 0.02f, 0.18f, f.length() - 0.1f}, trim));
+        for (float x : {-1.f, 1.f})
+            shape(x < 0 ? "SideSkirtL" : "SideSkirtR", root, {x * (d.trackWidth * 0.5f + 0.05f), 0.75f, 0.5f * (d.frontAxleZ + d.rearAxleZ[0])},
+                  hw::makeBox({0.06f, 0.45f, d.frontAxleZ - d.rearAxleZ[0] - 2.f * d.wheelRadius - 0.4f}, cab));
+        shape("Splitter", root, {0.f, 0.62f, f.front + 0.12f}, hw::makeBox({w, 0.12f, 0.3f}, frame));
+    } else {
+        shape("CabShell", root, {0.f, 0.5f * (f.floor + f.top), f.mid()}, hw::makeBeveledBox({w, h, f.length()}, 0.18f, cab),
+              true);
+        shape("Windscreen", root, {0.f, f.top - 0.55f, f.cabFront + 0.01f}, hw::makeBox({w - 0.3f, 0.75f, 0.04f}, kGlass));
+    }
     for (float x : {-1.f, 1.f}) {
-        shape(x < 0 ? "HeadlightL" : "HeadlightR", root, {x * (d.chassisWidth * 0.5f - 0.3f), 0.95f, front + 0.05f},
-              hw::makeBox({0.35f, 0.18f, 0.06f}, kLamp));
-        shape(x < 0 ? "MirrorL" : "MirrorR", root, {x * (d.chassisWidth * 0.5f + 0.15f), top - 0.7f, front - 0.2f},
-              hw::makeBox({0.06f, 0.4f, 0.15f}, frame));
+        shape(x < 0 ? "SideWindowL" : "SideWindowR", root, {x * (w * 0.5f + 0.01f), f.top - 0.6f, f.cabFront - 0.5f},
+              hw::makeBox({0.04f, 0.6f, std::min(0.8f, f.length() - 0.4f)}, kGlass));
+        shape(x < 0 ? "DoorHandleL" : "DoorHandleR", root, {x * (w * 0.5f + 0.02f), f.top - 1.15f, f.cabFront - 0.9f},
+              hw::makeBox({0.03f, 0.05f, 0.2f}, kSteel));
+        shape(x < 0 ? "StepL" : "StepR", root, {x * (w * 0.5f - 0.1f), f.floor - 0.1f, f.cabFront - 0.5f},
+              hw::makeBox({0.35f, 0.06f, 0.5f}, kSteel));
+        shape(x < 0 ? "MirrorL" : "MirrorR", root, {x * (w * 0.5f + 0.18f), f.top - 0.7f, f.cabFront - 0.15f},
+              hw::makeBox({0.06f, 0.45f, 0.15f}, frame));
+    }
+    switch (d.cab) {
+    case CabStyle::CabOver:
+        // A deflector on the roof turns the air over the trailer.
+        shape("RoofDeflector", root, {0.f, 0.f, 0.f},
+              sideProfile({{f.top, f.back + 0.1f}, {f.top, f.cabFront - 0.3f}, {f.top + 0.7f, f.back + 0.5f}, {f.top + 0.75f, f.back + 0.1f}},
+                          w - 0.3f, trim));
+        break;
+    case CabStyle::LongNose:
+        // A sleeper box behind the day cab and a sun visor over the windscreen.
+        shape("Sleeper", root, {0.f, f.top + 0.25f, f.back + 0.55f}, hw::makeBeveledBox({w - 0.2f, 0.5f, 1.0f}, 0.15f, cab));
+        shape("SunVisor", root, {0.f, f.top + 0.02f, f.cabFront + 0.12f}, hw::makeBox({w - 0.1f, 0.08f, 0.35f}, trim));
+        for (int i = 0; i < 3; ++i)
+            shape("MarkerLamp" + std::to_string(i), root, {(i - 1) * 0.35f, f.top + 0.08f, f.cabFront + 0.28f},
+                  hw::makeBox({0.12f, 0.07f, 0.06f}, kAmber));
+        break;
+    case CabStyle::HeavyHauler:
+        shape("Sleeper", root, {0.f, f.top + 0.3f, f.back + 0.6f}, hw::makeBeveledBox({w - 0.2f, 0.6f, 1.1f}, 0.15f, trim));
+        shape("LightBar", root, {0.f, f.top + 0.1f, f.cabFront - 0.15f}, hw::makeBox({w - 0.3f, 0.12f, 0.15f}, frame));
+        for (int i = 0; i < 5; ++i)
+            shape("RoofLamp" + std::to_string(i), root, {(i - 2) * 0.38f, f.top + 0.2f, f.cabFront - 0.1f},
+                  hw::makeBox({0.2f, 0.14f, 0.08f}, i % 2 ? kAmber : kLamp));
+        break;
+    case CabStyle::ShortNose:
+        shape("Roof", root, {0.f, f.top + 0.12f, f.mid()}, hw::makeBeveledBox({w - 0.5f, 0.24f, f.length() - 0.3f}, 0.1f, trim));
+        break;
+    case CabStyle::Fast:
+        break;
+    }
+}
+
+// The front: a bonnet with its grille and lamps for the bonneted styles, a flat face otherwise.
+void addFront(GameObject* root, const TruckData& d, const CabFrame& f) {
+    const glm::vec4 cab = rgba(d.cabColour), trim = rgba(d.trimColour), frame = rgba(d.chassisColour);
+    const float w = d.chassisWidth;
+    const bool bonnet = d.bonnetLength > 0.f;
+    if (bonnet) {
+        const float bw = d.cab == CabStyle::HeavyHauler ? w - 0.1f : w - 0.5f;
+        const float bonnetTop = d.cab == CabStyle::HeavyHauler ? f.floor + 1.1f : f.floor + 0.85f;
+        // Sloped towards the front for the short and long noses, square for the heavy hauler.
+        const float drop = d.cab == CabStyle::HeavyHauler ? 0.f : 0.2f;
+        shape("Bonnet", root, {0.f, 0.f, 0.f},
+              sideProfile({{f.floor - 0.35f, f.cabFront}, {f.floor - 0.35f, f.front}, {bonnetTop - drop, f.front},
+                           {bonnetTop, f.cabFront}},
+                          bw, cab),
+              true);
+        shape("Grille", root, {0.f, f.floor + 0.2f, f.front + 0.02f},
+              hw::makeBox({bw - 0.3f, bonnetTop - drop - f.floor - 0.1f, 0.05f}, trim));
+        for (int i = 0; i < 4; ++i)
+            shape("GrilleBar" + std::to_string(i), root, {0.f, f.floor - 0.05f + i * 0.22f, f.front + 0.05f},
+                  hw::makeBox({bw - 0.35f, 0.05f, 0.03f}, frame));
+        for (float x : {-1.f, 1.f}) {
+            shape(x < 0 ? "HeadlightL" : "HeadlightR", root, {x * (bw * 0.5f + 0.05f), f.floor + 0.2f, f.front - 0.15f},
+                  cylinderAlong('z', 0.17f, 0.2f, 10, kLamp));
+            shape(x < 0 ? "FenderL" : "FenderR", root, {x * d.trackWidth * 0.5f, 2.f * d.wheelRadius + 0.15f, d.frontAxleZ},
+                  sideProfile({{-0.1f, -0.75f}, {-0.1f, 0.75f}, {0.1f, 0.6f}, {0.1f, -0.6f}}, d.wheelWidth + 0.2f, cab));
+        }
+    } else {
+        shape("Grille", root, {0.f, f.floor + 0.5f, f.front + 0.02f}, hw::makeBox({1.4f, 0.6f, 0.05f}, trim));
+        for (int i = 0; i < 3; ++i)
+            shape("GrilleBar" + std::to_string(i), root, {0.f, f.floor + 0.3f + i * 0.2f, f.front + 0.05f},
+                  hw::makeBox({1.35f, 0.05f, 0.03f}, frame));
+        for (float x : {-1.f, 1.f}) {
+            shape(x < 0 ? "HeadlightL" : "HeadlightR", root, {x * (w * 0.5f - 0.3f), 0.95f, f.front + 0.05f},
+                  hw::makeBox({0.35f, 0.18f, 0.06f}, kLamp));
+            shape(x < 0 ? "FenderL" : "FenderR", root, {x * d.trackWidth * 0.5f, 2.f * d.wheelRadius + 0.2f, d.frontAxleZ},
+                  hw::makeBox({d.wheelWidth + 0.15f, 0.08f, 1.3f}, cab));
+        }
+    }
+    if (d.cab == CabStyle::HeavyHauler) {
+        // A bull bar of steel tubes in front of the grille.
+        for (float x : {-0.7f, 0.7f})
+            shape(x < 0 ? "BullBarPostL" : "BullBarPostR", root, {x, 1.25f, f.front + 0.3f}, hw::makeBox({0.1f, 1.2f, 0.1f}, kSteel));
+        for (float y : {1.f, 1.75f}) shape("BullBarRail", root, {0.f, y, f.front + 0.3f}, hw::makeBox({1.6f, 0.09f, 0.09f}, kSteel));
+    }
+    if (d.cab != CabStyle::Fast)
+        shape("Bumper", root, {0.f, 0.75f, f.front + 0.1f}, hw::makeBox({w, 0.3f, 0.2f}, d.cab == CabStyle::HeavyHauler ? kSteel : trim));
+}
+
+// Stacks behind the cab: two for the long nose and the heavy hauler, chrome on the long nose.
+void addStacks(GameObject* root, const TruckData& d, const CabFrame& f) {
+    const bool twin = d.cab == CabStyle::LongNose || d.cab == CabStyle::HeavyHauler;
+    const float radius = d.cab == CabStyle::HeavyHauler ? 0.12f : 0.09f;
+    const glm::vec4 metal = d.cab == CabStyle::LongNose ? glm::vec4(0.85f, 0.86f, 0.9f, 1.f) : kSteel;
+    for (float x : twin ? std::vector<float>{-0.9f, 0.9f} : std::vector<float>{0.9f}) {
+        shape(x < 0 ? "ExhaustStackL" : "ExhaustStack", root, {x, f.top - 0.3f, f.back - 0.12f},
+              hw::makeCylinder(radius, 2.2f, 8, metal));
+        shape(x < 0 ? "StackCapL" : "StackCap", root, {x, f.top + 0.8f, f.back - 0.12f},
+              hw::makeCylinder(radius + 0.03f, 0.12f, 8, rgba(d.chassisColour)));
+    }
+}
+
+void addTractorLooks(GameObject* root, const TruckData& d, const CabFrame& f) {
+    const glm::vec4 frame = rgba(d.chassisColour);
+    shape("Chassis", root, {0.f, 0.95f, 0.f}, hw::makeBox({1.f, 0.35f, d.chassisLength}, frame), true);
+    addCab(root, d, f);
+    addFront(root, d, f);
+    addStacks(root, d, f);
+    for (float x : {-1.f, 1.f}) {
         shape(x < 0 ? "FuelTankL" : "FuelTankR", root, {x * 0.75f, 0.7f, -0.25f}, cylinderAlong('z', 0.28f, 1.2f, 10, kSteel));
-        shape(x < 0 ? "FenderL" : "FenderR", root, {x * d.trackWidth * 0.5f, 2.f * d.wheelRadius + 0.2f, d.frontAxleZ},
-              hw::makeBox({d.wheelWidth + 0.15f, 0.08f, 1.3f}, cab));
         shape(x < 0 ? "RearFenderL" : "RearFenderR", root,
               {x * d.trackWidth * 0.5f, 2.f * d.wheelRadius + 0.2f, (d.rearAxleZ[0] + d.rearAxleZ[1]) * 0.5f},
               hw::makeBox({d.wheelWidth + 0.15f, 0.06f, 2.6f}, frame));
     }
-    shape("Roof", root, {0.f, top + 0.2f, cabZ - 0.15f}, hw::makeBeveledBox({d.chassisWidth - 0.4f, 0.4f, d.cabLength - 0.5f}, 0.1f, trim));
     shape("FifthWheel", root, {0.f, couplingHeight(d) - 0.06f, d.couplingZ}, hw::makeCylinder(0.6f, 0.12f, 12, kSteel));
-    shape("ExhaustStack", root, {0.9f, top - 0.3f, cabZ - d.cabLength * 0.5f - 0.12f}, hw::makeCylinder(0.09f, 2.2f, 8, kSteel));
 }
 
 } // namespace
@@ -293,12 +439,15 @@ GameObject* makeTruck(int index) {
     GameObject* body = child("Body", root, {0.f, cabY, cabZ});
     body->tag = "PlayerVehicle";
     boxCollider(body, {d.chassisWidth, d.cabHeight, d.cabLength});
-    addTractorLooks(root, d, cabZ, cabY);
+    const float cabFront = cabZ + d.cabLength * 0.5f;
+    const CabFrame frame{cabFront, cabFront - d.cabLength, cabY - d.cabHeight * 0.5f, cabY + d.cabHeight * 0.5f,
+                         cabFront - d.bonnetLength};
+    addTractorLooks(root, d, frame);
 
     const float half = d.chassisLength * 0.5f;
     boxCollider(child("CarFront", root, {0.f, 0.95f, half - 0.2f}), {0.6f, 0.25f, 0.3f});
     boxCollider(child("CarBack", root, {0.f, 0.95f, -half + 0.2f}), {0.6f, 0.25f, 0.3f});
-    GameObject* lc = child("CameraLc", root, {0.f, cabY + d.cabHeight * 0.5f - 0.3f, cabZ});
+    GameObject* lc = child("CameraLc", root, {0.f, cabY + d.cabHeight * 0.5f - 0.3f, frame.mid()});
     lc->tag = "CameraLc";
     boxCollider(lc, glm::vec3(0.3f));
 
@@ -349,10 +498,12 @@ GameObject* makeTruck(int index) {
     GameObject* exhaust = child("Exhaust", root, {0.9f, cabY + d.cabHeight * 0.5f + 0.8f, cabZ - d.cabLength * 0.5f - 0.12f});
     exhaust->transform().setLocalEulerAngles({-90.f, 0.f, 0.f});
     auto* smoke = exhaust->addComponent<hw::ParticleEmitter>();
+    // Thin from the stack on: each puff grows and fades over its whole life.
     smoke->maxParticles = 60;
-    smoke->startLifetime = 1.6f;
-    smoke->startSize = 0.25f;
-    smoke->endSizeScale = 4.f;
+    smoke->startLifetime = 1.8f;
+    smoke->startSize = 0.2f;
+    smoke->endSizeScale = 6.f;
+    smoke->fadeStart = 0.f;
     smoke->coneAngle = 12.f;
     smoke->coneRadius = 0.05f;
     smoke->gravityModifier = -0.03f;

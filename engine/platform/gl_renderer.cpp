@@ -10,6 +10,7 @@
 #include "engine/render/mesh_shapes.h"
 #include "engine/render/particles.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/shadows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace hw {
@@ -65,7 +67,7 @@ uniform vec4 uTint;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-flat out vec4 vColor;
+out vec4 vColor;
 #if TEXTURED
 out vec2 vUv;
 #endif
@@ -85,7 +87,7 @@ void main() {
 )";
 
 constexpr const char* kMeshFs = R"(
-flat in vec4 vColor;
+in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -122,32 +124,19 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
+// Shadows: a dark see-through colour over what is drawn already, fogged like the ground under it.
 constexpr const char* kShadowVs = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in vec3 aShape;
+uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProj;
-out vec2 vLocal;
-flat out vec3 vShape;
-void main() {
-    vLocal = aLocal;
-    vShape = aShape;
-    gl_Position = uProj * (uView * vec4(aPos, 1.0));
-}
+void main() { gl_Position = uProj * (uView * (uModel * vec4(aPos, 1.0))); }
 )";
 
 constexpr const char* kShadowFs = R"(
-in vec2 vLocal;
-flat in vec3 vShape;
-uniform float uStrength;
+uniform vec4 uShadow;
 out vec4 fragColor;
-void main() {
-    // Distance from the footprint's inner rectangle, faded out over the soft edge.
-    vec2 q = max(abs(vLocal) - vShape.xy, 0.0);
-    float a = 1.0 - clamp(length(q) / vShape.z, 0.0, 1.0);
-    fragColor = vec4(0.0, 0.0, 0.0, a * a * uStrength * fogVisibility(1.0 / gl_FragCoord.w));
-}
+void main() { fragColor = vec4(uShadow.rgb, uShadow.a * fogVisibility(1.0 / gl_FragCoord.w)); }
 )";
 
 constexpr const char* kParticleVs = R"(
@@ -299,12 +288,6 @@ struct MeshVertex {
     glm::vec3 normal;
     glm::vec4 color;
     glm::vec2 uv;
-};
-
-struct ShadowVertex {
-    glm::vec3 position;
-    glm::vec2 local;  // metres from the footprint's centre
-    glm::vec3 shape;  // inner half size (x, z) and soft edge width
 };
 
 struct ParticleVertex {
@@ -462,7 +445,9 @@ struct DrawItem {
 };
 
 constexpr int64_t kKeepUnusedFrames = 600;
-constexpr float kShadowStrength = 0.55f;
+constexpr float kShadowStrength = 0.42f;
+constexpr float kShadowLift = 0.03f;  // metres: a flattened shadow lies this far above its plane
+constexpr float kPlanarShadowReach = 70.f;  // metres from the eye within which bodies cast shadows
 constexpr size_t kBatchVertexLimit = 400;
 constexpr float kParticleNearest = 1.f;  // metres
 
@@ -476,9 +461,11 @@ struct GlRenderer::Impl {
     GLuint worldSampler = 0, uiSampler = 0;
     GLuint whiteTexture = 0;
     StreamBuffer shadowStream, particleStream, uiStream, batch;
-    GLuint batchIbo = 0;
+    GLuint batchIbo = 0, shadowIbo = 0;
     std::vector<MeshVertex> batchVertices;
     std::vector<uint32_t> batchIndices;
+    std::vector<glm::vec3> shadowPositions, groupPositions;
+    std::vector<uint32_t> shadowIndices;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Sprite*, GpuTexture> textures;
     GpuMesh skyDome;
@@ -489,6 +476,7 @@ struct GlRenderer::Impl {
 
     // Per-frame gathering, shared by every camera.
     std::vector<DrawItem> items;
+    std::vector<const DrawItem*> shadowItems;  // baked shadows, in `items`
     std::vector<const ParticleEmitter*> emitters;
     std::vector<const Light*> glows;
     const Light* light = nullptr;
@@ -507,6 +495,7 @@ struct GlRenderer::Impl {
         freeMesh(skyDome);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t.texture);
         glDeleteBuffers(1, &batchIbo);
+        glDeleteBuffers(1, &shadowIbo);
         for (StreamBuffer* s : {&shadowStream, &particleStream, &uiStream, &batch}) {
             glDeleteBuffers(1, &s->vbo);
             glDeleteVertexArrays(1, &s->vao);
@@ -702,23 +691,11 @@ struct GlRenderer::Impl {
                      GL_STATIC_DRAW);
     }
 
-    // Draws quads from a stream buffer with the shared quad indices.
-    template <class V>
-    void drawQuads(StreamBuffer& stream, const std::vector<V>& verts) {
-        stream.upload(verts.data(), verts.size() * sizeof(V));
-        ensureQuadIndices(verts.size() / 4);
-        glBindVertexArray(stream.vao);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(verts.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
-        glBindVertexArray(0);
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(verts.size() / 2);
-    }
-
     // --- Frame -----------------------------------------------------------------------------
 
     void gather() {
         items.clear();
+        shadowItems.clear();
         emitters.clear();
         glows.clear();
         light = nullptr;
@@ -743,6 +720,8 @@ struct GlRenderer::Impl {
                 }
             }
         });
+        for (const DrawItem& item : items)
+            if (item.renderer->isShadow) shadowItems.push_back(&item);
     }
 
     void drawCamera(const Camera& cam, int width, int height, const RenderSettings& settings) {
@@ -754,18 +733,21 @@ struct GlRenderer::Impl {
         const SkyMaterial* sky = cam.skybox ? cam.skybox.get() : settings.skybox.get();
 
         glDepthMask(GL_TRUE);
-        // The sky dome covers every direction, so a sky camera need not clear its colour.
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        // The sky dome covers every direction, so a sky camera need not clear its colour. The
+        // stencil goes with the depth, which is one buffer.
         if (cam.clear == CameraClear::DepthOnly || (cam.clear == CameraClear::Sky && sky)) {
-            glClear(GL_DEPTH_BUFFER_BIT);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         } else {
             const glm::vec4 cc = cam.clearColor;
             glClearColor(cc.r, cc.g, cc.b, 1.f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         }
 
         std::vector<const DrawItem*> opaque, transparent;
         for (const DrawItem& item : items) {
-            if (!cam.isVisible(item.layer, item.centre, item.radius, frustum)) continue;
+            if (item.renderer->isShadow || !cam.isVisible(item.layer, item.centre, item.radius, frustum)) continue;
             (item.renderer->color.a < 1.f ? transparent : opaque).push_back(&item);
         }
         // Near to far, so that the depth test spares the pixels of what lies behind; textured
@@ -929,90 +911,123 @@ struct GlRenderer::Impl {
         stats.triangles += skyDome.indexCount / 3;
     }
 
+    // The scene's shadows (shadows.h), through the stencil so that each pixel darkens once: the
+    // baked shadow meshes in view, then every shadow caster's group flattened along the sun.
     void drawShadows(const glm::mat4& view, const glm::mat4& proj, const Frustum& frustum, const Camera& cam,
                      const RenderSettings& settings) {
-        std::vector<ShadowVertex> verts;
+        if (settings.shadowDetail < 1 || !light || light->intensity <= 0.f) return;
+        const glm::vec3 dir = shadowDirection(light->direction());
+        std::vector<const DrawItem*> baked;
+        for (const DrawItem* item : shadowItems)
+            if (cam.isVisible(item->layer, item->centre, item->radius, frustum)) baked.push_back(item);
+        shadowPositions.clear();
+        shadowIndices.clear();
+        std::unordered_set<const MeshRenderer*> seen;
+        const glm::vec3 eye = cam.transform().position();
         for (const DrawItem& item : items) {
-            if (!item.renderer->castsBlobShadow) continue;
-            if (!cam.isVisible(item.layer, item.centre, item.radius * 1.5f, frustum)) continue;
-            footprint(item, verts);
+            if (!item.renderer->castsShadow) continue;
+            // Far off a body's shadow is a few fogged pixels that would cost as much as the body.
+            if (glm::length(item.centre - eye) - item.radius > kPlanarShadowReach) continue;
+            // The shadow reaches about as far from the body as the body is tall.
+            if (!cam.isVisible(item.layer, item.centre, item.radius * 2.5f, frustum)) continue;
+            flattenGroup(item, dir, seen);
         }
-        if (verts.empty() || !use(Pass::Shadow, settings)) return;
+        if ((baked.empty() && shadowIndices.empty()) || !use(Pass::Shadow, settings)) return;
         const GLuint p = current(Pass::Shadow, settings);
         glUniformMatrix4fv(loc(p, "uView"), 1, GL_FALSE, glm::value_ptr(view));
         glUniformMatrix4fv(loc(p, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
-        glUniform1f(loc(p, "uStrength"), kShadowStrength);
+        // A shadow is lit by the sky alone: tinted towards the ambient light's colour.
+        const glm::vec3 tint = settings.ambientColor * 0.25f;
+        glUniform4f(loc(p, "uShadow"), tint.r, tint.g, tint.b, light->intensity * kShadowStrength);
+        const GLint model = loc(p, "uModel");
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-2.f, -4.f);
-        drawQuads(shadowStream, verts);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        for (const DrawItem* item : baked) {
+            glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item->model));
+            glBindVertexArray(item->gpu->vao);
+            glDrawElements(GL_TRIANGLES, item->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+            stats.triangles += item->gpu->indexCount / 3;
+        }
+        if (!shadowIndices.empty()) {
+            const glm::mat4 identity(1.f);
+            glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
+            glBindVertexArray(shadowStream.vao);
+            shadowStream.upload(shadowPositions.data(), shadowPositions.size() * sizeof(glm::vec3));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices.size() * sizeof(uint32_t)),
+                         shadowIndices.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(shadowIndices.size() / 3);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_STENCIL_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 
-    // The soft quad under a shadow caster (see MeshRenderer::castsBlobShadow).
-    void footprint(const DrawItem& item, std::vector<ShadowVertex>& verts) {
+    // Flattens the meshes of a shadow caster's group (see MeshRenderer::castsShadow) along `dir`
+    // onto the plane the group stands on (planeUnder), into the frame's shadow arrays; renderers
+    // in `seen` were flattened with another group already.
+    void flattenGroup(const DrawItem& item, glm::vec3 dir, std::unordered_set<const MeshRenderer*>& seen) {
         GameObject& o = item.renderer->gameObject();
-        const glm::mat4 toLocal = glm::inverse(item.model);
-        glm::vec3 lo(1e30f), hi(-1e30f);
-        float groundY = 1e30f;
-        auto add = [&](const MeshRenderer& r) {
-            const glm::mat4 m = r.transform().localToWorld();
-            for (int k = 0; k < 8; ++k) {
-                const glm::vec3 corner((k & 1) ? r.mesh->boundsMax.x : r.mesh->boundsMin.x,
-                                       (k & 2) ? r.mesh->boundsMax.y : r.mesh->boundsMin.y,
-                                       (k & 4) ? r.mesh->boundsMax.z : r.mesh->boundsMin.z);
-                const glm::vec3 world = glm::vec3(m * glm::vec4(corner, 1.f));
-                groundY = std::min(groundY, world.y);
-                const glm::vec3 local = glm::vec3(toLocal * glm::vec4(world, 1.f));
-                lo = glm::min(lo, local);
-                hi = glm::max(hi, local);
-            }
-        };
-        for (MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
-            if (r->enabled() && r->mesh) add(*r);
+        std::vector<const MeshRenderer*> group;
+        for (const MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
+            if (r->enabled() && r->mesh && r->color.a > 0.f) group.push_back(r);
         // The small parts beside it that belong to the same body (a chassis with its cab and
         // wheels), but not another shadowed body (a trailer) nor the map around it.
         if (Transform* parent = o.transform().parent()) {
-            const glm::vec3 ownLo = lo, ownHi = hi;
+            const glm::mat4 toLocal = glm::inverse(item.model);
+            const glm::vec3 lo = item.renderer->mesh->boundsMin, hi = item.renderer->mesh->boundsMax;
             for (Transform* sibling : parent->children()) {
                 GameObject& s = sibling->gameObject();
                 if (&s == &o || !s.activeInHierarchy()) continue;
                 const auto parts = s.getComponentsInChildren<MeshRenderer>();
-                if (std::any_of(parts.begin(), parts.end(), [](const MeshRenderer* r) { return r->castsBlobShadow; }))
+                if (std::any_of(parts.begin(), parts.end(), [](const MeshRenderer* r) { return r->castsShadow; }))
                     continue;
                 for (const MeshRenderer* r : parts) {
-                    if (!r->enabled() || !r->mesh) continue;
+                    if (!r->enabled() || !r->mesh || r->color.a <= 0.f) continue;
                     glm::vec3 c;
                     float radius;
                     r->worldBounds(c, radius);
                     if (radius > 2.f * item.radius) continue;
                     const glm::vec3 lc = glm::vec3(toLocal * glm::vec4(c, 1.f));
                     const float margin = 1.f + radius;
-                    if (lc.x < ownLo.x - margin || lc.x > ownHi.x + margin || lc.z < ownLo.z - margin ||
-                        lc.z > ownHi.z + margin)
+                    if (lc.x < lo.x - margin || lc.x > hi.x + margin || lc.z < lo.z - margin || lc.z > hi.z + margin)
                         continue;
-                    add(*r);
+                    group.push_back(r);
                 }
             }
         }
-        if (groundY > 1e29f) return;
-        const glm::vec2 half(0.5f * (hi.x - lo.x), 0.5f * (hi.z - lo.z));
-        const glm::vec2 mid(0.5f * (hi.x + lo.x), 0.5f * (hi.z + lo.z));
-        const float soft = 0.45f * std::min(half.x, half.y) + 0.15f;
-        const glm::vec2 outer = half + glm::vec2(soft * 0.5f);
-        const glm::vec3 shape(std::max(0.f, half.x - soft * 0.5f), std::max(0.f, half.y - soft * 0.5f), soft);
-        const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const glm::vec2 c : corners) {
-            const glm::vec2 l = c * outer;
-            glm::vec3 world = glm::vec3(item.model * glm::vec4(mid.x + l.x, 0.f, mid.y + l.y, 1.f));
-            world.y = groundY + 0.03f;
-            verts.push_back({world, l, shape});
+        // Each part casts the shadow of its box: a low-poly shadow costs a software rasteriser
+        // a dozen triangles a part where the part's own faces would cost hundreds. The whole
+        // group finds the plane it stands on; the parts not drawn yet are flattened.
+        groupPositions.clear();
+        for (const MeshRenderer* r : group) {
+            const glm::mat4 m = r->transform().localToWorld();
+            const glm::vec3 lo = r->mesh->boundsMin, hi = r->mesh->boundsMax;
+            for (int k = 0; k < 8; ++k)
+                groupPositions.push_back(glm::vec3(m * glm::vec4((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.f)));
+        }
+        const ShadowPlane plane = planeUnder(groupPositions, item.model, kShadowLift);
+        // The box's faces, by corner number (bit 0 x, bit 1 y, bit 2 z).
+        static constexpr uint32_t kBoxFaces[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        for (size_t part = 0; part < group.size(); ++part) {
+            if (!seen.insert(group[part]).second) continue;
+            const uint32_t base = static_cast<uint32_t>(shadowPositions.size());
+            for (int k = 0; k < 8; ++k) shadowPositions.push_back(projectOntoPlane(groupPositions[part * 8 + k], dir, plane));
+            for (uint32_t i : kBoxFaces) shadowIndices.push_back(base + i);
         }
     }
 
@@ -1248,6 +1263,7 @@ bool GlRenderer::init(std::string& error) {
 
     glGenBuffers(1, &r.quadIndices);
     glGenBuffers(1, &r.batchIbo);
+    glGenBuffers(1, &r.shadowIbo);
     for (StreamBuffer* s : {&r.shadowStream, &r.particleStream, &r.uiStream, &r.batch}) {
         glGenVertexArrays(1, &s->vao);
         glGenBuffers(1, &s->vbo);
@@ -1260,9 +1276,7 @@ bool GlRenderer::init(std::string& error) {
     attrib(3, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
     glBindVertexArray(r.shadowStream.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.shadowStream.vbo);
-    attrib(0, 3, sizeof(ShadowVertex), offsetof(ShadowVertex, position));
-    attrib(1, 2, sizeof(ShadowVertex), offsetof(ShadowVertex, local));
-    attrib(2, 3, sizeof(ShadowVertex), offsetof(ShadowVertex, shape));
+    attrib(0, 3, sizeof(glm::vec3), 0);
     glBindVertexArray(r.particleStream.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.particleStream.vbo);
     attrib(0, 3, sizeof(ParticleVertex), offsetof(ParticleVertex, position));

@@ -1,6 +1,6 @@
 #pragma once
 // The OpenGL 3.3 renderer: draws what the enabled cameras see of the live scenes (flat-lit
-// meshes, sky, fog, blob shadows, particles) and then the UI draw list. Meshes and sprites are
+// meshes, sky, fog, shadows, particles) and then the UI draw list. Meshes and sprites are
 // uploaded once and again when their version changes; GPU copies of things no longer drawn are
 // dropped after a while. Needs a current OpenGL 3.3 core context for its whole life (made and
 // destroyed with the context current); main thread only.

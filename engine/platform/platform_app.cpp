@@ -20,6 +20,7 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hw {
@@ -48,6 +49,7 @@ bool openWindow(Window& w, int x, int y, int width, int height, Uint32 extraFlag
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // shadows darken each pixel once
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         w.window = SDL_CreateWindow("Haulway", x, y, width, height,
@@ -90,17 +92,23 @@ WindowPlacement placementOf(SDL_Window* window) {
 
 bool isFullscreen(SDL_Window* window) { return SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
 
-void printFrameReport(std::vector<double> ms, const FrameStats& stats) {
-    double mean = 0, p99 = 0;
-    if (!ms.empty()) {
-        mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-        std::sort(ms.begin(), ms.end());
-        const size_t at = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
-        p99 = ms[std::min(at, ms.size() - 1)];
-    }
-    std::printf("{\"fps_mean\":%.1f,\"frame_ms_mean\":%.3f,\"frame_ms_p99\":%.3f,\"frames\":%zu,\"draw_calls\":%d,"
-                "\"triangles\":%d}\n",
-                mean > 0 ? 1000.0 / mean : 0.0, mean, p99, ms.size(), stats.drawCalls, stats.triangles);
+// Mean and 99th percentile of a series of milliseconds.
+std::pair<double, double> meanAndP99(std::vector<double> ms) {
+    if (ms.empty()) return {0.0, 0.0};
+    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    const size_t at = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
+    return {mean, ms[std::min(at, ms.size() - 1)]};
+}
+
+// The whole frame, and the part of it the game's own frame (simulation, behaviours, UI layout)
+// took; the rest is drawing and the swap.
+void printFrameReport(const std::vector<double>& ms, const std::vector<double>& gameMs, const FrameStats& stats) {
+    const auto [mean, p99] = meanAndP99(ms);
+    const auto [gameMean, gameP99] = meanAndP99(gameMs);
+    std::printf("{\"fps_mean\":%.1f,\"frame_ms_mean\":%.3f,\"frame_ms_p99\":%.3f,\"game_ms_mean\":%.3f,"
+                "\"game_ms_p99\":%.3f,\"frames\":%zu,\"draw_calls\":%d,\"triangles\":%d}\n",
+                mean > 0 ? 1000.0 / mean : 0.0, mean, p99, gameMean, gameP99, ms.size(), stats.drawCalls, stats.triangles);
     std::fflush(stdout);
 }
 
@@ -187,7 +195,7 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                 Engine& engine = Engine::get();
                 using Clock = std::chrono::steady_clock;
                 Clock::time_point last = Clock::now();
-                std::vector<double> frameMs;
+                std::vector<double> frameMs, gameMs;
                 int64_t frames = 0;
                 bool running = true;
                 bool shotTaken = options.screenshotPath.empty();
@@ -217,6 +225,8 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     // The first frames pay for shader compiles and uploads; the figures leave them out.
                     if (frames >= 2) frameMs.push_back(realDt * 1000.0);
                     engine.frame(frames == 0 ? 1.f / 60.f : static_cast<float>(realDt));
+                    if (frames >= 2)
+                        gameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
                     ++frames;
 
                     renderer.drawWorld(drawW, drawH);
@@ -249,7 +259,7 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                             " s, before the screenshot's time");
                     exitCode = 1;
                 }
-                if (options.fpsReport) printFrameReport(std::move(frameMs), renderer.stats());
+                if (options.fpsReport) printFrameReport(frameMs, gameMs, renderer.stats());
             }
         }
     }

@@ -27,8 +27,8 @@ struct Mesh {
     // since a mesh merged on need has only what it held before its first merge until then.
     mutable std::vector<glm::vec3> positions;
     mutable std::vector<glm::vec3> normals;   // unit length, one per position
-    // One per position, or empty for white. Shading is flat: a triangle takes the colour of its
-    // last vertex, so give the vertices of a face one colour.
+    // One per position, or empty for white. Colours blend across a triangle (baked shading
+    // fades from one vertex to the next); give the vertices of a face one colour for a flat one.
     mutable std::vector<glm::vec4> colors;
     mutable std::vector<glm::vec2> uvs;       // one per position, or empty; v = 0 at the top of a texture
     mutable std::vector<uint32_t> indices;    // three per triangle

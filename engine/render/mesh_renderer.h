@@ -15,10 +15,14 @@ public:
     MeshRef mesh;                // nothing is drawn while empty
     glm::vec4 color{1.f};        // multiplies the mesh's vertex colours
     SpriteRef texture;           // optional; sampled with the mesh's uv, repeating
-    // A soft dark patch on the ground (vehicles, crates) under the footprint of this object, its
-    // children and the small parts beside it that carry no shadow of their own (a chassis with
-    // its cab and wheels), at the height of their lowest point.
-    bool castsBlobShadow = false;
+    // A shadow on the ground (vehicles, crates), drawn each frame with RenderSettings::shadowDetail
+    // 1 and up within 70 m of the eye: the meshes of this object, its children and the small parts beside it that carry
+    // no shadow of their own (a chassis with its cab and wheels), flattened along the sun onto
+    // the plane under their lowest points (their wheels, as a rule).
+    bool castsShadow = false;
+    // This mesh is a shadow (shadows.h): drawn after the solid objects as a darkening of what lies
+    // under it, once per pixel however many shadows overlap there, with shadowDetail 1 and up.
+    bool isShadow = false;
 
     glm::vec4 tweenColor() const override { return color; }
     void setTweenColor(glm::vec4 rgba) override { color = rgba; }

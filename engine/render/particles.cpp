@@ -75,7 +75,7 @@ glm::vec4 ParticleEmitter::colorOf(const Particle& p) const {
     glm::vec4 c = startColor;
     if (fadeOut && p.lifetime > 0.f) {
         const float left = 1.f - p.age / p.lifetime;
-        c.a *= std::clamp(left * 3.f, 0.f, 1.f);
+        c.a *= std::clamp(left / std::max(1e-3f, 1.f - fadeStart), 0.f, 1.f);
     }
     return c;
 }

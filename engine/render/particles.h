@@ -40,7 +40,8 @@ public:
     float startSize = 0.2f;       // diameter in metres at emission
     float endSizeScale = 1.f;     // diameter at the end of life, as a multiple of startSize
     float startLifetime = 5.f;    // seconds
-    bool fadeOut = true;          // alpha falls to 0 over the last third of each life
+    bool fadeOut = true;          // alpha falls to 0 over the end of each life:
+    float fadeStart = 2.f / 3.f;  // from this fraction of it on (0: from birth, as smoke thins)
     EmitterShape shape = EmitterShape::Cone;
     float coneAngle = 25.f;       // degrees
     float coneRadius = 1.f;       // metres

@@ -44,7 +44,10 @@ struct RenderSettings {
     std::shared_ptr<const SkyMaterial> skybox;
 
     // Detail: every new scene's settings take these from the graphics preset (setGraphicsPreset).
-    int shadowDetail = 1;  // 0 none, 1 baked and planar shadows, 2 also a shadow map
+    // Shadows drawn: 0 none, 1 the baked shadows of static geometry and the flattened shadows of
+    // moving bodies (shadows.h), 2 also a real-time shadow map (the GL renderer has none: on a
+    // software rasteriser one halves the frame rate; it draws 2 as 1).
+    int shadowDetail = 1;
     float drawDistanceScale = 1.f;  // multiplies the cameras' per-layer draw distances
     float particleShare = 1.f;      // share of each emitter's particles drawn (all are simulated)
     float renderScale = 1.f;        // the 3D view is drawn at this share of the window's width and

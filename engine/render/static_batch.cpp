@@ -33,7 +33,7 @@ StaticBatchResult batchStaticMeshes(GameObject& root, float cellSize, size_t max
         [&](GameObject& o) {
             if (!o.activeInHierarchy()) return;
             for (MeshRenderer* r : o.getComponents<MeshRenderer>()) {
-                if (!r->enabled() || !r->mesh || r->castsBlobShadow || r->color.a < 1.f || !r->mesh->valid()) continue;
+                if (!r->enabled() || !r->mesh || r->castsShadow || r->isShadow || r->color.a < 1.f || !r->mesh->valid()) continue;
                 const glm::vec3 centre = o.transform().transformPoint(r->mesh->sphereCentre());
                 const Key key{o.layer, r->texture.get(), static_cast<int>(std::floor(centre.x / cell)),
                               static_cast<int>(std::floor(centre.z / cell))};

@@ -12,7 +12,7 @@ struct StaticBatchResult {
     int renderersMerged = 0; // renderers folded into them (now disabled)
 };
 
-// Merges the enabled, opaque mesh renderers without a blob shadow on active objects under
+// Merges the enabled, opaque mesh renderers that are neither shadows nor cast one on active objects under
 // `root` (root included) into new child objects of root named "StaticBatch", one per layer,
 // texture and square ground cell of `cellSize` metres (so that culling still works on large
 // maps), each at most `maxVertices` vertices. Colours are baked into the vertices; the merged

@@ -71,18 +71,22 @@ protected:
 };
 
 TEST_P(MapTest, BuildsInFewObjectsAndBatches) {
-    int objects = 0, batches = 0, loose = 0;
+    int objects = 0, batches = 0, shadows = 0, loose = 0;
     root->visit([&](hw::GameObject& o) {
-        ++objects;
+        if (o.name != "Shadows") ++objects;
         for (hw::MeshRenderer* r : o.getComponents<hw::MeshRenderer>()) {
             if (!r->enabled()) continue;
             if (o.name == "StaticBatch") ++batches;
+            else if (r->isShadow) ++shadows;
             else ++loose;
         }
     });
     EXPECT_LE(objects, GetParam().maxObjects);
     EXPECT_LE(batches, GetParam().maxBatches);
     EXPECT_GT(batches, 0);
+    // The baked shadows cost a draw call per cell, fewer than the batches they fall from.
+    EXPECT_GT(shadows, 0);
+    EXPECT_LT(shadows, batches);
     EXPECT_EQ(loose, 0) << "every static mesh should be folded into a batch";
     EXPECT_GE(hw::findObjectsWithTag("ground").size(), 1u);
     EXPECT_GE(info.pointNames(MapPointKind::Start).size(), GetParam().minStarts);

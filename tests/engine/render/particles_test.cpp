@@ -208,6 +208,10 @@ TEST_F(ParticlesTest, ColourFadesAndSizeGrowsOverALife) {
     p.age = 3.f;
     EXPECT_FLOAT_EQ(e->colorOf(p).a, 0.f);
     EXPECT_FLOAT_EQ(e->sizeOf(p), 3.f);
+    // Smoke thins from birth: half way through its life, half its alpha.
+    e->fadeStart = 0.f;
+    p.age = 1.5f;
+    EXPECT_NEAR(e->colorOf(p).a, 0.8f * 0.5f, 1e-5f);
     e->fadeOut = false;
     EXPECT_FLOAT_EQ(e->colorOf(p).a, 0.8f);
 }

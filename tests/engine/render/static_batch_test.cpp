@@ -42,7 +42,7 @@ TEST_F(StaticBatchTest, MergesByCellLayerAndTextureAndLeavesMovingPiecesAlone) {
     auto sprite = std::make_shared<Sprite>();
     textured->texture = sprite;
     MeshRenderer* vehicle = piece(root, {102, 0, 0});
-    vehicle->castsBlobShadow = true;
+    vehicle->castsShadow = true;
     MeshRenderer* glass = piece(root, {103, 0, 0}, {1, 1, 1, 0.5f});
     MeshRenderer* off = piece(root, {104, 0, 0});
     off->gameObject().setActive(false);
