@@ -343,9 +343,14 @@ void PhysicsWorld::step(float dt) {
 }
 
 void PhysicsWorld::dispatchEvents() {
+    // Handlers may queue new events while the batch goes out; the next step's events fill the
+    // memory of the last batch instead of growing a fresh list.
     std::vector<Impl::Event> batch;
     batch.swap(impl_->events);
+    impl_->events.swap(impl_->spareEvents);
     for (Impl::Event& e : batch) impl_->deliver(e);
+    batch.clear();
+    impl_->spareEvents.swap(batch);
 }
 
 // ---------------------------------------------------------------------------------------------
