@@ -77,13 +77,14 @@ struct LevelGround {
     RigLimits rigs;
 };
 
-// One level object: inactive, filled from its layout when there is one. Returns false, with the
-// reason in `why`, when the layout exists but was refused: when it cannot be read or the level
-// checker finds a fault.
-bool buildLevel(const Theme& theme, int number, const LevelGround& ground, GameObject* level, glm::vec3& start,
-                float& startYaw, float& par, std::string& why) {
+// One level object: inactive, filled from its layout when there is one and `build` is set; a
+// level not built stays an empty object (nothing of it is ever shown or run in this scene).
+// Returns false, with the reason in `why`, when the layout of a level to build exists but was
+// refused: when it cannot be read or the level checker finds a fault.
+bool buildLevel(const Theme& theme, int number, bool build, const LevelGround& ground, GameObject* level,
+                glm::vec3& start, float& startYaw, float& par, std::string& why) {
     const std::string path = levelLayoutPath(theme.name, number);
-    if (!std::filesystem::exists(path)) return true;
+    if (!build || !std::filesystem::exists(path)) return true;
     std::string error;
     const auto layout = loadLevelLayout(path, registeredLayoutNames(), ground.info, error);
     if (!layout) {
@@ -218,7 +219,11 @@ SceneBuilder levelScene(const Theme& theme) {
                 glm::vec3 start{0.f};
                 float yaw = 0.f, par = 0.f;
                 std::string why;
-                const bool ok = buildLevel(theme, n, *ground, level, start, yaw, par, why);
+                // Only the level being played (and the first, which holds the tutorial's zones) is
+                // built and checked: the others' objects would wait unseen until the next load.
+                // With no level chosen every level is built.
+                const bool wanted = !chosen || chosen == n || (tutorial && n == 1);
+                const bool ok = buildLevel(theme, n, wanted, *ground, level, start, yaw, par, why);
                 manager->mf_levelPars.push_back(par);
                 if (!ok && chosen == n)
                     refused = levelUnavailable(theme, n, "{0} Level {1} could not be loaded", why);

@@ -80,16 +80,19 @@ public:
         return false;
     }
 
-    // The per-frame hooks a class overrides, so that the engine calls only those.
-    enum Hook : uint8_t { kPhysicsStepHook = 1, kFrameHook = 2, kLateFrameHook = 4, kAllHooks = 7 };
+    // The per-frame hooks a class overrides, so that the engine calls only those; and the one
+    // event sent at every step of an overlap.
+    enum Hook : uint8_t { kPhysicsStepHook = 1, kFrameHook = 2, kLateFrameHook = 4, kTriggerStayHook = 8, kAllHooks = 15 };
     template <class T>
     static constexpr uint8_t hooksOf() {
         uint8_t m = 0;
         if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) m |= kPhysicsStepHook;
         if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) m |= kFrameHook;
         if constexpr (!std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>) m |= kLateFrameHook;
+        if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>) m |= kTriggerStayHook;
         return m;
     }
+    bool overrides(Hook hook) const { return (hooks_ & hook) != 0; }
 
 private:
     friend class GameObject;

@@ -397,6 +397,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> pairs;  // overlapping trigger pairs and touching contact pairs, in discovery order
     std::unordered_map<std::pair<const Collider*, const Collider*>, size_t, ColliderPairHash> pairIndex;
     std::vector<Event> events;
+    std::vector<Event> spareEvents;  // the last delivered batch, emptied, kept for its memory
     void collectEvents();
     struct Found {
         Collider* a;

@@ -343,9 +343,14 @@ void PhysicsWorld::step(float dt) {
 }
 
 void PhysicsWorld::dispatchEvents() {
+    // Handlers may queue new events while the batch goes out; the next step's events fill the
+    // memory of the last batch instead of growing a fresh list.
     std::vector<Impl::Event> batch;
     batch.swap(impl_->events);
+    impl_->events.swap(impl_->spareEvents);
     for (Impl::Event& e : batch) impl_->deliver(e);
+    batch.clear();
+    impl_->spareEvents.swap(batch);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -987,11 +992,12 @@ void sendTo(PhysicsWorld::Impl::Event& e, Collider& self, Collider& other, Colli
     for (GameObject* target : receivers) {
         if (!target) continue;
         Ref<GameObject> ref(target);
+        using K = PhysicsWorld::Impl::EventKind;
         for (size_t i = 0; ref && i < target->components().size(); ++i) {
             Component* comp = target->components()[i].get();
             if (!comp->isActiveAndEnabled()) continue;
+            if (e.kind == K::TriggerStay && !comp->overrides(Component::kTriggerStayHook)) continue;
             if (!eventStillValid(e)) return;
-            using K = PhysicsWorld::Impl::EventKind;
             switch (e.kind) {
             case K::TriggerEnter: comp->onTriggerEnter(other); break;
             case K::TriggerStay: comp->onTriggerStay(other); break;

@@ -90,20 +90,25 @@ void ParticleEmitter::simulate(float dt) {
     if (simulationSpace == SimulationSpace::Local) gravity = transform().inverseTransformDirection(gravity);
     // Rain and snow fall at their start speed: without gravity the velocities stay as they are.
     const glm::vec3 pull = gravity * dt;
-    const auto live = std::span<Particle>(particles_).subspan(first_);
+    // One past the last particle that dies in this step, found on the way.
+    size_t lastDead = first_;
     if (pull == glm::vec3(0.f)) {
-        for (Particle& p : live) {
+        for (size_t i = first_; i < particles_.size(); ++i) {
+            Particle& p = particles_[i];
             p.age += dt;
             p.position += p.velocity * dt;
+            if (p.age >= p.lifetime) lastDead = i + 1;
         }
     } else {
-        for (Particle& p : live) {
+        for (size_t i = first_; i < particles_.size(); ++i) {
+            Particle& p = particles_[i];
             p.age += dt;
             p.velocity += pull;
             p.position += p.velocity * dt;
+            if (p.age >= p.lifetime) lastDead = i + 1;
         }
     }
-    dropDead();
+    dropDead(lastDead);
     const int cap = std::max(0, maxParticles);
     if (particleCount() > cap) first_ = particles_.size() - static_cast<size_t>(cap);
 
@@ -122,12 +127,10 @@ void ParticleEmitter::simulate(float dt) {
     for (int i = 0; i < room; ++i) spawn(Random::range(0.f, emitTime));
 }
 
-void ParticleEmitter::dropDead() {
+void ParticleEmitter::dropDead(size_t last) {
     const auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
     // The particles die about in the order they were made: the dead lie among the first few.
     // Those before the last dead one close up towards it, and the live part starts later.
-    size_t last = particles_.size();
-    while (last > first_ && !dead(particles_[last - 1])) --last;
     size_t to = last;
     for (size_t i = last; i-- > first_;)
         if (!dead(particles_[i])) particles_[--to] = particles_[i];

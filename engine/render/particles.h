@@ -81,8 +81,9 @@ public:
 private:
     void spawn(float preAge);
 
-    // Drops the dead ones among the live particles, keeping the order of the others.
-    void dropDead();
+    // Drops the dead ones among the live particles, keeping the order of the others; `last`
+    // is one past the last dead one (first_ when none died).
+    void dropDead(size_t last);
 
     // particles_[first_..] are the live particles; the dead ones before them are given back now
     // and then, so that a steady shower does not shift every particle down at every step.

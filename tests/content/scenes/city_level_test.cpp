@@ -1,4 +1,6 @@
-// The real City scene, built and played in-process: a crash into an obstacle, and pause.
+// The real City scene, built and played in-process: a crash into an obstacle, pause, and which
+// levels a load builds.
+#include "content/levels/level_route.h"
 #include "content/scenes/build_list.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -14,6 +16,9 @@
 #include "tests/support/game_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace hw;
 
@@ -84,6 +89,35 @@ TEST_F(CityLevelTest, DrivingIntoAnObstacleLosesTheLevelAndALaterWinPaysNothing)
     GameManager::staticscript_GM->LevelWin();
     EXPECT_EQ(StoreManager_zeth::GetCash(), cash) << "a win after a loss pays nothing";
     EXPECT_FALSE(StaticVariables::sv_levelComplete);
+}
+
+TEST_F(CityLevelTest, ALoadBuildsTheChosenLevelAndTheTutorialsFirstLevelOnlyAndStartsAtTheChosenStart) {
+    struct Case {
+        const char* level;
+        std::vector<int> built;  // level numbers whose objects are built
+        int start;               // start point the truck stands at
+    };
+    // Level1 on a fresh store shows the tutorial, whose zones are the first level's.
+    for (const Case& c : {Case{"Level1", {1}, 0}, Case{"Level7", {7}, 4}}) {
+        StaticVariables::sv_levelSelected = c.level;
+        Engine::get().loadSceneNow(Engine::get().buildIndexOf("City"));
+        frames(30);
+        const GameManager* gm = GameManager::staticscript_GM;
+        ASSERT_NE(gm, nullptr);
+        ASSERT_EQ(gm->Levels.size(), 20u) << c.level;
+        for (int n = 1; n <= 20; ++n) {
+            const GameObject* level = gm->Levels[static_cast<size_t>(n - 1)].get();
+            ASSERT_NE(level, nullptr);
+            const bool built = std::count(c.built.begin(), c.built.end(), n) > 0;
+            EXPECT_EQ(level->getComponent<LevelRoute>() != nullptr, built) << c.level << ": Level" << n;
+            if (!built) {
+                EXPECT_EQ(level->transform().childCount(), 0) << c.level << ": Level" << n;
+            }
+        }
+        ASSERT_NE(truck(), nullptr);
+        const GameObject* start = gm->mt_startPosi[static_cast<size_t>(c.start)].get();
+        EXPECT_LT(glm::distance(truck()->transform().position(), start->transform().position()), 3.f) << c.level;
+    }
 }
 
 TEST_F(CityLevelTest, PauseFreezesTruckCameraAndTimersAndResumeGoesOn) {

@@ -26,6 +26,12 @@ public:
     Collision lastContact;
 };
 
+// Handles the stays through the class it derives from.
+class InheritedRecorder : public Recorder {};
+
+// Handles no trigger event at all.
+class Deaf : public Behaviour {};
+
 class EventsTest : public PhysicsTest {
 protected:
     void SetUp() override {
@@ -72,6 +78,25 @@ TEST_F(EventsTest, KinematicBodyPassingThroughATriggerGetsEnterStayExitInOrderOn
     EXPECT_LT(indexOf("zone enter Mover"), firstStay);
     EXPECT_LT(static_cast<int>(g_log.rend() - std::find(g_log.rbegin(), g_log.rend(), "zone stay Mover")) - 1,
               indexOf("zone exit Mover"));
+}
+
+TEST_F(EventsTest, StaysReachEveryHandlerOfTheObjectInOrderPastTheComponentsThatHandleNone) {
+    // Components that handle no stay are passed over; those that do, their own class or a base,
+    // each hear every step, in the order they were added.
+    GameObject* z = &zone()->gameObject();
+    z->addComponent<Deaf>();
+    record(z, "first");
+    z->addComponent<Deaf>();
+    z->addComponent<InheritedRecorder>()->label = "inherited";
+    Rigidbody* crate = box("Crate", glm::vec3(0.5f, 0.f, 0.f), glm::vec3(0.5f));
+    crate->isKinematic = true;
+    step(10);
+    const int stays = count("first stay Crate");
+    EXPECT_GE(stays, 8);
+    EXPECT_EQ(count("inherited stay Crate"), stays);
+    const int first = indexOf("first stay Crate");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(g_log[static_cast<size_t>(first) + 1], "inherited stay Crate");
 }
 
 TEST_F(EventsTest, BodyAsleepInATriggerStaysInIt) {
