@@ -468,7 +468,9 @@ void Engine::flushDestroy() {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
         std::vector<Component*> gone;
-        for (Component* c : comps) {
+        for (const Ref<Component>& ref : comps) {
+            Component* c = ref.get();
+            if (!c) continue;
             // Asked twice, or going with its object: handled once.
             if (c->destroying_ || c->gameObject().destroying_) continue;
             c->destroying_ = true;
@@ -490,8 +492,7 @@ void Engine::flushDestroy() {
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
-        std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
-        for (auto& r : refs)
+        for (const Ref<GameObject>& r : objs)
             if (GameObject* o = r.get()) destroyNow(*o);
     }
     std::erase_if(routines_, [](auto& r) { return !r->handle && !r->running; });

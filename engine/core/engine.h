@@ -209,8 +209,9 @@ private:
     std::vector<Component*> physicsStepList_, frameList_, lateFrameList_;
     // Enabled components that have not started yet.
     std::vector<Component*> startQueue_;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Handles: a scene unloaded in the same frame frees what it holds before the queues are flushed.
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<ScheduleEntry>> schedules_;

@@ -2,7 +2,6 @@
 // shows up on its card, on the ranking page and as the first-delivery award.
 #include "tests/scenarios/script_fixture.h"
 
-#include <regex>
 
 namespace {
 
@@ -17,11 +16,14 @@ protected:
     std::string autopilotTime() const {
         skipTutorial();
         const auto p = hw::test::runHaulway("--headless --play City:Level1 --autopilot --data-dir " + dir, true);
-        std::smatch m;
-        std::regex_search(p.output, m, std::regex("Delivered in ([0-9]+:[0-9]{2}\\.[0-9])"));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        return m.size() > 1 ? m[1].str() : "";
+        // "Delivered in 1:28.8 (88.8 s) ...": the time is the word after the phrase.
+        const std::string phrase = "Delivered in ";
+        const size_t at = p.output.find(phrase);
+        if (at == std::string::npos) return "";
+        const size_t from = at + phrase.size();
+        return p.output.substr(from, p.output.find(' ', from) - from);
     }
     // A lit star is opaque, an unearned one faint.
     static float alphaOf(const json& dump, const std::string& path) {

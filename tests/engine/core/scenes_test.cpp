@@ -61,6 +61,22 @@ TEST_F(SceneTest, LoadByIndexAndReload) {
     EXPECT_NE(findObject("MenuThing"), nullptr);
 }
 
+// A destruction asked for just before a scene is loaded outright (as the runner does between
+// frames): the unload frees the object and its component first, and the next frame's flush of
+// the destroy queues must skip them, not read them (or take what now lives at their address).
+TEST_F(SceneTest, ADestructionQueuedBeforeAnUnloadIsSkippedNotReadAfterTheFree) {
+    GameObject* doomed = findObject("BootThing");
+    ASSERT_NE(doomed, nullptr);
+    Engine::get().destroy(doomed->getComponent<Marker>());
+    destroy(doomed);
+    Engine::get().loadSceneNow(1);
+    EXPECT_EQ(g_destroyed, 1) << "the unload destroyed it";
+    frame();
+    frame();
+    EXPECT_EQ(g_destroyed, 1) << "and only once";
+    EXPECT_NE(findObject("MenuThing"), nullptr) << "the new scene's objects are untouched";
+}
+
 TEST_F(SceneTest, UnknownSceneLogsOneLineAndChangesNothing) {
     LogCapture cap;
     EXPECT_FALSE(Engine::get().loadScene("Nowhere"));
