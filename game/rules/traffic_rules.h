@@ -21,7 +21,7 @@ class BoxCollider;
 class Collider;
 class Image;
 class MeshRenderer;
-class Sprite;
+struct Sprite;
 } // namespace hw
 
 class VehicleManager;
