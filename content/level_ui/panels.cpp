@@ -1,5 +1,6 @@
 #include "content/level_ui/panels.h"
 
+#include "content/level_ui/store_notice.h"
 #include "content/promo/new_ui_overlay.h"
 #include "engine/ui/ui_builder.h"
 #include "game/ui/level/level_buttons.h"
@@ -257,6 +258,7 @@ GameObject* makePauseMenu(GameObject* canvas, ButtonEventHandler* buttons) {
     for (const Entry& e : entries)
         wire(ui::makeButton(p, e.name, Placement::centered({0.f, e.y}, {380.f, e.height}), e.label, {}, e.color),
              buttons, e.operation);
+    makeStoreNotice(root, Placement::centered({0.f, -290.f}, {900.f, 44.f}));
     return root;
 }
 

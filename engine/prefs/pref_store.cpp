@@ -251,6 +251,16 @@ void logKeepingInMemory(const std::string& path, const std::string& what) {
             "; keeping preferences in memory for this run");
 }
 
+// What keeps a blameless file (fileIsBlameless) from being used, as the player hears it.
+PrefStore::Fallback fallbackFor(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return PrefStore::Fallback::FileInUse;
+    case SQLITE_FULL: return PrefStore::Fallback::DiskFull;
+    default: return PrefStore::Fallback::FileUnusable;
+    }
+}
+
 } // namespace
 
 class PrefStore::Lookup {
@@ -303,13 +313,18 @@ std::unique_ptr<PrefStore> PrefStore::openFile(const std::string& path) {
     auto adopt = [&path](const Connection& conn) {
         return std::unique_ptr<PrefStore>(new PrefStore(conn.db, conn.select, conn.upsert, path));
     };
+    auto inMemoryFor = [](Fallback why) {
+        auto store = openMemory();
+        store->fallback_ = why;
+        return store;
+    };
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) {
         logKeepingInMemory(path, "could not be opened (cannot create " + parent.string() + ": " +
                                      ec.message() + ")");
-        return openMemory();
+        return inMemoryFor(Fallback::FolderUnusable);
     }
 
     Connection conn;
@@ -318,20 +333,20 @@ std::unique_ptr<PrefStore> PrefStore::openFile(const std::string& path) {
 
     if (fileIsBlameless(failure->code) || !fileExists(path)) {
         logKeepingInMemory(path, "could not be opened (" + failure->message + ")");
-        return openMemory();
+        return inMemoryFor(fallbackFor(failure->code));
     }
     const std::string unreadable = "could not be read (" + failure->message + ")";
     const std::vector<SalvagedRow> salvaged = salvageRows(path);
     auto [aside, moveError] = moveAside(path);
     if (moveError) {
         logKeepingInMemory(path, unreadable + " nor moved aside (" + moveError.message() + ")");
-        return openMemory();
+        return inMemoryFor(Fallback::NotReplaced);
     }
     if (auto fresh = connect(path, true, conn)) {
         logKeepingInMemory(path, unreadable + "; moved it to " + aside +
                                      ", but a new one could not be created (" + fresh->message +
                                      ")");
-        return openMemory();
+        return inMemoryFor(Fallback::NotReplaced);
     }
     const size_t kept = restoreRows(conn.db, conn.upsert, salvaged);
     logLine("Preference store " + path + " " + unreadable + "; moved it to " + aside + " and started a new one" +
@@ -459,6 +474,7 @@ void PrefStore::write(std::string_view key, Kind kind, const Value& value) {
     restoreRows(conn.db, conn.upsert, rows);
     adoptConnection(conn.db, conn.select, conn.upsert);
     path_.clear();
+    fallback_ = Fallback::WriteRefused;
     tryWrite(key, kind, value);
 }
 
