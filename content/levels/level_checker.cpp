@@ -37,6 +37,8 @@ constexpr float kLargestSide = 200.f;
 constexpr float kLongestTimeLimit = 3600.f;
 // The most objects a layout may place: far more than a level needs, few enough to build at once.
 constexpr size_t kMostObjects = 400;
+// The verdict on a file that cannot be read at all, as the layout reader words it too.
+constexpr const char* kUnreadable = "(file): cannot be read";
 // Bends reported per route: the first few are enough to find the place.
 constexpr int kBendsReported = 3;
 
@@ -325,7 +327,7 @@ LevelCheck LevelChecker::check(const std::string& path) {
     result.file = path;
     if (!std::filesystem::is_regular_file(path)) {
         result.readable = false;
-        result.errors.push_back("(file): cannot be read");
+        result.errors.push_back(kUnreadable);
         return result;
     }
     const BuiltMap& map = mapOf(layoutTheme(path));
@@ -335,7 +337,8 @@ LevelCheck LevelChecker::check(const std::string& path) {
         // The reader names the file first; the verdict carries it already.
         const std::string prefix = path + ": ";
         result.errors.push_back(error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error);
-        if (error.find("(file): cannot be read") != std::string::npos) result.readable = false;
+        // The reader's own verdict on the file, not a fault that merely quotes those words.
+        result.readable = result.errors.back() != kUnreadable;
         return result;
     }
     // A shipped layout sits in its theme's folder and is named after its level.

@@ -145,6 +145,14 @@ TEST_F(LevelCheckTest, AnUnreadableFileGivesTwoAndIsStillReported) {
     EXPECT_TRUE(r.lines[0].value("ok", false)) << r.lines[0].dump();
     EXPECT_FALSE(r.lines[1].value("ok", true));
     EXPECT_NE(r.lines[1]["errors"].dump().find("cannot be read"), std::string::npos);
+
+    // A readable layout that only quotes those words is faulty, not unreadable.
+    json quoting = shippedLayout("city/level1.json");
+    quoting["start"] = "(file): cannot be read";
+    const CheckRun q = runChecker("--check-level " + write("level1.json", quoting.dump()));
+    EXPECT_EQ(q.exitCode, 1);
+    ASSERT_EQ(q.lines.size(), 1u);
+    EXPECT_NE(q.lines[0]["errors"].dump().find("start: no start point"), std::string::npos) << q.lines[0].dump();
 }
 
 } // namespace
