@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/pref_forms.h"
 #include "engine/prefs/pref_store.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,12 +8,10 @@
 #include "engine/core/utf8.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/prefs.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,12 +20,10 @@ using hw::fuzz::require;
 namespace {
 
 struct Checker {
-    std::string file;
+    hw::fuzz::ScratchFolder scratch;
+    std::string file = (scratch.path() / "layout.json").string();
     LevelChecker checker;
     Checker() {
-        std::string dir = (std::filesystem::temp_directory_path() / "haulway-fuzz-layout-XXXXXX").string();
-        require(mkdtemp(dir.data()) != nullptr, "a temp folder can be made");
-        file = dir + "/layout.json";
         hw::prefs::install(hw::PrefStore::openMemory());
         hw::Engine::get().reset();
     }

@@ -3,7 +3,7 @@
 // result line, and every number taken is in its range.
 #include "app/options.h"
 #include "engine/core/utf8.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // than a day.
 #include "app/script.h"
 #include "engine/core/utf8.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cmath>
 #include <cstddef>

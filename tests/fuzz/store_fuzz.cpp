@@ -3,33 +3,20 @@
 // it writes, and a store that went to the file opens again cleanly with those values.
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 using hw::fuzz::require;
 
-namespace {
-
-const std::filesystem::path& folder() {
-    static const std::filesystem::path made = [] {
-        std::string name = (std::filesystem::temp_directory_path() / "haulway-fuzz-store-XXXXXX").string();
-        require(mkdtemp(name.data()) != nullptr, "a temp folder can be made");
-        return std::filesystem::path(name);
-    }();
-    return made;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
-    const fs::path& dir = folder();
+    static const hw::fuzz::ScratchFolder scratch;
+    const fs::path& dir = scratch.path();
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     const std::string path = (dir / "prefs.sqlite3").string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
