@@ -197,10 +197,18 @@ void checkObjects(const LevelLayout& l, const MapInfo& map, const std::vector<So
         const glm::vec3 size = entrySize(o, *prefab);
         if (size.x > kLargestSide || size.y > kLargestSide || size.z > kLargestSide)
             errors.push_back(entry + ": a side longer than " + metres(kLargestSide) + " m");
-        if (prefab->checkSettings)
-            if (const std::string fault = prefab->checkSettings(o); !fault.empty()) errors.push_back(entry + ": " + fault);
-        if (prefab->checkInLevel)
-            for (const std::string& fault : prefab->checkInLevel(o, l, map)) errors.push_back(entry + ": " + fault);
+        // A prefab's checks read its settings as the types they should be: one of another type is
+        // a fault of the entry, never an exception out of the checker. The checks in the level
+        // take the settings as sound, so they wait for that.
+        try {
+            const std::string fault = prefab->checkSettings ? prefab->checkSettings(o) : std::string();
+            if (!fault.empty())
+                errors.push_back(entry + ": " + fault);
+            else if (prefab->checkInLevel)
+                for (const std::string& f : prefab->checkInLevel(o, l, map)) errors.push_back(entry + ": " + f);
+        } catch (const nlohmann::json::exception& e) {
+            errors.push_back(entry + ": a setting of the wrong type (" + e.what() + ")");
+        }
         if (o.position.x < map.boundsMin.x || o.position.x > map.boundsMax.x || o.position.z < map.boundsMin.y ||
             o.position.z > map.boundsMax.y) {
             errors.push_back(entry + ": off the " + map.theme + " map at " + at(o.position));

@@ -147,7 +147,8 @@ std::vector<Spawn> spawnsOf(const LevelLayout& l, const MapInfo& map) {
         const PlacedObject& o = l.objects[i];
         if (o.prefab == "parked_car") spawns.push_back({o.position, "objects[" + std::to_string(i) + "]"});
         const json& cars = field(o.settings, "cars");
-        if (!cars.is_array()) continue;
+        // Cars not in their form are that entry's own fault.
+        if (!cars.is_array() || !carsFormFault(o).empty()) continue;
         for (size_t k = 0; k < cars.size(); ++k) {
             std::string error;
             const auto path = carPath(map, carRouteOf(cars[k]), error);

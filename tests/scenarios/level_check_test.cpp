@@ -129,6 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "at": 20}]})"));
                },
                "(traffic_cars): cars[0]: sets off inside the truck at its start"},
+        // Settings of another type are faults of their entry, not exceptions out of the checker.
+        Spoilt{"CarLaneThatIsANumber",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": 1}]})"));
+               },
+               "(traffic_cars): cars[0]: expected an object with a \\\"lane\\\""},
+        Spoilt{"CarSpeedInWords",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(
+                       R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "speed": "fast"}]})"));
+               },
+               "(traffic_cars): a setting of the wrong type"},
         Spoilt{"CarOnALaneTheMapLacks",
                [](json& j) {
                    j["objects"].push_back(
