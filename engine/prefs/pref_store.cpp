@@ -69,10 +69,12 @@ std::optional<Failure> checkPages(sqlite3* db) {
 }
 
 // A file that holds the table in any other form (no unique key, other columns, a CHECK, a
-// trigger on it) would take writes it cannot keep or refuse them for ever.
+// trigger on it) would take writes it cannot keep or refuse them for ever. The whole schema is
+// held to the store's one table and its key index: what the rows of sqlite_master name (their
+// tbl_name may be a blob or written in other letters) is no sure guide to what they act on.
 std::optional<Failure> checkForm(sqlite3* db) {
     sqlite3_stmt* q = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'prefs'", -1, &q, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master", -1, &q, nullptr);
     std::optional<Failure> failure;
     while (rc == SQLITE_OK && !failure && (rc = sqlite3_step(q)) == SQLITE_ROW) {
         rc = SQLITE_OK;
@@ -81,7 +83,8 @@ std::optional<Failure> checkForm(sqlite3* db) {
             return std::string(t ? t : "");
         };
         const std::string type = text(0), name = text(1), sql = text(2);
-        const bool ours = (type == "table" && sql == std::string("CREATE TABLE ") + kTable) || (type == "index" && name == "sqlite_autoindex_prefs_1");
+        const bool ours = (type == "table" && sql == std::string("CREATE TABLE ") + kTable) ||
+                          (type == "index" && name == "sqlite_autoindex_prefs_1" && sql.empty());
         if (!ours) failure = Failure{SQLITE_FORMAT, "its " + type + " " + name + " is not in the store's form"};
     }
     if (!failure && rc != SQLITE_DONE) failure = Failure{rc, sqlite3_errmsg(db)};

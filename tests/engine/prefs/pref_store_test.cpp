@@ -185,6 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
                    runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
                                 "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
                }},
+        // Rows of the schema that do not name the table the way the store looks it up.
+        Damage{"TriggerOnTheTableInCapitals",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                                "CREATE TRIGGER no BEFORE INSERT ON PREFS BEGIN SELECT RAISE(ABORT, 'no'); END;");
+               }},
+        Damage{"NoUniqueKeyUnderABlobName",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
+                                "PRAGMA writable_schema = ON;"
+                                "UPDATE sqlite_master SET tbl_name = CAST('prefs' AS BLOB) WHERE name = 'prefs';");
+               }},
         Damage{"BrokenPage",
                [](const std::string& path) {
                    {
