@@ -140,7 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
                    j["objects"].push_back(json::parse(
                        R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "speed": "fast"}]})"));
                },
-               "(traffic_cars): a setting of the wrong type"},
+               "(traffic_cars): cars[0].speed: expected 2 to 16 m/s"},
+        Spoilt{"LightControlInWords",
+               [](json& j) {
+                   for (json& o : j["objects"])
+                       if (o["prefab"] == "traffic_light") o["control_distance"] = "far";
+               },
+               "(traffic_light): a setting of the wrong type"},
+        // Read as an int, 1e62 would be undefined (the sanitized run halts on it).
+        Spoilt{"CarModelBeyondAnInt",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(
+                       R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "model": 1e62}]})"));
+               },
+               "(traffic_cars): cars[0].model: expected 0 to"},
         Spoilt{"CarOnALaneTheMapLacks",
                [](json& j) {
                    j["objects"].push_back(
