@@ -24,6 +24,26 @@ bool parseUnsigned(std::string_view text, uint64_t& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// An argument as a refusal quotes it: control characters (a newline, a tab) written as escapes,
+// so the refusal stays one line.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 const char* usageText() {
@@ -58,7 +78,7 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
     RunOptions o;
     for (int i = 1; i < argc; ++i) {
         if (!hw::isValidUtf8(argv[i])) {
-            error = "argument " + std::to_string(i) + (i > 1 ? std::string(" (after ") + argv[i - 1] + ")" : "") +
+            error = "argument " + std::to_string(i) + (i > 1 ? " (after " + shown(argv[i - 1]) + ")" : "") +
                     " is not UTF-8 text";
             return std::nullopt;
         }
@@ -128,7 +148,7 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
             double n = 0;
             if (!parseNumber(v, n) || n < 0 || n > kLongestRun) {
                 error = std::string(arg) + " wants a number of seconds up to " +
-                        std::to_string(static_cast<int>(kLongestRun)) + ", not '" + std::string(v) + "'";
+                        std::to_string(static_cast<int>(kLongestRun)) + ", not '" + shown(v) + "'";
                 return std::nullopt;
             }
             (arg == "--seconds" ? o.seconds : o.at) = n;
@@ -138,7 +158,7 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
             uint64_t w = 0, h = 0;
             if (x == std::string_view::npos || !parseUnsigned(v.substr(0, x), w) || !parseUnsigned(v.substr(x + 1), h) ||
                 w < 320 || h < 240 || w > 7680 || h > 4320) {
-                error = "--window wants WIDTHxHEIGHT, e.g. 1920x1080, not '" + std::string(v) + "'";
+                error = "--window wants WIDTHxHEIGHT, e.g. 1920x1080, not '" + shown(v) + "'";
                 return std::nullopt;
             }
             o.width = static_cast<int>(w);
@@ -147,11 +167,11 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
         } else if (arg == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!parseUnsigned(v, o.seed)) {
-                error = "--seed wants a whole number, not '" + std::string(v) + "'";
+                error = "--seed wants a whole number, not '" + shown(v) + "'";
                 return std::nullopt;
             }
         } else {
-            error = "unknown option '" + std::string(arg) + "' (see --help)";
+            error = "unknown option '" + shown(arg) + "' (see --help)";
             return std::nullopt;
         }
     }

@@ -1,5 +1,6 @@
 #include "content/level_ui/panels.h"
 
+#include "content/level_ui/store_notice.h"
 #include "content/promo/new_ui_overlay.h"
 #include "engine/core/translation.h"
 #include "engine/ui/sits_on.h"
@@ -289,6 +290,7 @@ GameObject* makePauseMenu(GameObject* canvas, ButtonEventHandler* buttons) {
     for (const Entry& e : entries)
         wire(ui::makeButton(p, e.name, Placement::centered({0.f, e.y}, {380.f, e.height}), hw::tr(e.label), {}, e.color),
              buttons, e.operation);
+    makeStoreNotice(root, Placement::centered({0.f, -290.f}, {900.f, 44.f}));
     return root;
 }
 

@@ -43,6 +43,8 @@ constexpr float kFastestRouteSpeed = 25.f;
 constexpr float kParkingSeconds = 8.f;
 // The most objects a layout may place: far more than a level needs, few enough to build at once.
 constexpr size_t kMostObjects = 400;
+// The verdict on a file that cannot be read at all, as the layout reader words it too.
+constexpr const char* kUnreadable = "(file): cannot be read";
 // Bends reported per route: the first few are enough to find the place.
 constexpr int kBendsReported = 3;
 
@@ -220,10 +222,18 @@ void checkObjects(const LevelLayout& l, const MapInfo& map, const std::vector<So
         const glm::vec3 size = entrySize(o, *prefab);
         if (size.x > kLargestSide || size.y > kLargestSide || size.z > kLargestSide)
             errors.push_back(entry + ": a side longer than " + metres(kLargestSide) + " m");
-        if (prefab->checkSettings)
-            if (const std::string fault = prefab->checkSettings(o); !fault.empty()) errors.push_back(entry + ": " + fault);
-        if (prefab->checkInLevel)
-            for (const std::string& fault : prefab->checkInLevel(o, l, map)) errors.push_back(entry + ": " + fault);
+        // A prefab's checks read its settings as the types they should be: one of another type is
+        // a fault of the entry, never an exception out of the checker. The checks in the level
+        // take the settings as sound, so they wait for that.
+        try {
+            const std::string fault = prefab->checkSettings ? prefab->checkSettings(o) : std::string();
+            if (!fault.empty())
+                errors.push_back(entry + ": " + fault);
+            else if (prefab->checkInLevel)
+                for (const std::string& f : prefab->checkInLevel(o, l, map)) errors.push_back(entry + ": " + f);
+        } catch (const nlohmann::json::exception& e) {
+            errors.push_back(entry + ": a setting of the wrong type (" + e.what() + ")");
+        }
         if (o.position.x < map.boundsMin.x || o.position.x > map.boundsMax.x || o.position.z < map.boundsMin.y ||
             o.position.z > map.boundsMax.y) {
             errors.push_back(entry + ": off the " + map.theme + " map at " + at(o.position));
@@ -378,7 +388,7 @@ LevelCheck LevelChecker::check(const std::string& path) {
     result.file = path;
     if (!std::filesystem::is_regular_file(path)) {
         result.readable = false;
-        result.errors.push_back("(file): cannot be read");
+        result.errors.push_back(kUnreadable);
         return result;
     }
     const BuiltMap& map = mapOf(layoutTheme(path));
@@ -388,7 +398,8 @@ LevelCheck LevelChecker::check(const std::string& path) {
         // The reader names the file first; the verdict carries it already.
         const std::string prefix = path + ": ";
         result.errors.push_back(error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error);
-        if (error.find("(file): cannot be read") != std::string::npos) result.readable = false;
+        // The reader's own verdict on the file, not a fault that merely quotes those words.
+        result.readable = result.errors.back() != kUnreadable;
         return result;
     }
     // A shipped layout sits in its theme's folder and is named after its level.

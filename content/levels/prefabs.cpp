@@ -24,6 +24,11 @@ const Prefab* findPrefab(std::string_view name) {
     return it == table.end() ? nullptr : &it->second;
 }
 
+bool settingWithin(const nlohmann::json& settings, const char* key, double lo, double hi) {
+    const auto it = settings.find(key);
+    return it == settings.end() || (it->is_number() && it->get<double>() >= lo && it->get<double>() <= hi);
+}
+
 glm::vec3 entrySize(const PlacedObject& entry, const Prefab& prefab) {
     return entry.settings.contains("size") ? entry.size : prefab.defaultSize;
 }

@@ -50,6 +50,11 @@ const Prefab* findPrefab(std::string_view name);
 // The size an entry stands for: its own "size", else its prefab's default.
 glm::vec3 entrySize(const PlacedObject& entry, const Prefab& prefab);
 
+// For a prefab's settings check: true when `key` is absent from `settings` (an entry, or an
+// object inside one) or holds a number within [lo, hi]. Read a setting as an int only once this
+// holds: a number beyond an int's range does not convert.
+bool settingWithin(const nlohmann::json& settings, const char* key, double lo, double hi);
+
 // Builds `entry` with its registered prefab under `level`; false (and nothing built) when no
 // prefab of its name is registered.
 bool buildEntry(const PlacedObject& entry, hw::GameObject* level, LevelRoute& route);

@@ -1,5 +1,6 @@
 #include "content/scenes/menu_scene.h"
 
+#include "content/level_ui/store_notice.h"
 #include "content/levels/level_offer.h"
 #include "content/promo/new_ui_overlay.h"
 #include "content/scenes/records_pages.h"
@@ -1261,6 +1262,8 @@ void buildMenuScene(hw::SceneBuild& build) {
     buildKeysPage(canvas, m);
     // Below the sound switch and beside the title, clear of the main page's buttons.
     makeNewUIOverlay(canvas, 0.72f, 40.f);
+    // On the main page just above its bottom bar, clear of the title and the play button.
+    makeStoreNotice(m->Menu_Page, Placement::at({0.5f, 0.f}, {0.f, 180.f}, {900.f, 44.f}));
 }
 
 hw::SceneBuilder themeLevelsScene(std::string theme) {

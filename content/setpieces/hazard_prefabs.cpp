@@ -361,15 +361,17 @@ void registerHazardPrefabs() {
                                  .checkSettings = avalancheFault});
     // Hazards whose trigger stands across the road with the hazard placed past it.
     using Build = void (*)(const PlacedObject&, glm::vec3, hw::GameObject*);
-    for (const auto& [name, build] : {std::pair<const char*, Build>{"rock_fall", buildRockFall},
-                                      {"force_fall", buildForceFall},
-                                      {"roll_objects", buildRollObjects},
-                                      {"container_fall", buildContainerFall}})
-        registerPrefab(name, {.build = [build](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
-                                               LevelRoute&) { build(o, size, level); },
-                              .defaultSize = acrossTheRoad,
-                              .onRoute = true,
-                              .checkSettings = placementFault});
+    for (const auto& hazard : {std::pair<const char*, Build>{"rock_fall", buildRockFall},
+                               {"force_fall", buildForceFall},
+                               {"roll_objects", buildRollObjects},
+                               {"container_fall", buildContainerFall}}) {
+        const Build build = hazard.second;
+        registerPrefab(hazard.first, {.build = [build](const PlacedObject& o, glm::vec3 size, hw::GameObject* level,
+                                                       LevelRoute&) { build(o, size, level); },
+                                      .defaultSize = acrossTheRoad,
+                                      .onRoute = true,
+                                      .checkSettings = placementFault});
+    }
     registerPrefab("plate_path",
                    {.build = [](const PlacedObject& o, glm::vec3, hw::GameObject* level,
                                 LevelRoute& route) { buildPlatePath(o, level, route); },

@@ -87,12 +87,10 @@ std::string carsFormFault(const PlacedObject& o) {
         const json& c = cars[i];
         const std::string at = "cars[" + std::to_string(i) + "]";
         if (!c.is_object() || !field(c, "lane").is_string()) return at + ": expected an object with a \"lane\"";
-        const double speed = c.value("speed", 8.0);
-        if (speed < 2.0 || speed > 16.0) return at + ".speed: expected 2 to 16 m/s";
-        const int segments = c.value("segments", 1);
-        if (segments < 1 || segments > 8) return at + ".segments: expected 1 to 8";
-        const int model = c.value("model", 0);
-        if (model < 0 || model >= kCarModels) return at + ".model: expected 0 to " + std::to_string(kCarModels - 1);
+        if (!settingWithin(c, "speed", 2.0, 16.0)) return at + ".speed: expected 2 to 16 m/s";
+        if (!settingWithin(c, "segments", 1.0, 8.0)) return at + ".segments: expected 1 to 8";
+        if (!settingWithin(c, "model", 0.0, kCarModels - 1.0))
+            return at + ".model: expected 0 to " + std::to_string(kCarModels - 1);
         if (const json& turns = field(c, "turns"); !turns.is_null()) {
             if (!turns.is_array()) return at + ".turns: expected a list";
             for (const json& t : turns)
@@ -150,7 +148,8 @@ std::vector<Spawn> spawnsOf(const LevelLayout& l, const MapInfo& map) {
         const PlacedObject& o = l.objects[i];
         if (o.prefab == "parked_car") spawns.push_back({o.position, "objects[" + std::to_string(i) + "]"});
         const json& cars = field(o.settings, "cars");
-        if (!cars.is_array()) continue;
+        // Cars not in their form are that entry's own fault.
+        if (!cars.is_array() || !carsFormFault(o).empty()) continue;
         for (size_t k = 0; k < cars.size(); ++k) {
             std::string error;
             const auto path = carPath(map, carRouteOf(cars[k]), error);
@@ -386,8 +385,9 @@ void registerTrafficPrefabs() {
                                 LevelRoute&) { makeParkedCar(level, o.settings.value("model", 1), o.position, o.yaw); },
                     .defaultSize = {1.9f, 1.6f, 4.6f},
                     .checkSettings = [](const PlacedObject& o) -> std::string {
-                        const int model = o.settings.value("model", 1);
-                        return model < 0 || model >= kCarModels ? "model: expected 0 to " + std::to_string(kCarModels - 1) : "";
+                        return settingWithin(o.settings, "model", 0.0, kCarModels - 1.0)
+                                   ? ""
+                                   : "model: expected 0 to " + std::to_string(kCarModels - 1);
                     }});
     registerPrefab(
         "pedestrians",
@@ -415,8 +415,9 @@ void registerTrafficPrefabs() {
          .defaultSize = {1.f, 2.f, 1.f},
          .clearOfSolids = false,
          .checkSettings = [](const PlacedObject& o) -> std::string {
-             const int count = o.settings.value("count", 6);
-             return count < 1 || count > kMostPedestrians ? "count: expected 1 to " + std::to_string(kMostPedestrians) : "";
+             return settingWithin(o.settings, "count", 1.0, kMostPedestrians)
+                        ? ""
+                        : "count: expected 1 to " + std::to_string(kMostPedestrians);
          }});
     registerPrefab("pursuer",
                    {.build =

@@ -11,11 +11,9 @@ glm::vec2 footprint(glm::vec3 size) { return {size.x, size.z}; }
 
 // A setting of an entry that, when given, must be a number within [lo, hi].
 std::string numberWithin(const PlacedObject& o, const char* key, int lo, int hi) {
-    const auto it = o.settings.find(key);
-    if (it == o.settings.end()) return "";
-    if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi)
-        return std::string(key) + ": expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    return "";
+    return settingWithin(o.settings, key, lo, hi)
+               ? ""
+               : std::string(key) + ": expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
 }
 
 } // namespace

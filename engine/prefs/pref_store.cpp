@@ -69,10 +69,12 @@ std::optional<Failure> checkPages(sqlite3* db) {
 }
 
 // A file that holds the table in any other form (no unique key, other columns, a CHECK, a
-// trigger on it) would take writes it cannot keep or refuse them for ever.
+// trigger on it) would take writes it cannot keep or refuse them for ever. The whole schema is
+// held to the store's one table and its key index: what the rows of sqlite_master name (their
+// tbl_name may be a blob or written in other letters) is no sure guide to what they act on.
 std::optional<Failure> checkForm(sqlite3* db) {
     sqlite3_stmt* q = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'prefs'", -1, &q, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master", -1, &q, nullptr);
     std::optional<Failure> failure;
     while (rc == SQLITE_OK && !failure && (rc = sqlite3_step(q)) == SQLITE_ROW) {
         rc = SQLITE_OK;
@@ -81,7 +83,8 @@ std::optional<Failure> checkForm(sqlite3* db) {
             return std::string(t ? t : "");
         };
         const std::string type = text(0), name = text(1), sql = text(2);
-        const bool ours = (type == "table" && sql == std::string("CREATE TABLE ") + kTable) || (type == "index" && name == "sqlite_autoindex_prefs_1");
+        const bool ours = (type == "table" && sql == std::string("CREATE TABLE ") + kTable) ||
+                          (type == "index" && name == "sqlite_autoindex_prefs_1" && sql.empty());
         if (!ours) failure = Failure{SQLITE_FORMAT, "its " + type + " " + name + " is not in the store's form"};
     }
     if (!failure && rc != SQLITE_DONE) failure = Failure{rc, sqlite3_errmsg(db)};
@@ -251,6 +254,16 @@ void logKeepingInMemory(const std::string& path, const std::string& what) {
             "; keeping preferences in memory for this run");
 }
 
+// What keeps a blameless file (fileIsBlameless) from being used, as the player hears it.
+PrefStore::Fallback fallbackFor(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return PrefStore::Fallback::FileInUse;
+    case SQLITE_FULL: return PrefStore::Fallback::DiskFull;
+    default: return PrefStore::Fallback::FileUnusable;
+    }
+}
+
 } // namespace
 
 class PrefStore::Lookup {
@@ -303,13 +316,18 @@ std::unique_ptr<PrefStore> PrefStore::openFile(const std::string& path) {
     auto adopt = [&path](const Connection& conn) {
         return std::unique_ptr<PrefStore>(new PrefStore(conn.db, conn.select, conn.upsert, path));
     };
+    auto inMemoryFor = [](Fallback why) {
+        auto store = openMemory();
+        store->fallback_ = why;
+        return store;
+    };
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) {
         logKeepingInMemory(path, "could not be opened (cannot create " + parent.string() + ": " +
                                      ec.message() + ")");
-        return openMemory();
+        return inMemoryFor(Fallback::FolderUnusable);
     }
 
     Connection conn;
@@ -318,20 +336,20 @@ std::unique_ptr<PrefStore> PrefStore::openFile(const std::string& path) {
 
     if (fileIsBlameless(failure->code) || !fileExists(path)) {
         logKeepingInMemory(path, "could not be opened (" + failure->message + ")");
-        return openMemory();
+        return inMemoryFor(fallbackFor(failure->code));
     }
     const std::string unreadable = "could not be read (" + failure->message + ")";
     const std::vector<SalvagedRow> salvaged = salvageRows(path);
     auto [aside, moveError] = moveAside(path);
     if (moveError) {
         logKeepingInMemory(path, unreadable + " nor moved aside (" + moveError.message() + ")");
-        return openMemory();
+        return inMemoryFor(Fallback::NotReplaced);
     }
     if (auto fresh = connect(path, true, conn)) {
         logKeepingInMemory(path, unreadable + "; moved it to " + aside +
                                      ", but a new one could not be created (" + fresh->message +
                                      ")");
-        return openMemory();
+        return inMemoryFor(Fallback::NotReplaced);
     }
     const size_t kept = restoreRows(conn.db, conn.upsert, salvaged);
     logLine("Preference store " + path + " " + unreadable + "; moved it to " + aside + " and started a new one" +
@@ -459,6 +477,7 @@ void PrefStore::write(std::string_view key, Kind kind, const Value& value) {
     restoreRows(conn.db, conn.upsert, rows);
     adoptConnection(conn.db, conn.select, conn.upsert);
     path_.clear();
+    fallback_ = Fallback::WriteRefused;
     tryWrite(key, kind, value);
 }
 

@@ -69,6 +69,18 @@ public:
 
     // True when the values go to no file (openMemory, or openFile had to fall back).
     bool inMemory() const { return path_.empty(); }
+
+    // Why a store meant for a file keeps its values in memory, so the player can be told.
+    enum class Fallback {
+        None,            // on its file, or in memory by choice (openMemory)
+        FolderUnusable,  // the folder of the file cannot be made
+        FileUnusable,    // the file is protected, unreadable or not a file
+        FileInUse,       // another program holds the file
+        DiskFull,
+        NotReplaced,     // a damaged file could not be moved aside or replaced
+        WriteRefused,    // the file refused a write during the run, twice
+    };
+    Fallback fallback() const { return fallback_; }
     // The file behind the store; empty when in memory.
     const std::string& path() const { return path_; }
 
@@ -92,6 +104,7 @@ private:
     // Takes over a connection and its two statements, closing the ones held.
     void adoptConnection(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert);
 
+    Fallback fallback_ = Fallback::None;
     int transactionDepth_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;

@@ -22,7 +22,7 @@ class BoxCollider;
 class Collider;
 class Image;
 class MeshRenderer;
-class Sprite;
+struct Sprite;
 } // namespace hw
 
 class VehicleManager;

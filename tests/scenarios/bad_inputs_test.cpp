@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"ScriptFarTooLarge", "--script DIR/big.script", "is larger than"},
                       Refusal{"WaitLongerThanADay", "--script DIR/long.script", "line 1: wait wants at most 86400 seconds"},
                       // Bytes that are not text: refused, and the result line is still written.
+                      // A refusal is one line: what it quotes shows its control characters escaped.
+                      Refusal{"OptionWithANewline", "'--bad\nline' 5", "unknown option '--bad\\nline' (see --help)"},
                       Refusal{"LevelNameNotUtf8", "--play 'City:Level1\xff'", "(after --play) is not UTF-8 text"},
                       Refusal{"ScriptLineNotUtf8", "--script DIR/bytes.script", "{\"cash\":100,\"error\":\"line 2: not UTF-8 text\""}),
     [](const auto& tp) { return std::string(tp.param.what); });

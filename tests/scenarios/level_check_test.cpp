@@ -147,6 +147,31 @@ INSTANTIATE_TEST_SUITE_P(
                    j["objects"].push_back(json::parse(R"({"prefab": "road_rope_bridge", "route_distance": 20, "width": 2.2})"));
                },
                "(road_rope_bridge): 2.2 m across is too narrow for truck and trailer"},
+        // Settings of another type are faults of their entry, not exceptions out of the checker.
+        Spoilt{"CarLaneThatIsANumber",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": 1}]})"));
+               },
+               "(traffic_cars): cars[0]: expected an object with a \\\"lane\\\""},
+        Spoilt{"CarSpeedInWords",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(
+                       R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "speed": "fast"}]})"));
+               },
+               "(traffic_cars): cars[0].speed: expected 2 to 16 m/s"},
+        Spoilt{"LightControlInWords",
+               [](json& j) {
+                   for (json& o : j["objects"])
+                       if (o["prefab"] == "traffic_light") o["control_distance"] = "far";
+               },
+               "(traffic_light): a setting of the wrong type"},
+        // Read as an int, 1e62 would be undefined (the sanitized run halts on it).
+        Spoilt{"CarModelBeyondAnInt",
+               [](json& j) {
+                   j["objects"].push_back(json::parse(
+                       R"({"prefab": "traffic_cars", "route_distance": 20, "cars": [{"lane": "Ave3_0_N", "model": 1e62}]})"));
+               },
+               "(traffic_cars): cars[0].model: expected 0 to"},
         Spoilt{"CarOnALaneTheMapLacks",
                [](json& j) {
                    j["objects"].push_back(
@@ -163,6 +188,14 @@ TEST_F(LevelCheckTest, AnUnreadableFileGivesTwoAndIsStillReported) {
     EXPECT_TRUE(r.lines[0].value("ok", false)) << r.lines[0].dump();
     EXPECT_FALSE(r.lines[1].value("ok", true));
     EXPECT_NE(r.lines[1]["errors"].dump().find("cannot be read"), std::string::npos);
+
+    // A readable layout that only quotes those words is faulty, not unreadable.
+    json quoting = shippedLayout("city/level1.json");
+    quoting["start"] = "(file): cannot be read";
+    const CheckRun q = runChecker("--check-level " + write("level1.json", quoting.dump()));
+    EXPECT_EQ(q.exitCode, 1);
+    ASSERT_EQ(q.lines.size(), 1u);
+    EXPECT_NE(q.lines[0]["errors"].dump().find("start: no start point"), std::string::npos) << q.lines[0].dump();
 }
 
 } // namespace

@@ -139,6 +139,7 @@ TEST_P(PrefStoreDamaged, IsMovedAsideAndReplaced) {
         LogCapture cap;
         auto store = PrefStore::openFile(path);
         ASSERT_FALSE(store->inMemory());
+        EXPECT_EQ(store->fallback(), PrefStore::Fallback::None);
         store->setInt("KORVAHAUL", 1500);
         ASSERT_EQ(cap.lines.size(), 1u);
         EXPECT_TRUE(cap.contains(path + ".damaged-1")) << cap.lines[0];
@@ -183,6 +184,18 @@ INSTANTIATE_TEST_SUITE_P(
                [](const std::string& path) {
                    runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
                                 "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+               }},
+        // Rows of the schema that do not name the table the way the store looks it up.
+        Damage{"TriggerOnTheTableInCapitals",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                                "CREATE TRIGGER no BEFORE INSERT ON PREFS BEGIN SELECT RAISE(ABORT, 'no'); END;");
+               }},
+        Damage{"NoUniqueKeyUnderABlobName",
+               [](const std::string& path) {
+                   runSql(path, "CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
+                                "PRAGMA writable_schema = ON;"
+                                "UPDATE sqlite_master SET tbl_name = CAST('prefs' AS BLOB) WHERE name = 'prefs';");
                }},
         Damage{"BrokenPage",
                [](const std::string& path) {
@@ -234,6 +247,7 @@ TEST(PrefStoreFile, AWriteRefusedDuringARunIsKeptInMemory) {
     LogCapture cap;
     store->setInt("KORVAHAUL", 1500);
     EXPECT_TRUE(store->inMemory());
+    EXPECT_EQ(store->fallback(), PrefStore::Fallback::WriteRefused);
     ASSERT_EQ(cap.lines.size(), 1u);
     EXPECT_TRUE(cap.contains("could not write KORVAHAUL")) << cap.lines[0];
     EXPECT_TRUE(cap.contains("keeping preferences in memory")) << cap.lines[0];
@@ -271,6 +285,7 @@ TEST(PrefStoreFile, UnusablePlaceFallsBackToMemory) {
     LogCapture cap;
     auto store = PrefStore::openFile(path);
     EXPECT_TRUE(store->inMemory());
+    EXPECT_EQ(store->fallback(), PrefStore::Fallback::FolderUnusable);
     EXPECT_EQ(cap.lines.size(), 1u);
     EXPECT_TRUE(cap.contains(path));
     store->setString("Sound", "Off");
@@ -289,6 +304,7 @@ TEST(PrefStoreFile, AStoreThatCannotBeOpenedIsLeftWhereItIs) {
     LogCapture cap;
     auto store = PrefStore::openFile(path);
     EXPECT_TRUE(store->inMemory());
+    EXPECT_EQ(store->fallback(), PrefStore::Fallback::FileUnusable);
     EXPECT_EQ(cap.lines.size(), 1u);
     EXPECT_FALSE(cap.contains(".damaged")) << cap.lines[0];
     EXPECT_EQ(readFile(path + "/keep"), "kept");
