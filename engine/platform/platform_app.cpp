@@ -196,6 +196,9 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                 using Clock = std::chrono::steady_clock;
                 Clock::time_point last = Clock::now();
                 std::vector<double> frameMs, gameMs;
+                // The figures cover the scene running at the end (a level, not its loading
+                // screen), from the frame that first draws it.
+                const Scene* figuresScene = nullptr;
                 int64_t frames = 0;
                 bool running = true;
                 bool shotTaken = options.screenshotPath.empty();
@@ -227,6 +230,11 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     engine.frame(frames == 0 ? 1.f / 60.f : static_cast<float>(realDt));
                     if (frames >= 2)
                         gameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                    if (engine.activeScene() != figuresScene) {
+                        figuresScene = engine.activeScene();
+                        frameMs.clear();
+                        gameMs.clear();
+                    }
                     ++frames;
 
                     renderer.drawWorld(drawW, drawH);
