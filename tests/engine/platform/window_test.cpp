@@ -112,14 +112,20 @@ TEST_F(WindowTest, LosingAndRegainingFocusPausesAndResumesTheApp) {
     std::vector<bool> seen;
     createObject("Watch")->addComponent<PauseWatch>()->seen = &seen;
     bool pausedBetween = false;
-    runFrom(std::nullopt, 8, [&](int frame) {
-        if (frame == 2) push(focus(false));
-        if (frame == 4) pausedBetween = Engine::get().appPaused();
-        if (frame == 5) push(focus(true));
+    // The X server's own focus events for the new window come first, late on a busy machine:
+    // the pushed pair comes once they are through, and only it is checked.
+    size_t before = 0;
+    runFrom(std::nullopt, 14, [&](int frame) {
+        if (frame == 8) {
+            before = seen.size();
+            push(focus(false));
+        }
+        if (frame == 10) pausedBetween = Engine::get().appPaused();
+        if (frame == 11) push(focus(true));
     });
     EXPECT_TRUE(pausedBetween);
     EXPECT_FALSE(Engine::get().appPaused());
-    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(std::vector<bool>(seen.begin() + static_cast<long>(before), seen.end()), (std::vector<bool>{true, false}));
 }
 
 } // namespace
