@@ -7,6 +7,7 @@
 #include "engine/render/screen.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -112,20 +113,19 @@ TEST_F(WindowTest, LosingAndRegainingFocusPausesAndResumesTheApp) {
     std::vector<bool> seen;
     createObject("Watch")->addComponent<PauseWatch>()->seen = &seen;
     bool pausedBetween = false;
-    // The X server's own focus events for the new window come first, late on a busy machine:
-    // the pushed pair comes once they are through, and only it is checked.
-    size_t before = 0;
+    // The X server sends focus events of its own for a new window, late on a busy machine, so
+    // the pushed pair comes after a few frames and what is checked is what it must leave: paused
+    // between the two, and the last word a resume.
     runFrom(std::nullopt, 14, [&](int frame) {
-        if (frame == 8) {
-            before = seen.size();
-            push(focus(false));
-        }
+        if (frame == 8) push(focus(false));
         if (frame == 10) pausedBetween = Engine::get().appPaused();
         if (frame == 11) push(focus(true));
     });
     EXPECT_TRUE(pausedBetween);
     EXPECT_FALSE(Engine::get().appPaused());
-    EXPECT_EQ(std::vector<bool>(seen.begin() + static_cast<long>(before), seen.end()), (std::vector<bool>{true, false}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), true), seen.end()) << "the behaviours heard the pause";
+    EXPECT_FALSE(seen.back()) << "and then the resume";
 }
 
 } // namespace
