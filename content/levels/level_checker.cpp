@@ -133,45 +133,14 @@ SolidShape shapeOf(const MapSolid& s) {
     return shape;
 }
 
-// The ground box of each lane of the map, widened by kRoadReach: a point outside a lane's box is
-// farther than that from the lane.
-std::vector<std::pair<glm::vec2, glm::vec2>> laneBoxes(const MapInfo& map) {
-    std::vector<std::pair<glm::vec2, glm::vec2>> boxes;
-    for (const LanePath& lane : map.lanes) {
-        glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-        for (const glm::vec3& p : lane.points) {
-            lo = glm::min(lo, ground(p));
-            hi = glm::max(hi, ground(p));
-        }
-        boxes.emplace_back(lo - kRoadReach, hi + kRoadReach);
-    }
-    return boxes;
-}
-
-bool onRoad(glm::vec3 p, const MapInfo& map, const std::vector<std::pair<glm::vec2, glm::vec2>>& boxes) {
-    const glm::vec2 q = ground(p);
-    for (size_t i = 0; i < map.lanes.size(); ++i) {
-        const auto& [lo, hi] = boxes[i];
-        if (q.x < lo.x || q.y < lo.y || q.x > hi.x || q.y > hi.y) continue;
-        if (polylineDistance(q, map.lanes[i].points, ground) <= kRoadReach) return true;
-    }
-    for (const MapArea& area : map.areas)
-        if (area.kind == MapAreaKind::Yard && inside(footprintOf(area.centre, area.yaw, area.size), q, 0.f)) return true;
-    for (const DeliverySpot& spot : map.spots) {
-        if (inside(footprintOf(spot.centre, spot.yaw, spot.size), q, kRoadReach)) return true;
-        if (!spot.approach.empty() && polylineDistance(q, spot.approach, ground) <= kRoadReach) return true;
-    }
-    return false;
-}
-
 void checkRoute(const LevelLayout& l, const MapInfo& map, const RigLimits& rigs, std::vector<std::string>& errors) {
     const auto& route = l.route;
     const float fromStart = glm::length(ground(route.front().position) - ground(l.startPosition));
     if (fromStart > kStartReach)
         errors.push_back("route: begins " + metres(fromStart) + " m from the start point " + at(l.startPosition));
-    const auto boxes = laneBoxes(map);
+    const RoadTest roads(map);
     for (size_t i = 0; i < route.size(); ++i)
-        if (!onRoad(route[i].position, map, boxes)) {
+        if (!roads.onRoad(route[i].position)) {
             errors.push_back("route[" + std::to_string(i) + "]: off the roads at " + at(route[i].position));
             break;
         }
@@ -280,7 +249,32 @@ std::string lower(std::string s) {
 
 } // namespace
 
-bool onRoad(glm::vec3 p, const MapInfo& map) { return onRoad(p, map, laneBoxes(map)); }
+RoadTest::RoadTest(const MapInfo& map) : map_(map) {
+    for (const LanePath& lane : map.lanes) {
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (const glm::vec3& p : lane.points) {
+            lo = glm::min(lo, ground(p));
+            hi = glm::max(hi, ground(p));
+        }
+        laneBoxes_.emplace_back(lo - kRoadReach, hi + kRoadReach);
+    }
+}
+
+bool RoadTest::onRoad(glm::vec3 p) const {
+    const glm::vec2 q = ground(p);
+    for (size_t i = 0; i < map_.lanes.size(); ++i) {
+        const auto& [lo, hi] = laneBoxes_[i];
+        if (q.x < lo.x || q.y < lo.y || q.x > hi.x || q.y > hi.y) continue;
+        if (polylineDistance(q, map_.lanes[i].points, ground) <= kRoadReach) return true;
+    }
+    for (const MapArea& area : map_.areas)
+        if (area.kind == MapAreaKind::Yard && inside(footprintOf(area.centre, area.yaw, area.size), q, 0.f)) return true;
+    for (const DeliverySpot& spot : map_.spots) {
+        if (inside(footprintOf(spot.centre, spot.yaw, spot.size), q, kRoadReach)) return true;
+        if (!spot.approach.empty() && polylineDistance(q, spot.approach, ground) <= kRoadReach) return true;
+    }
+    return false;
+}
 
 std::vector<MapSolid> mapSolids(hw::GameObject& mapRoot) {
     std::vector<MapSolid> solids;

@@ -29,9 +29,18 @@ struct MapSolid {
 // the road may well reach over the lamp at its kerb.
 std::vector<MapSolid> mapSolids(hw::GameObject& mapRoot);
 
-// True where a truck may drive on the map: within reach of a lane's centre line, in a yard, in or
-// near a delivery spot and along its approach.
-bool onRoad(glm::vec3 p, const MapInfo& map);
+// Where a truck may drive on a map: within reach of a lane's centre line, in a yard, in or near a
+// delivery spot and along its approach. Made once for a map (it keeps each lane's bounds, so a
+// point far from a lane skips it); the map must outlive it.
+class RoadTest {
+public:
+    explicit RoadTest(const MapInfo& map);
+    bool onRoad(glm::vec3 p) const;
+
+private:
+    const MapInfo& map_;
+    std::vector<std::pair<glm::vec2, glm::vec2>> laneBoxes_;  // each lane's ground bounds, widened by the reach
+};
 
 // What the trucks can do, for the most demanding of T1 to T5: the radius of the tightest circle
 // the middle of the tractor's rear axles drives (wheelbase over the tangent of full lock), and

@@ -72,6 +72,7 @@ GameObject* music(const char* name, const char* clip, bool loop) {
 // What the level checker holds the layouts of a scene to: its map and its trucks.
 struct LevelGround {
     MapInfo info;
+    std::optional<RoadTest> roads;  // made once `info` is filled, for the reversing aid
     GameObject* root = nullptr;
     std::vector<MapSolid> solids;
     RigLimits rigs;
@@ -169,7 +170,7 @@ SceneBuilder levelScene(const Theme& theme) {
             GameObject* truck = makeTruck(k);
             addRigRules(truck);
             truck->addComponent<ReversingAid>()->onRoad = [ground](glm::vec3 p) {
-                return ground->info.lanes.empty() || onRoad(p, ground->info);
+                return !ground->roads || ground->info.lanes.empty() || ground->roads->onRoad(p);
             };
             Engine::get().markAsTemplate(truck);
             manager->truckTemplates.emplace_back(truck);
@@ -201,7 +202,10 @@ SceneBuilder levelScene(const Theme& theme) {
         music("LF_Sound", "music_level_failed", false);
 
         // Built in pieces, so that the loading screen shows real progress.
-        build.part([&theme, ground] { ground->root = theme.buildMap(ground->info); });
+        build.part([&theme, ground] {
+            ground->root = theme.buildMap(ground->info);
+            ground->roads.emplace(ground->info);
+        });
         build.part([&theme, ground, manager, tutorial] {
             ground->solids = mapSolids(*ground->root);
             std::vector<GameObject*> trucks;

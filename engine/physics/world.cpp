@@ -1098,6 +1098,18 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// The closest hit a ray or sweep callback found, as the caller reads it; false when none.
+template <class Callback>
+bool closestHit(const Callback& cb, float maxDistance, RaycastHit& hit) {
+    if (!cb.hasHit() || !cb.hitCollider) return false;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.collider = cb.hitCollider;
+    hit.rigidbody = cb.hitCollider->attachedRigidbody();
+    return true;
+}
+
 } // namespace
 
 bool PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance, RaycastHit& hit,
@@ -1113,13 +1125,7 @@ bool PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 directio
     to.setOrigin(toBt(origin + dir * maxDistance));
     SweepCallback cb(from.getOrigin(), to.getOrigin(), accept);
     impl_->world.convexSweepTest(&sphere, from, to, cb);
-    if (!cb.hasHit() || !cb.hitCollider) return false;
-    hit.point = toGlm(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * maxDistance;
-    hit.collider = cb.hitCollider;
-    hit.rigidbody = cb.hitCollider->attachedRigidbody();
-    return true;
+    return closestHit(cb, maxDistance, hit);
 }
 
 Collider* PhysicsWorld::overlapSphere(glm::vec3 centre, float radius, const ColliderFilter& accept) {
@@ -1145,13 +1151,7 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     RayCallback cb(from, to, layerMask, hitTriggers);
     impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.hitCollider) return false;
-    hit.point = toGlm(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * maxDistance;
-    hit.collider = cb.hitCollider;
-    hit.rigidbody = cb.hitCollider->attachedRigidbody();
-    return true;
+    return closestHit(cb, maxDistance, hit);
 }
 
 namespace Physics {

@@ -20,12 +20,7 @@ const std::string kToGarage = R"(wait-scene Splash 5
 key Space
 wait-scene MenuScene 20
 wait 5
-click btn_playGame
-wait 3
-click btn_lvl1
-wait-scene Garage_Select 30
-wait 3
-)";
+)" + hw::test::kMenuToGarage;
 
 class FrontEndTest : public hw::test::ScriptTest {
 protected:
@@ -176,15 +171,7 @@ expect-pref Sound Off
 wait 2
 expect-pref Sound Off
 )" + dumpLine("menu.json") + R"(wait 3
-click btn_playGame
-wait 3
-click btn_lvl1
-wait-scene Garage_Select 30
-wait 3
-click Btn_Play
-wait-scene City 30
-wait 3
-)" + dumpLine("level.json") + R"(click Btn_Pause
+)" + hw::test::kMenuToGarage + hw::test::kGarageToCity + dumpLine("level.json") + R"(click Btn_Pause
 wait 1
 expect-timescale 0
 )" + dumpLine("paused.json") + R"(click Btn_Resume

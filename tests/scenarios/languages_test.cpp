@@ -25,12 +25,7 @@ expect-text up_panel2/Title ")" + settings + R"("
 expect-text btn_language/Plate/Text ")" + language + R"("
 click btn_home
 wait 5
-click btn_playGame
-wait 3
-click btn_lvl1
-wait-scene Garage_Select 30
-wait 3
-expect-text mtext_locks ")" + owned + R"("
+)" + hw::test::kMenuToGarage + R"(expect-text mtext_locks ")" + owned + R"("
 expect-text Cash_Avail ")" + cash + R"("
 )";
     }
@@ -78,12 +73,7 @@ expect-text btn_speedUnit/Plate/Text "SPEED IN KM/H"
 click btn_home
 wait 5
 expect-text btn_playGame/Face/Plate/Text "PLAY"
-click btn_playGame
-wait 3
-click btn_lvl1
-wait-scene Garage_Select 30
-wait 3
-expect-text mtext_locks "THIS TRUCK IS YOURS"
+)" + hw::test::kMenuToGarage + R"(expect-text mtext_locks "THIS TRUCK IS YOURS"
 )");
     ASSERT_EQ(first.exitCode, 0) << first.lastLine;
     ASSERT_EQ(first.script(), "ok") << first.error();

@@ -264,12 +264,7 @@ click btn_speedUnit
 expect-pref SpeedUnit km/h
 click btn_home
 wait 5
-click btn_playGame
-wait 3
-click btn_lvl1
-wait-scene Garage_Select 30
-wait 3
-click Btn_Play
+)" + hw::test::kMenuToGarage + R"(click Btn_Play
 wait-scene City 30
 wait 2
 expect-text Txt_Speed "0 KM/H"
@@ -306,15 +301,7 @@ wait 3
 click btn_joystick
 click btn_home
 wait 5
-click btn_playGame
-wait 3
-click btn_lvl1
-wait-scene Garage_Select 30
-wait 3
-click Btn_Play
-wait-scene City 30
-wait 3
-expect-active Joystic_Control
+)" + hw::test::kMenuToGarage + hw::test::kGarageToCity + R"(expect-active Joystic_Control
 )" + std::string("dump ") + before + "\nhold Btn_Accelerate 4\ndump " + after + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.lastLine;
     EXPECT_EQ(r.script(), "ok") << r.error();

@@ -51,6 +51,11 @@ inline ProcessRun runHaulway(const std::string& args, bool withLog = false, cons
     return r;
 }
 
+// From the main menu, once its buttons have grown in, through the level page into the garage
+// with City Level 1 chosen; and from the garage into the level.
+inline const std::string kMenuToGarage = "click btn_playGame\nwait 3\nclick btn_lvl1\nwait-scene Garage_Select 30\nwait 3\n";
+inline const std::string kGarageToCity = "click Btn_Play\nwait-scene City 30\nwait 3\n";
+
 // City Level 1 (run with --play City:Level1 on a store that has seen the tutorial): the autopilot
 // takes the rig round the first corner, then a driver swerves into the other lane and rams the
 // road block there at about 9 m/s; the script waits for the loss.

@@ -45,15 +45,7 @@ expect-inactive Keys_Page
 expect-active Setting_Page
 click btn_home
 wait 5
-click btn_playGame
-wait 3
-click btn_lvl1
-wait-scene Garage_Select 30
-wait 3
-click Btn_Play
-wait-scene City 30
-wait 3
-)script" + "dump " + before + "\nhold-key K 4\ndump " + after + "\n");
+)script" + hw::test::kMenuToGarage + hw::test::kGarageToCity + "dump " + before + "\nhold-key K 4\ndump " + after + "\n");
     ASSERT_EQ(rebound.exitCode, 0) << rebound.lastLine;
     ASSERT_EQ(rebound.script(), "ok") << rebound.error();
     const auto a = truckPosition(readDump(before)), b = truckPosition(readDump(after));
