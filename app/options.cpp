@@ -66,6 +66,8 @@ const char* usageText() {
            "                           the screen's size (default 1280x720)\n"
            "  --fps-report             print frame-time figures of the last scene (a level, not its\n"
            "                           loading screen) at the end\n"
+           "  --fixed-step             in the window too, step the game by 1/60 s a frame, so that runs\n"
+           "                           draw the same frames (to compare frame costs)\n"
            "  --camera-check           count the frames the main camera spent inside a solid (result line)\n"
            "  --record FILE            keep the run (its start, every frame's input, a state hash a second)\n"
            "  --replay FILE            play a recorded run back (in the window, or with --headless without)\n"
@@ -103,6 +105,8 @@ std::optional<RunOptions> parseOptions(int argc, const char* const* argv, std::s
             o.fullscreen = true;
         } else if (arg == "--fps-report") {
             o.fpsReport = true;
+        } else if (arg == "--fixed-step") {
+            o.fixedStep = true;
         } else if (arg == "--camera-check") {
             o.cameraCheck = true;
         } else if (arg == "--record" || arg == "--replay") {

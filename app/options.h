@@ -22,6 +22,7 @@ struct RunOptions {
     int width = 1280, height = 720; // --window WxH: window size in pixels
     bool windowGiven = false;       // --window was given (over the size the window had last time)
     bool fpsReport = false;         // --fps-report
+    bool fixedStep = false;         // --fixed-step: windowed frames step the game by 1/60 s
     bool help = false;              // --help
     std::vector<std::string> checkLevels;  // --check-level FILE (each one given)
     bool checkAllLevels = false;    // --check-levels: every layout the game ships

@@ -451,6 +451,7 @@ int runGame(const RunOptions& options) {
         p.screenshotPath = o.screenshot;
         p.screenshotAt = o.at;
         p.fpsReport = o.fpsReport;
+        p.fixedStep = o.fixedStep;
         platform->startAudioDevice();
         const double limit = o.seconds;
         exitCode = platform->runWindowed(p, [&] { return keepGoing(limit); });

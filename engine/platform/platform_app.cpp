@@ -227,7 +227,7 @@ int runWindowed(const PlatformOptions& options, const std::function<bool()>& kee
                     last = now;
                     // The first frames pay for shader compiles and uploads; the figures leave them out.
                     if (frames >= 2) frameMs.push_back(realDt * 1000.0);
-                    engine.frame(frames == 0 ? 1.f / 60.f : static_cast<float>(realDt));
+                    engine.frame(frames == 0 || options.fixedStep ? 1.f / 60.f : static_cast<float>(realDt));
                     if (frames >= 2)
                         gameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
                     if (engine.activeScene() != figuresScene) {

@@ -27,14 +27,16 @@ struct PlatformOptions {
     std::string screenshotPath;      // write a PNG here at screenshotAt, then stop
     double screenshotAt = -1;        // game seconds; below 0: the first frame
     bool fpsReport = false;          // print the frame-time figures as one line on stdout at the end
+    bool fixedStep = false;          // step the engine by 1/60 s a frame, whatever the frame took
 };
 
 // True when SDL's video starts and an OpenGL 3.3 core window can open (a display is there).
 // The answer is kept for the rest of the process.
 bool displayAvailable();
 
-// Opens the window and runs frames with the real frame time until keepRunning() returns false,
-// the engine is asked to quit, the window is closed or the screenshot is written. Each frame:
+// Opens the window and runs frames with the real frame time (1/60 s with fixedStep) until
+// keepRunning() returns false, the engine is asked to quit, the window is closed or the
+// screenshot is written. Each frame:
 // events -> hw::Input (and focus -> Engine::setAppPaused, size -> hw::Screen), Engine::frame,
 // the cameras' view, the UI draw list, buffer swap. Returns 0, or 1 when the window or its
 // context cannot be made or the screenshot cannot be written (the log says why).

@@ -3,14 +3,17 @@
 // leaves the remembered place at the windowed one.
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/platform/platform_app.h"
 #include "engine/render/screen.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace hw;
@@ -101,6 +104,20 @@ TEST_F(WindowTest, AltEnterGoesFullscreen) {
         if (frame == 10) fullWidth = Screen::width();
     });
     EXPECT_GT(fullWidth, 800);
+}
+
+// A fixed step makes the game's clock count frames, however long each one takes to draw, so
+// that two runs draw the same frames.
+TEST_F(WindowTest, AFixedStepAdvancesTheGameBySixtiethsWhateverTheFramesTake) {
+    PlatformOptions options;
+    options.fixedStep = true;
+    int n = 0;
+    ASSERT_EQ(runWindowed(options, [&] {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(n % 2 ? 40 : 1));
+                  return ++n <= 12;
+              }),
+              0);
+    EXPECT_NEAR(Time::time(), 12.0 / 60.0, 1e-4);
 }
 
 class PauseWatch : public Behaviour {
