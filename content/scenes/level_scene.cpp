@@ -148,6 +148,8 @@ SceneBuilder levelScene(const Theme& theme) {
         auto* camera = cameraObject->addComponent<Camera>();
         camera->fieldOfView = 55.f;
         camera->farClip = 700.f;
+        // The game's draw distances: street props go at 100 m, the world at 200 m.
+        cameraObject->addComponent<CameraLayerMasking>();
         auto* follow = cameraObject->addComponent<CameraFollow>();
         // After parking a finger turns the view about the truck; on the win a crane circles it.
         auto* parked = cameraObject->addComponent<ParkedViewCameras>();
