@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <sched.h>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,9 +42,22 @@ struct Window {
     }
 };
 
+// Mesa's software rasteriser starts one tile thread per core it may run on. The game's own
+// thread shares those cores, so one tile thread is always waiting behind it, and the frame
+// with it; twice as many tile threads split each frame finer and finish together. Set before
+// the first context, and only when the player has not chosen a number.
+void spreadSoftwareRasterThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    setenv("LP_NUM_THREADS", std::to_string(std::clamp(2 * count, 2, 16)).c_str(), 0);
+}
+
 // A window with a current OpenGL 3.3 core context, with 4x multisampling when a GPU gives it;
 // false with SDL's reason in `error`.
 bool openWindow(Window& w, int x, int y, int width, int height, Uint32 extraFlags, std::string& error) {
+    spreadSoftwareRasterThreads();
     for (int samples : {4, 0}) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
