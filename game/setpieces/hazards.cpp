@@ -217,6 +217,10 @@ void TrigPathPlatesFall1::onTriggerExit(hw::Collider& other) {
         if (auto* body = gameObject().getComponent<hw::Rigidbody>()) {
             body->isKinematic = false;
             body->mass = static_cast<float>(hw::Random::range(2, 10));
+            // A plate that gave way tips over its edge as it goes, rather than sinking flat, so
+            // that the gap reads as a collapse.
+            const hw::Transform& t = gameObject().transform();
+            body->setAngularVelocity(t.forward() * hw::Random::range(-1.5f, 1.5f) + t.right() * hw::Random::range(0.6f, 1.4f));
         }
     }
     if (!removing_) {
