@@ -129,6 +129,9 @@ public:
 TEST_F(WindowTest, LosingAndRegainingFocusPausesAndResumesTheApp) {
     std::vector<bool> seen;
     createObject("Watch")->addComponent<PauseWatch>()->seen = &seen;
+    // The watcher listens from before the window opens: a focus event the X server sends with
+    // the new window can come before the first frame.
+    Engine::get().frame(1.f / 60.f);
     bool pausedBetween = false;
     // The X server sends focus events of its own for a new window, late on a busy machine, so
     // the pushed pair comes after a few frames and what is checked is what it must leave: paused
