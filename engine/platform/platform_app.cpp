@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <sched.h>
 #include <string>
-#include <optional>
 #include <utility>
 #include <vector>
 
