@@ -104,7 +104,8 @@ void main() {
 )";
 
 // The sky is a dome of vertex colours (gradient and clouds baked in), drawn on the far plane
-// after the solid objects, so only the pixels they leave open are shaded.
+// after the solid objects, so only the pixels they leave open are shaded. It reaches down to a
+// little below the horizon; under that the clear colour carries on its lowest ring.
 constexpr const char* kSkyVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec4 aColor;
@@ -361,21 +362,38 @@ void uploadMesh(GpuMesh& g, const Mesh& mesh) {
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
 }
 
+// The sky's colour in a direction of height y (-1 down .. 1 up), before fog.
+glm::vec3 skyGradient(const SkyMaterial& sky, float y) {
+    const float t = std::pow(std::abs(y), 1.f / std::max(0.05f, sky.horizonSharpness));
+    return y >= 0.f ? glm::mix(sky.horizonColor, sky.topColor, t) : glm::mix(sky.horizonColor, sky.bottomColor, t);
+}
+
+// How near the horizon a direction of height y lies, 1 at and below it, 0 high up: how much of
+// the horizon fog it takes.
+float horizonWeight(float y) {
+    const float t = std::clamp(y / 0.35f, 0.f, 1.f);
+    return 1.f - t * t * (3.f - 2.f * t);
+}
+
+// The dome's lowest ring, degrees below the horizon. Lower down the ground covers the sky
+// wherever a camera looks, and a dome there would only be depth-tested away pixel by pixel,
+// which on a software rasteriser costs nearly as much as drawing it (most of a view that looks
+// down at the truck): the camera's clear colour (skyBelow) stands in for it instead.
+constexpr float kSkyLowestElevation = -8.f;
+
+// The colour under the dome's lowest ring, with the horizon fog the sky shader gives it.
+glm::vec3 skyBelow(const SkyMaterial& sky, const glm::vec3& fogColor, float horizonFog) {
+    const float y = std::sin(glm::radians(kSkyLowestElevation));
+    return glm::mix(skyGradient(sky, y), fogColor, horizonFog * horizonWeight(y));
+}
+
 // The sky dome in direction space: a gradient of vertex colours, with rings packed near the
 // horizon where the colours change fastest, and low-poly cloud puffs in front of it. Vertex alpha
 // is how near the horizon a vertex lies (for fog).
 Mesh buildSkyDome(const SkyMaterial& sky) {
     Mesh dome;
-    const float elevations[] = {-90, -30, -8, 0, 3, 8, 15, 25, 40, 60, 90};
+    const float elevations[] = {kSkyLowestElevation, 0, 3, 8, 15, 25, 40, 60, 90};
     constexpr int kSegments = 16;
-    auto gradient = [&](float y) {
-        const float t = std::pow(std::abs(y), 1.f / std::max(0.05f, sky.horizonSharpness));
-        return y >= 0.f ? glm::mix(sky.horizonColor, sky.topColor, t) : glm::mix(sky.horizonColor, sky.bottomColor, t);
-    };
-    auto horizonWeight = [](float y) {
-        const float t = std::clamp(y / 0.35f, 0.f, 1.f);
-        return 1.f - t * t * (3.f - 2.f * t);
-    };
     const int rings = static_cast<int>(std::size(elevations));
     for (int r = 0; r < rings; ++r) {
         const float e = glm::radians(elevations[r]);
@@ -384,7 +402,7 @@ Mesh buildSkyDome(const SkyMaterial& sky) {
             const glm::vec3 d(std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a));
             dome.positions.push_back(d);
             dome.normals.push_back(-d);
-            dome.colors.push_back(glm::vec4(gradient(d.y), horizonWeight(d.y)));
+            dome.colors.push_back(glm::vec4(skyGradient(sky, d.y), horizonWeight(d.y)));
         }
     }
     for (int r = 0; r + 1 < rings; ++r) {
@@ -428,6 +446,10 @@ Mesh buildSkyDome(const SkyMaterial& sky) {
     }
     return dome;
 }
+
+// How far the horizon band melts into the fog: as far as the fog has things half way to the
+// far plane.
+float horizonFog(const RenderSettings& settings, float farClip) { return 1.f - settings.fogVisibility(farClip * 0.5f); }
 
 bool sameSky(const SkyMaterial& a, const SkyMaterial& b) {
     return a.topColor == b.topColor && a.horizonColor == b.horizonColor && a.bottomColor == b.bottomColor &&
@@ -735,12 +757,13 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         glStencilMask(0xFF);
         glClearStencil(0);
-        // The sky dome covers every direction, so a sky camera need not clear its colour. The
-        // stencil goes with the depth, which is one buffer.
-        if (cam.clear == CameraClear::DepthOnly || (cam.clear == CameraClear::Sky && sky)) {
+        // The stencil goes with the depth, which is one buffer.
+        if (cam.clear == CameraClear::DepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         } else {
-            const glm::vec4 cc = cam.clearColor;
+            const glm::vec3 cc = cam.clear == CameraClear::Sky && sky
+                                     ? skyBelow(*sky, settings.fogColor, horizonFog(settings, cam.farClip))
+                                     : glm::vec3(cam.clearColor);
             glClearColor(cc.r, cc.g, cc.b, 1.f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         }
@@ -899,7 +922,7 @@ struct GlRenderer::Impl {
         rotation[3] = glm::vec4(0, 0, 0, 1);
         const glm::mat4 viewProj = proj * rotation;
         glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform1f(loc(p, "uHorizonFog"), 1.f - settings.fogVisibility(farClip * 0.5f));
+        glUniform1f(loc(p, "uHorizonFog"), horizonFog(settings, farClip));
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(skyDome.vao);
