@@ -136,7 +136,7 @@ hw::GameObject* buildDesertMap(MapInfo& info) {
     std::vector<glm::vec3> cactusAt, rockAt;
     for (const glm::vec3& p : scatter(style, roads, pads, 420, 21u, 6.f, [&](glm::vec3 q) { return slopeAt(q) < 0.3f; }))
         cactusAt.push_back(p - glm::vec3(0.f, 0.2f, 0.f));
-    scatterPieces(b, "Cacti", cactusAt, {makeCactus(3.5f), makeCactus(5.f), makeCactus(2.6f)}, kLayerStreetProps,
+    scatterPieces(b, "Cacti", cactusAt, {makeCactus(3.5f), makeCactus(5.f), makeCactus(2.6f)}, kLayerLandmarks,
                   {0.7f, 3.f, 0.7f});
     for (const glm::vec3& p : scatter(style, roads, pads, 200, 23u, 8.f)) rockAt.push_back(p - glm::vec3(0.f, 0.5f, 0.f));
     std::vector<hw::MeshRef> rockMeshes;

@@ -22,9 +22,10 @@ class BoxCollider;
 
 namespace mapkit {
 
-// Draw layers: the level camera draws layer 0 to 200 m, 9 to 100 m and 8 to 50 m.
+// Draw layers: the level camera draws layers 0 and 4 to 200 m, 9 to 100 m and 8 to 50 m.
 constexpr int kLayerWorld = 0;         // ground, roads, buildings, terrain
 constexpr int kLayerStreetProps = 9;   // lamps, trees, poles, fences
+constexpr int kLayerLandmarks = 4;     // pines, cacti: props that stand out far off, into the fog
 constexpr int kLayerSmallProps = 8;    // benches, bins, rocks, small clutter
 constexpr int kLayerBackdrop = 3;      // far scenery outside the drivable world, drawn to the far plane
 

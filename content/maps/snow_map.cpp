@@ -149,7 +149,7 @@ hw::GameObject* buildSnowMap(MapInfo& info) {
     std::vector<glm::vec3> pineAt;
     for (const glm::vec3& p : scatter(style, roads, pads, 900, 5u, 7.f, [&](glm::vec3 q) { return slopeAt(q) < 0.45f; }))
         pineAt.push_back(p - glm::vec3(0.f, 0.4f, 0.f));
-    scatterPieces(b, "Pines", pineAt, {makePine(9.f, true), makePine(12.f, true), makePine(7.f, false)}, kLayerStreetProps,
+    scatterPieces(b, "Pines", pineAt, {makePine(9.f, true), makePine(12.f, true), makePine(7.f, false)}, kLayerLandmarks,
                   {0.7f, 4.f, 0.7f});
     std::vector<glm::vec3> rockAt;
     for (const glm::vec3& p : scatter(style, roads, pads, 260, 9u, 9.f, [&](glm::vec3 q) { return slopeAt(q) > 0.25f; }))
