@@ -74,7 +74,7 @@ MapBuilder::MapBuilder(const std::string& rootName)
 
 hw::GameObject* MapBuilder::piece(const std::string& name, hw::MeshRef mesh, glm::vec3 position, float yaw, int layer,
                                   hw::GameObject* parent) {
-    const bool prop = layer == kLayerStreetProps || layer == kLayerSmallProps || layer == kLayerLandmarks;
+    const bool prop = isPropLayer(layer);
     hw::GameObject* o = hw::createObject(name, parent ? parent : prop ? props_ : world_);
     o->layer = layer;
     o->transform().setPosition(position);
@@ -887,7 +887,7 @@ void scatterPieces(MapBuilder& builder, const std::string& name, const std::vect
     std::map<std::pair<int, int>, std::pair<std::shared_ptr<hw::Mesh>, std::vector<glm::vec3>>> cells;
     for (size_t i = 0; i < points.size(); ++i) {
         const glm::vec3 p = points[i];
-        const bool prop = layer == kLayerStreetProps || layer == kLayerSmallProps || layer == kLayerLandmarks;
+        const bool prop = isPropLayer(layer);
         const float cell = prop ? kPropBatchCell : kBatchCell;
         auto& [mesh, at] = cells[{static_cast<int>(std::floor(p.x / cell)), static_cast<int>(std::floor(p.z / cell))}];
         if (!mesh) mesh = newMesh(name.c_str());

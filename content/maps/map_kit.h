@@ -28,6 +28,10 @@ constexpr int kLayerStreetProps = 9;   // lamps, trees, poles, fences
 constexpr int kLayerLandmarks = 4;     // pines, cacti: props that stand out far off, into the fog
 constexpr int kLayerSmallProps = 8;    // benches, bins, rocks, small clutter
 constexpr int kLayerBackdrop = 3;      // far scenery outside the drivable world, drawn to the far plane
+// Props go under the map's "Props" root and are batched in the smaller prop cells.
+constexpr bool isPropLayer(int layer) {
+    return layer == kLayerStreetProps || layer == kLayerSmallProps || layer == kLayerLandmarks;
+}
 
 // Batching cells for the maps' static meshes, metres: few enough batches that a view costs a
 // couple of dozen draw calls, small enough that culling still drops what is behind the camera

@@ -31,27 +31,23 @@ RenderSettings* RenderSettings::current() {
 }
 
 void applyDetail(RenderSettings& settings, GraphicsPreset preset) {
-    const RenderSettings defaults;
-    switch (preset) {
-    case GraphicsPreset::Low:
-        settings.shadowDetail = 0;
-        settings.drawDistanceScale = 0.6f;
-        settings.particleShare = 0.35f;
-        settings.renderScale = 0.5f;
-        return;
-    case GraphicsPreset::Medium:
-        settings.shadowDetail = defaults.shadowDetail;
-        settings.drawDistanceScale = defaults.drawDistanceScale;
-        settings.particleShare = defaults.particleShare;
-        settings.renderScale = defaults.renderScale;
-        return;
-    case GraphicsPreset::High:
-        settings.shadowDetail = 2;
-        settings.drawDistanceScale = 1.25f;
-        settings.particleShare = 1.f;
-        settings.renderScale = 1.f;
-        return;
+    // Medium is the look the settings start with; low and high move away from it.
+    RenderSettings detail;
+    if (preset == GraphicsPreset::Low) {
+        detail.shadowDetail = 0;
+        detail.drawDistanceScale = 0.6f;
+        detail.particleShare = 0.35f;
+        detail.renderScale = 0.5f;
+    } else if (preset == GraphicsPreset::High) {
+        detail.shadowDetail = 2;
+        detail.drawDistanceScale = 1.25f;
+        detail.particleShare = 1.f;
+        detail.renderScale = 1.f;
     }
+    settings.shadowDetail = detail.shadowDetail;
+    settings.drawDistanceScale = detail.drawDistanceScale;
+    settings.particleShare = detail.particleShare;
+    settings.renderScale = detail.renderScale;
 }
 
 namespace {
